@@ -1,0 +1,31 @@
+// How the process ends: run-time stops, normal ends and signals. Every way
+// out runs the registered clean-ups first (terminal restored, window closed,
+// half-written files removed), so nothing is left broken.
+#pragma once
+
+#include <csignal>
+
+// Registers a clean-up to run, newest first, before the process ends.
+void AtCleanup(void (*cleanup)());
+
+// Runs the clean-ups and ends the process with this status.
+[[noreturn]] void EndProcess(int status);
+
+// "Runtime error NNN at SSSS:OOOO." on standard output, then EndProcess(code).
+// The location is the caller's code address, as segment and offset.
+[[noreturn]] void RuntimeError(int code);
+
+// The same report with an explicit location (used by tests and by stops
+// raised far from their cause).
+[[noreturn]] void RuntimeErrorAt(int code, unsigned location);
+
+// Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP) only set a
+// flag; the loops that wait look at it. Installed once at start.
+void InstallSignalHandlers();
+bool BreakPending();                 // Ctrl+Break seen and not yet acted on
+void ClearBreak();
+int EndingSignal();                  // SIGTERM or SIGHUP seen, else 0
+[[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal
+
+// Ends the process at once when an ending signal has arrived.
+void CheckEndingSignal();

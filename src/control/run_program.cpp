@@ -1,0 +1,77 @@
+#include <cstdio>
+#include <string>
+
+#include "common/process.h"
+#include "control/control.h"
+#include "display/console.h"
+#include "display/graphics.h"
+#include "geometry/geometry.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+
+// |c| >= 1 puts F2 on or outside the director circle, where the ellipse is
+// not defined; refused before anything is drawn.
+void RefuseBrokenGeometry() {
+  if (Abs(state.f2x) < 1.0L) return;
+  RestoreTextScreen(false);
+  std::fprintf(stderr,
+               "ellipse-envelope: the focus must lie strictly between -1 and +1 "
+               "(inside the director circle)\n");
+  EndProcess(kRefusedEntryStatus);
+}
+
+void ExportFinalPicture() {
+  std::string error;
+  if (RecordFinalPicture(error)) return;
+  CloseGraph();
+  RestoreTextScreen(false);
+  std::fprintf(stderr, "ellipse-envelope: %s\n", error.c_str());
+  EndProcess(kExportFailedStatus);
+}
+
+}  // namespace
+
+int RunProgram() {
+  ProgramState& s = state;
+  s.f1x = 0.0L;
+  s.f1y = 0.0L;
+  s.f2y = 0.0L;
+
+  TextBackground(1);
+  TextColor(11);
+  ClrScr();
+  WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
+  s.f2x = ReadReal();
+  RefuseBrokenGeometry();
+
+  s.driverPath = "c:/tp/bgi";
+  s.graphDriver = 0;
+  s.graphMode = 0;
+  InitGraph(s.graphDriver, s.graphMode, s.driverPath);
+
+  SetBkColor(1);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  Circle(s.f1sx, s.f1sy, 230);
+  PutPixel(s.f1sx, s.f1sy, 4);
+  PutPixel(s.f2sx, s.f2sy, 14);
+
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
+
+  Animate();
+
+  ExportFinalPicture();
+  do {
+    s.lastKey = ReadKey();
+  } while (s.lastKey != kEsc);
+
+  ClearDevice();
+  CloseGraph();
+  return 0;
+}

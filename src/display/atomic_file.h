@@ -1,0 +1,29 @@
+// A file written whole or not at all: the bytes go to a temporary file
+// beside the target, which is renamed over it only once everything has been
+// written and flushed. Until then an existing target is left untouched, and
+// the temporary file is removed however the process ends.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();  // discards the temporary file unless committed
+
+  // Creates the temporary file; false with `error` set when it cannot be.
+  bool Open(const std::string& target, std::string& error);
+  FILE* Stream() { return stream_; }
+  // Flushes, closes and renames into place; false with `error` on failure
+  // (the temporary file is then removed and the target left as it was).
+  bool Commit(std::string& error);
+  void Discard();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  FILE* stream_ = nullptr;
+};

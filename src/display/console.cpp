@@ -1,0 +1,253 @@
+#include "display/console.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "common/process.h"
+#include "display/graphics.h"
+#include "display/number_reader.h"
+
+namespace {
+
+constexpr int kMaxTypedLine = 126;
+constexpr char kEsc = 27;
+
+// The ANSI codes of the 16 colours, foreground; background is +10.
+const int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+bool coloursUsed = false;
+bool rawMode = false;
+bool savedValid = false;
+termios savedTerminal;
+double delayMsPer5000 = 0;
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+void Write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void LeaveRawMode() {
+  if (!rawMode) return;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  rawMode = false;
+}
+
+void RestoreAtExit() { RestoreTextScreen(false); }
+
+void EnterRawMode() {
+  if (rawMode) return;
+  if (!savedValid) {
+    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+    savedValid = true;
+    AtCleanup(RestoreAtExit);
+  }
+  termios raw = savedTerminal;
+  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C is Ctrl+Break
+  raw.c_iflag &= ~(ICRNL | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) rawMode = true;
+}
+
+[[noreturn]] void ActOnBreak() {
+  ClearBreak();
+  LeaveRawMode();
+  Write("^C\n");
+  EndProcess(255);
+}
+
+void CheckSignals() {
+  CheckEndingSignal();
+  if (BreakPending()) ActOnBreak();
+}
+
+// One byte from standard input: -1 at end of input. Signals are acted on.
+int ReadByte() {
+  for (;;) {
+    CheckSignals();
+    unsigned char byte;
+    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got == 0) return -1;
+    if (errno != EINTR && errno != EAGAIN) return -1;
+  }
+}
+
+bool ByteArrivesWithin(int milliseconds) {
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  return poll(&fd, 1, milliseconds) == 1;
+}
+
+// After an Esc at a terminal: a cursor or function key sends Esc [ ... or
+// Esc O x at once; those are swallowed. True when the Esc was a key alone.
+bool EscWasAlone() {
+  if (!ByteArrivesWithin(30)) return true;
+  int next = ReadByte();
+  if (next == 'O') {
+    ReadByte();
+  } else if (next == '[') {
+    int c;
+    do c = ReadByte();
+    while (c >= 0 && !(c >= 0x40 && c <= 0x7E));  // up to the sequence's final byte
+  }
+  return false;
+}
+
+// Piped or redirected input: the bytes as given, read in blocks.
+class StreamSource : public ByteSource {
+ public:
+  int Next() override {
+    while (at_ == size_) {
+      CheckSignals();
+      ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
+      if (got == 0) return -1;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      size_ = static_cast<size_t>(got);
+      at_ = 0;
+    }
+    return buffer_[at_++];
+  }
+
+ private:
+  unsigned char buffer_[4096];
+  size_t at_ = 0, size_ = 0;
+};
+
+// A terminal: lines typed and edited one at a time.
+class TypedLineSource : public ByteSource {
+ public:
+  int Next() override {
+    if (at_ == line_.size() && !CollectLine()) return -1;
+    return static_cast<unsigned char>(line_[at_++]);
+  }
+
+ private:
+  bool CollectLine() {
+    line_.clear();
+    at_ = 0;
+    EnterRawMode();
+    for (;;) {
+      int c = ReadByte();
+      if (c < 0 || (c == 4 && line_.empty())) {  // hang-up, or Ctrl+D on an empty line
+        LeaveRawMode();
+        return false;
+      }
+      if (c == '\r' || c == '\n') {
+        Write("\r\n");
+        line_ += '\n';
+        LeaveRawMode();
+        return true;
+      }
+      if (c == 8 || c == 127) {
+        if (!line_.empty()) {
+          line_.pop_back();
+          Write("\b \b");
+        }
+      } else if (c == kEsc) {
+        if (EscWasAlone()) {
+          for (size_t i = 0; i < line_.size(); ++i) Write("\b \b");
+          line_.clear();
+        }
+      } else if (c >= 32 && line_.size() < kMaxTypedLine) {
+        line_ += static_cast<char>(c);
+        Write(std::string(1, static_cast<char>(c)));
+      }
+    }
+  }
+
+  std::string line_;
+  size_t at_ = 0;
+};
+
+void SetColour(int code) {
+  if (!OutputIsTerminal()) return;
+  coloursUsed = true;
+  Write("\x1b[" + std::to_string(code) + "m");
+}
+
+}  // namespace
+
+void TextBackground(int colour) { SetColour(kAnsiColour[colour & 15] + 10); }
+void TextColor(int colour) { SetColour(kAnsiColour[colour & 15]); }
+
+void ClrScr() {
+  if (OutputIsTerminal()) Write("\x1b[2J\x1b[H");
+}
+
+void WriteLine(const std::string& text) { Write(text + (rawMode ? "\r\n" : "\n")); }
+
+Extended ReadReal() {
+  static StreamSource stream;
+  static TypedLineSource typed;
+  ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
+  Extended value = 0;
+  switch (ReadNumber(source, value)) {
+    case NumberStatus::kNumber:
+      return value;
+    case NumberStatus::kBadFormat:
+      RuntimeError(106);
+    case NumberStatus::kEndOfInput:
+      break;
+  }
+  std::fprintf(stderr, "ellipse-envelope: input ended before a number was read\n");
+  EndProcess(kEndOfInputStatus);
+}
+
+char ReadKey() {
+  CheckSignals();
+  if (GraphicsBackend* backend = ActiveBackend()) {
+    int key = backend->ReadKey(CurrentRaster());
+    CheckSignals();  // a break that ended the wait for the key
+    return static_cast<char>(key);
+  }
+  if (!InputIsTerminal()) {
+    int c = ReadByte();
+    if (c < 0) EndProcess(kEndOfInputStatus);
+    return static_cast<char>(c);
+  }
+  EnterRawMode();
+  int c = ReadByte();
+  LeaveRawMode();
+  return static_cast<char>(c < 0 ? kEsc : c);
+}
+
+bool KeyPressed() {
+  CheckEndingSignal();
+  if (BreakPending()) return true;
+  if (GraphicsBackend* backend = ActiveBackend()) return backend->KeyPressed();
+  return ByteArrivesWithin(0);
+}
+
+void SetDelayLength(double millisecondsPer5000) { delayMsPer5000 = millisecondsPer5000; }
+
+double DelayMilliseconds(int units) { return units * delayMsPer5000 / 5000.0; }
+
+void Delay(int units) {
+  CheckEndingSignal();
+  if (GraphicsOpen()) {
+    SurfaceDelay(units);
+    return;
+  }
+  double ms = DelayMilliseconds(units);
+  if (ms <= 0) return;
+  timespec wait = {static_cast<time_t>(ms / 1000), static_cast<long>((ms - 1000.0 * static_cast<long>(ms / 1000)) * 1e6)};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) CheckEndingSignal();
+}
+
+void RestoreTextScreen(bool clear) {
+  LeaveRawMode();
+  if (!OutputIsTerminal()) return;
+  if (coloursUsed || clear) Write("\x1b[0m");
+  if (clear) Write("\x1b[2J\x1b[H");
+}

@@ -1,0 +1,55 @@
+// The plane: the program-wide state, the one mapping from world to screen,
+// the line-and-circle intersection and the construction for one angle.
+// World unit: the director circle's radius; origin: F1; y up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/stored_real.h"
+
+// Every working value of the program, alive for the whole run. Arrays run
+// 1..3 (index 0 unused) so the code reads as the construction is told.
+struct ProgramState {
+  StoredReal f1x, f1y;  // focus F1, always the origin
+  StoredReal f2x;       // abscissa of focus F2, as entered
+  StoredReal f2y;       // always 0
+  StoredReal ptX[4], ptY[4];  // the latest intersection's two points, then the far point
+  StoredReal cosT, sinT;      // P on the director circle
+  StoredReal angle;           // current angle t, radians
+  StoredReal midX, midY;      // midpoint of P and F2
+  StoredReal dirX, dirY;      // F2 - P
+  StoredReal lineC;           // right-hand side of the line handed to the intersection
+  StoredReal quadA, quadB, quadC, disc;  // the intersection's scratch values
+  StoredReal angleStep;                  // 0.01 per frame
+  int16_t f1sx, f1sy;                    // F1 on screen
+  int16_t f2sx, f2sy;                    // F2 on screen
+  int16_t sx[4], sy[4];                  // chord ends and far point on screen
+  int16_t graphDriver, graphMode;
+  int16_t centreY, centreX;  // the ellipse's centre on screen
+  std::string driverPath;
+  char lastKey;
+};
+
+extern ProgramState state;
+
+constexpr Extended kPixelsPerUnit = 230.0L;
+constexpr int32_t kOriginX = 320;
+constexpr int32_t kOriginY = 240;
+
+// sx = Trunc(x * 230) + 320, sy = 240 - Trunc(y * 230), in 32 bits, low 16
+// bits kept.
+void MapToScreen(StoredReal x, StoredReal y, int16_t& sx, int16_t& sy);
+
+// Trunc(Sqrt(1 - f2x * f2x) * 114): the ellipse's vertical semi-axis in
+// pixels, from the current f2x. Needs |f2x| <= 1.
+int16_t EllipseHalfHeight();
+
+// The two points where a * x + b * y = c meets the unit circle, in a fixed
+// order (see the definition). Precondition: a and b are not both 0.
+void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1,
+                         StoredReal& y1, StoredReal& x2, StoredReal& y2);
+
+// Draws, in `colour`, the bisector chord for angle t and its two lines to
+// the far point; leaves `colour` as the current drawing colour.
+void DrawConstruction(StoredReal t, int16_t colour);
