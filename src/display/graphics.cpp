@@ -104,6 +104,8 @@ void CloseGraph() {
   backend->Close();
 }
 
+void ClearSurfaceRecorders() { recorders.clear(); }
+
 bool GraphicsOpen() { return initialised; }
 const Raster& CurrentRaster() { return raster; }
 int CurrentColor() { return currentColour; }

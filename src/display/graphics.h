@@ -57,6 +57,7 @@ class SurfaceRecorder {
 // Set up before the program runs; the surface owns them.
 void UseGraphicsBackend(std::unique_ptr<GraphicsBackend> backend);
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder);
+void ClearSurfaceRecorders();
 
 // The graphics operations. Until InitGraph has succeeded every one of them
 // but CloseGraph prints the library's error and ends the program (status 1).

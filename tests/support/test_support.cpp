@@ -1,0 +1,75 @@
+#include "support/test_support.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+MemoryBackend& OpenMemorySurface() {
+  CloseGraph();
+  ClearSurfaceRecorders();
+  auto backend = std::make_unique<MemoryBackend>();
+  MemoryBackend& ref = *backend;
+  UseGraphicsBackend(std::move(backend));
+  int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, "");
+  return ref;
+}
+
+int CountDifferences(const Raster& a, const Raster& b) {
+  int count = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) count += a.pixels[y][x] != b.pixels[y][x];
+  return count;
+}
+
+int CountColour(const Raster& raster, uint8_t colour) {
+  int count = 0;
+  for (const auto& row : raster.pixels)
+    for (uint8_t pixel : row) count += pixel == colour;
+  return count;
+}
+
+bool ReadPalettePng(const std::string& path, PngImage& image) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  image.palette.clear();
+  for (int i = 0; i < count; ++i)
+    image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  image.indexes.assign(static_cast<size_t>(image.width) * image.height, 0);
+  for (int y = 0; y < image.height; ++y)
+    png_read_row(png, &image.indexes[static_cast<size_t>(y) * image.width], nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+std::string MakeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ellipse-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}

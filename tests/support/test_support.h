@@ -1,0 +1,30 @@
+// Shared test helpers: a fresh in-memory surface, and PNG files read back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/graphics.h"
+#include "display/memory_backend.h"
+
+// Closes any open surface, installs a new in-memory backend and opens it.
+// The returned backend stays owned by the surface.
+MemoryBackend& OpenMemorySurface();
+
+// Pixels (colour indexes) that differ between two rasters.
+int CountDifferences(const Raster& a, const Raster& b);
+int CountColour(const Raster& raster, uint8_t colour);
+
+struct PngImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> indexes;  // one palette index per pixel, row-major
+  std::vector<Rgb> palette;
+  uint8_t At(int x, int y) const { return indexes[static_cast<size_t>(y) * width + x]; }
+};
+
+// Reads an 8-bit palette PNG; false when the file is missing or not one.
+bool ReadPalettePng(const std::string& path, PngImage& image);
+
+// A fresh directory under the test temp folder.
+std::string MakeTempDir();
