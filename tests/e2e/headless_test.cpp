@@ -1,13 +1,165 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <regex>
+#include <string>
+
+#include "geometry/geometry.h"
 #include "support/program_run.h"
+#include "support/test_support.h"
 
 namespace {
 
-TEST(Headless, VersionRuns) {
-  ProgramResult result = RunEllipse({"--version"}, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "ellipse-envelope 1.0.0\n");
+const std::string kPrompt = "Enter the abscissa of the focus (from -0.999 to +0.999)\n";
+const std::regex kRuntimeError(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\n)");
+
+class Headless : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeTempDir(); }
+  std::string Path(const std::string& name) { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+TEST_F(Headless, StoppedEntriesReportTheRunTimeError) {
+  struct Case {
+    const char* input;
+    int status;
+  } cases[] = {{"abc\n", 106}, {"0,5\n", 106}, {"0.5x\n", 106}, {"-\n", 106},
+               {"1e4999\n", 106}, {"2e38\n", 205}, {"-1.8e38\n", 205}};
+  for (const auto& c : cases) {
+    ProgramResult result = RunEllipse({"--headless", "--export", Path("x.png")}, c.input);
+    EXPECT_EQ(result.status, c.status) << c.input;
+    std::smatch match;
+    std::string tail = result.out.substr(std::min(kPrompt.size(), result.out.size()));
+    EXPECT_EQ(result.out.substr(0, kPrompt.size()), kPrompt) << c.input;
+    ASSERT_TRUE(std::regex_match(tail, match, kRuntimeError)) << c.input << ": " << result.out;
+    EXPECT_EQ(std::stoi(match[1]), c.status);
+    EXPECT_EQ(access(Path("x.png").c_str(), F_OK), -1) << "no picture for " << c.input;
+  }
+}
+
+TEST_F(Headless, EntriesThatBreakTheGeometryAreRefused) {
+  for (const char* input : {"1\n", "-1\n", "1.5\n", "1e38\n", "-7\n"}) {
+    ProgramResult result = RunEllipse({"--headless", "--export", Path("x.png")}, input);
+    EXPECT_EQ(result.status, 2) << input;
+    EXPECT_EQ(result.out, kPrompt);
+    EXPECT_EQ(result.err,
+              "ellipse-envelope: the focus must lie strictly between -1 and +1 (inside the "
+              "director circle)\n");
+    EXPECT_EQ(access(Path("x.png").c_str(), F_OK), -1);
+  }
+  // Just inside the circle works.
+  EXPECT_EQ(RunEllipse({"--headless", "--frames", "3"}, "0.9999\n").status, 0);
+  EXPECT_EQ(RunEllipse({"--headless", "--frames", "3"}, "-0.9995\n").status, 0);
+}
+
+TEST_F(Headless, EndOfInputBeforeANumberEndsClearly) {
+  for (const char* input : {"", "  \n\n "}) {
+    ProgramResult result = RunEllipse({"--headless"}, input);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "ellipse-envelope: input ended before a number was read\n");
+  }
+}
+
+TEST_F(Headless, WithoutADisplayTheFirstGraphicsCallStops) {
+  ProgramResult result = RunEllipse({}, "0.5\n");  // no --headless: a window is wanted
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kPrompt + "BGI Error: Graphics not initialized (use InitGraph)\n");
+  EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
+}
+
+struct Scene {
+  const char* entry;
+  int f2sx;
+};
+
+TEST_F(Headless, ExportsThePictureWithTheSceneInIt) {
+  for (const Scene& scene : {Scene{"0.5", 435}, Scene{"-0.5", 205}, Scene{"0.7", 480},
+                             Scene{"-0.7", 160}, Scene{"0.9", 526}}) {
+    std::string png = Path(std::string("scene") + scene.entry + ".png");
+    ProgramResult result =
+        RunEllipse({"--headless", "--frames", "1", "--export", png}, std::string(scene.entry) + "\n");
+    ASSERT_EQ(result.status, 0) << scene.entry << result.err;
+    EXPECT_EQ(result.out, kPrompt);
+    PngImage image;
+    ASSERT_TRUE(ReadPalettePng(png, image)) << png;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    // Index 0 shows the blue background; the rest is the standard palette.
+    ASSERT_EQ(image.palette.size(), 16u);
+    EXPECT_EQ(image.palette[0].r, 0x00);
+    EXPECT_EQ(image.palette[0].b, 0xAA);
+    EXPECT_EQ(image.palette[14].r, 0xFF);
+    EXPECT_EQ(image.palette[14].b, 0x55);
+    // The foci, one pixel each.
+    EXPECT_EQ(image.At(320, 240), 4) << scene.entry;
+    EXPECT_EQ(image.At(scene.f2sx, 240), 14) << scene.entry;
+    // The director circle, radius 230 about (320, 240).
+    for (auto [x, y] : {std::pair{550, 240}, {90, 240}, {320, 10}, {320, 470}})
+      EXPECT_EQ(image.At(x, y), 15) << scene.entry << " at " << x << "," << y;
+    EXPECT_EQ(image.At(320, 9), 0);
+    EXPECT_EQ(image.At(551, 240), 0);
+  }
+}
+
+TEST_F(Headless, AnExistingPictureIsReplacedWhole) {
+  std::string png = Path("picture.png");
+  ASSERT_EQ(RunEllipse({"--headless", "--frames", "1", "--export", png}, "0.5\n").status, 0);
+  ASSERT_EQ(RunEllipse({"--headless", "--frames", "1", "--export", png}, "-0.5\n").status, 0);
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(png, image));
+  EXPECT_EQ(image.At(205, 240), 14);  // the second run's F2
+}
+
+TEST_F(Headless, AnUnwritablePathIsAClearError) {
+  std::string png = Path("missing-folder/picture.png");
+  ProgramResult result = RunEllipse({"--headless", "--frames", "1", "--export", png}, "0.5\n");
+  EXPECT_EQ(result.status, 4);
+  EXPECT_NE(result.err.find("cannot write " + png), std::string::npos) << result.err;
+}
+
+TEST_F(Headless, CommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* inError;  // expected in standard error
+  } cases[] = {
+      {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"--frames", "0"}, 2, "--frames needs"},
+      {{"--frames"}, 2, "--frames needs"},
+      {{"--frames=abc"}, 2, "--frames needs"},
+      {{"--pause-ms", "-1"}, 2, "--pause-ms needs"},
+      {{"--scale", "0"}, 2, "--scale needs"},
+      {{"--export", "picture.bmp"}, 2, "cannot export to picture.bmp"},
+      {{"--export"}, 2, "--export needs"},
+      {{"stray"}, 2, "unknown option stray"},
+  };
+  for (const auto& c : cases) {
+    ProgramResult result = RunEllipse(c.arguments, "0.5\n");
+    EXPECT_EQ(result.status, c.status) << c.arguments[0];
+    EXPECT_NE(result.err.find(c.inError), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: ellipse-envelope"), std::string::npos);
+    EXPECT_EQ(result.out, "") << "refused before the run starts";
+  }
+  ProgramResult help = RunEllipse({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: ellipse-envelope", 0), 0u);
+  ProgramResult version = RunEllipse({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ellipse-envelope 1.0.0\n");
+}
+
+TEST_F(Headless, TheRestOfTheLineIsNeverRead) {
+  ProgramResult result =
+      RunEllipse({"--headless", "--frames", "1", "--export", Path("x.png")}, "   -0.3   xyz\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("x.png"), image));
+  int16_t f2sx = 0, f2sy = 0;
+  MapToScreen(StoredReal(-0.3L), StoredReal(0.0L), f2sx, f2sy);
+  EXPECT_EQ(image.At(f2sx, f2sy), 14);
+  ProgramResult lines = RunEllipse({"--headless", "--frames", "1"}, "\n\n0.2\n");
+  EXPECT_EQ(lines.status, 0);
 }
 
 }  // namespace
