@@ -145,8 +145,12 @@ async function main() {
     server.on('exit', () => reject(new Error('the server did not start')));
   });
   const origin = `http://127.0.0.1:${port}`;
+  let executablePath = '/usr/bin/chromium';
+  try {
+    executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim() || executablePath;
+  } catch {}
   const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
+    executablePath,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
