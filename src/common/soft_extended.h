@@ -141,3 +141,9 @@ SoftExtended SoftLdexp(SoftExtended x, int exponent);
 // Truncation towards zero to 32 bits; out of range (or NaN) is INT32_MIN,
 // the x87's "integer indefinite".
 int32_t SoftTrunc(SoftExtended x);
+
+// What <cmath> answers for the hardware type, for code that asks
+// std::signbit of an Extended whichever type it is.
+namespace std {
+inline bool signbit(SoftExtended x) { return x.Negative(); }
+}  // namespace std

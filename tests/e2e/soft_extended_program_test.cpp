@@ -11,6 +11,8 @@
 
 #include "support/test_support.h"
 
+#ifdef ELLIPSE_SOFT_PROGRAM  // not built when the program itself is on the software type
+
 namespace {
 
 int RunHeadless(const char* program, const std::string& entry, const std::string& arguments) {
@@ -50,3 +52,5 @@ TEST(SoftExtendedProgram, StopsOnTheSameEntries) {
 }
 
 }  // namespace
+
+#endif
