@@ -197,6 +197,16 @@ async function main() {
     check(download.suggestedFilename() === 'ellipse-envelope.png' && saved.width === 640 && saved.height === 480 &&
       differences(saved.rgb, picture) === 0, `S saves the picture (${download.suggestedFilename()})`);
 
+    const [clicked] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save')]);
+    check(differences(decodePng(readFileSync(await clicked.path())).rgb, picture) === 0, 'the Save PNG button saves it');
+    const scale = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return [c.getBoundingClientRect().width / 640, c.getBoundingClientRect().height / 480,
+        getComputedStyle(c).imageRendering];
+    });
+    check(Number.isInteger(scale[0]) && scale[0] >= 1 && scale[0] === scale[1] && scale[2] === 'pixelated',
+      `the canvas is scaled by a whole factor, pixelated (${scale})`);
+
     // Esc brings the prompt back; the next entries are refused or stopped.
     await page.keyboard.press('Escape');
     await waitRuns(page, 1);
