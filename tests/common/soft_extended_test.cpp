@@ -4,6 +4,9 @@
 #include "common/soft_extended.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__x86_64__) || defined(__i386__)  // where the hardware type is there to compare with
+
 #include <quadmath.h>
 
 #include <cerrno>
@@ -264,3 +267,5 @@ TEST(SoftExtended, DecimalConversionMatchesStrtold) {
 }
 
 }  // namespace
+
+#endif
