@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+using u128 = SoftExtended::u128;
+
 namespace {
 
 #include "common/two_over_pi.inc"

@@ -10,10 +10,10 @@
 #include <concepts>
 #include <cstdint>
 
-using u128 = unsigned __int128;
-
 class SoftExtended {
  public:
+  using u128 = unsigned __int128;
+
   constexpr SoftExtended() = default;
   // From a floating value: exact when it fits 64 bits (every double, every
   // x87 long double), else rounded once to nearest even (a binary128 literal).
