@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef __EMSCRIPTEN__
 extern "C" char __executable_start;  // set by the linker: the image's start
+#endif
 
 namespace {
 
@@ -55,11 +57,16 @@ void RuntimeErrorAt(int code, unsigned location) {
   EndProcess(code);
 }
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly code has no addresses to report: the location is 0000:0000.
+void RuntimeError(int code) { RuntimeErrorAt(code, 0); }
+#else
 void RuntimeError(int code) {
   auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   auto start = reinterpret_cast<uintptr_t>(&__executable_start);
   RuntimeErrorAt(code, static_cast<unsigned>(address - start));
 }
+#endif
 
 void InstallSignalHandlers() {
   Install(SIGINT, OnBreak);

@@ -14,6 +14,10 @@ class StoredReal {
  public:
   constexpr StoredReal() = default;
   StoredReal(Extended x) : value_(Round(x)) {}  // NOLINT: a store is an assignment
+#if ELLIPSE_SOFT_EXTENDED
+  // A literal stored directly (s.angle = 0.0L) goes through Extended.
+  StoredReal(long double x) : value_(Round(Extended(x))) {}  // NOLINT
+#endif
 
   operator Extended() const { return value_; }  // NOLINT: formulas read it as Extended
 

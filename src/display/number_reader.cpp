@@ -67,6 +67,10 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
   }
   if (at != end) return false;
 
+#if ELLIPSE_SOFT_EXTENDED
+  // The software type converts on its own, rounded as strtold does on the x87.
+  return SoftExtended::FromDecimal(text.c_str(), value);
+#else
   errno = 0;
   char* parsedEnd = nullptr;
   Extended parsed = std::strtold(text.c_str(), &parsedEnd);
@@ -74,6 +78,7 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
   if (errno == ERANGE && (parsed == HUGE_VALL || parsed == -HUGE_VALL)) return false;
   value = parsed;
   return true;
+#endif
 }
 
 NumberStatus ReadNumber(ByteSource& input, Extended& value) {

@@ -1,0 +1,31 @@
+// The page around the program: its text screen, its keyboard queue, its
+// canvas and the state it shows. Each call returns at once; waiting is done
+// by the callers (with emscripten_sleep), never inside these.
+#pragma once
+
+#include <string>
+
+#include "display/graphics.h"
+
+// The text screen: cleared to a background, text appended in colours
+// (standard indexes), and the last `count` characters erased.
+void PageConsoleClear(int background, int foreground);
+void PageConsoleWrite(const std::string& text, int background, int foreground);
+void PageConsoleErase(int count);
+
+// Keys typed on the page, oldest first: a character code (1 to 255), or
+// kNoCharacter + the scan code for a key without a character.
+constexpr int kNoCharacter = 0x100;
+bool PageKeyWaiting();
+int PageTakeKey();  // only when PageKeyWaiting()
+
+// The canvas: the raster through the palette.
+void PagePresent(const Raster& raster);
+
+// What the page shows: "console", "graphics" or "final"; and the number of
+// animation frames so far.
+void PageSetPhase(const char* phase);
+void PageFrameDone(int frames);
+
+// An integer setting from the page's query (?pause=10), or `fallback`.
+int PageQueryInt(const char* name, int fallback);
