@@ -72,6 +72,26 @@ Rect ChangedRect(const Raster& now, const Raster& before) {
   return rect;
 }
 
+// out = now, with kTransparent wherever now equals before; eight pixels at
+// a time, since every image of a run passes through here.
+void MarkUnchanged(const uint8_t* now, const uint8_t* before, uint8_t* out, int count) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr uint64_t kMark = 0x0101010101010101ULL * kTransparent;
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, now + x, 8);
+    std::memcpy(&b, before + x, 8);
+    uint64_t diff = a ^ b;
+    uint64_t same = ~(((diff & kLow7) + kLow7) | diff) & kHigh;  // top bit of equal bytes
+    uint64_t mask = (same >> 7) * 0xFF;
+    uint64_t result = (a & ~mask) | (kMark & mask);
+    std::memcpy(out + x, &result, 8);
+  }
+  for (; x < count; ++x) out[x] = now[x] == before[x] ? kTransparent : now[x];
+}
+
 class GifRecorder : public SurfaceRecorder {
  public:
   explicit GifRecorder(std::string path) : path_(std::move(path)) {}
@@ -160,7 +180,8 @@ class GifRecorder : public SurfaceRecorder {
         std::memcpy(out, now, static_cast<size_t>(rect.width));
         out += rect.width;
       } else {
-        for (int x = 0; x < rect.width; ++x) *out++ = now[x] == before[x] ? kTransparent : now[x];
+        MarkUnchanged(now, before, out, rect.width);
+        out += rect.width;
       }
     }
     GraphicsControlBlock control = {};

@@ -6,6 +6,8 @@
 
 namespace {
 
+bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
+
 // Printable ASCII (32..126), 8 rows a glyph, bit 7 the leftmost pixel;
 // converted at build time from a console font.
 const uint8_t kFont[95][8] = {
@@ -22,6 +24,13 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
 
 void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
               uint8_t colour) {
+  if (startAngle == 0 && endAngle == 360 && x <= cx && y <= cy &&
+      cx + x < kScreenWidth && cy + y < kScreenHeight) {  // whole and on screen
+    uint8_t* below = raster.pixels[cy + y];
+    uint8_t* above = raster.pixels[cy - y];
+    below[cx + x] = below[cx - x] = above[cx + x] = above[cx - x] = colour;
+    return;
+  }
   const int offsets[4][2] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
   for (const auto& offset : offsets) {
     if (InArc(offset[0], offset[1], startAngle, endAngle))
@@ -45,6 +54,34 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int error = dx + dy;
+  if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
+    // Every pixel lies between the ends: no clipping. The same decisions as
+    // below, made without branches: along the longer axis the walk steps at
+    // every pixel, so only the other axis's step needs the test.
+    uint8_t* pixel = &raster.pixels[y1][x1];
+    const int stepY = sy * kScreenWidth;
+    if (dx >= -dy) {
+      const int diagonal = sx + stepY;
+      for (int steps = dx; steps > 0; --steps) {
+        *pixel = colour;
+        bool stepsY = 2 * error <= dx;
+        int straight = error + dy;
+        error = stepsY ? straight + dx : straight;
+        pixel += stepsY ? diagonal : sx;
+      }
+    } else {
+      const int diagonal = sx + stepY;
+      for (int steps = -dy; steps > 0; --steps) {
+        *pixel = colour;
+        bool stepsX = 2 * error >= dy;
+        int straight = error + dx;
+        error = stepsX ? straight + dy : straight;
+        pixel += stepsX ? diagonal : stepY;
+      }
+    }
+    *pixel = colour;
+    return;
+  }
   for (;;) {
     PlotPixel(raster, x1, y1, colour);
     if (x1 == x2 && y1 == y2) return;
@@ -62,11 +99,19 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
   // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1.
+  const bool inside = OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius);
   int x = radius, y = 0, error = 1 - radius;
   while (x >= y) {
-    const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
-                              {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-    for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
+    if (inside) {
+      uint8_t* rowsY[2] = {raster.pixels[cy + y], raster.pixels[cy - y]};
+      uint8_t* rowsX[2] = {raster.pixels[cy + x], raster.pixels[cy - x]};
+      for (uint8_t* row : rowsY) row[cx + x] = row[cx - x] = colour;
+      for (uint8_t* row : rowsX) row[cx + y] = row[cx - y] = colour;
+    } else {
+      const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
+                                {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+      for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
+    }
     ++y;
     if (error < 0) {
       error += 2 * y + 1;
