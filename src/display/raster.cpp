@@ -22,7 +22,7 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
   return degrees >= startAngle || degrees <= endAngle;
 }
 
-void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
+[[gnu::always_inline]] inline void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
               uint8_t colour) {
   if (startAngle == 0 && endAngle == 360 && x <= cx && y <= cy &&
       cx + x < kScreenWidth && cy + y < kScreenHeight) {  // whole and on screen
@@ -113,12 +113,9 @@ void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
       for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
     }
     ++y;
-    if (error < 0) {
-      error += 2 * y + 1;
-    } else {
-      --x;
-      error += 2 * (y - x) + 1;
-    }
+    const bool inward = error >= 0;  // chosen without a branch: it flips often
+    x -= inward;
+    error += 2 * (y - (inward ? x : 0)) + 1;
   }
 }
 
