@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/control.h"
@@ -74,22 +78,68 @@ bool ReadGif(const std::string& path, Gif& gif) {
   return true;
 }
 
-// The pictures a viewer shows: each image over the one before, its
-// transparent pixels letting the earlier ones through.
-std::vector<std::vector<uint8_t>> Compose(const Gif& gif) {
-  std::vector<std::vector<uint8_t>> shown;
+// The pictures a viewer shows, one after another: each image over the one
+// before, its transparent pixels letting the earlier ones through.
+template <typename Visit>
+void Compose(const Gif& gif, Visit visit) {
   std::vector<uint8_t> canvas(static_cast<size_t>(gif.width) * gif.height, 0);
-  for (const GifImage& image : gif.images) {
+  for (size_t i = 0; i < gif.images.size(); ++i) {
+    const GifImage& image = gif.images[i];
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
         uint8_t pixel = image.bits[static_cast<size_t>(y) * image.width + x];
         if (pixel != image.transparent)
           canvas[static_cast<size_t>(image.top + y) * gif.width + image.left + x] = pixel;
       }
-    shown.push_back(canvas);
+    visit(i, canvas);
   }
-  return shown;
 }
+
+std::vector<uint8_t> LastPicture(const Gif& gif) {
+  std::vector<uint8_t> last;
+  Compose(gif, [&](size_t, const std::vector<uint8_t>& canvas) { last = canvas; });
+  return last;
+}
+
+size_t Hash(const uint8_t* pixels) {
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(pixels), 640 * 480));
+}
+
+// The static scene for F2 = (`f2x`, 0) on an in-memory surface in this
+// process, as the program draws it before the animation.
+MemoryBackend& OpenScene(Extended f2x) {
+  MemoryBackend& backend = OpenMemorySurface();
+  ProgramState& s = state;
+  s.f1x = s.f1y = s.f2y = 0.0L;
+  s.f2x = f2x;
+  SetBkColor(1);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  Circle(s.f1sx, s.f1sy, 230);
+  PutPixel(s.f1sx, s.f1sy, 4);
+  PutPixel(s.f2sx, s.f2sy, 14);
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
+  return backend;
+}
+
+// Fingerprints of every picture shown at a pause, and of the final one.
+class FrameHashes : public SurfaceRecorder {
+ public:
+  explicit FrameHashes(std::vector<size_t>& hashes) : hashes_(hashes) {}
+  void OnDelay(const Raster& raster, int) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
+  bool OnFinal(const Raster& raster, std::string&) override {
+    hashes_.push_back(Hash(&raster.pixels[0][0]));
+    return true;
+  }
+
+ private:
+  std::vector<size_t>& hashes_;
+};
 
 int Count(const std::vector<uint8_t>& picture, uint8_t colour) {
   int count = 0;
@@ -150,12 +200,29 @@ TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
   for (size_t i = 0; i + 1 < gif.images.size(); ++i) ASSERT_EQ(gif.images[i].delay, 2) << i;
   EXPECT_GE(gif.images.back().delay, 200) << "the final picture is held";
 
-  std::vector<std::vector<uint8_t>> shown = Compose(gif);
-  EXPECT_EQ(shown.back(), png.indexes);
-  EXPECT_EQ(Count(shown[0], 14), 1) << "first frame: the yellow focus, no ellipse yet";
-  EXPECT_GT(Count(shown[1], 14), 400) << "the ellipse from the second frame on";
-  for (const auto& picture : shown)
-    ASSERT_LT(Count(picture, kTransparentIndex), 1) << "transparency never reaches the picture";
+  // Every image shows the frame as it was on the screen during its pause:
+  // the same pictures as the animation drawn here.
+  std::vector<size_t> expected;
+  MemoryBackend& backend = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<FrameHashes>(expected));
+  backend.ScheduleKey(628, ' ');
+  Animate();
+  std::string unused;
+  ASSERT_TRUE(RecordFinalPicture(unused));
+  ClearSurfaceRecorders();
+  ASSERT_EQ(expected.size(), gif.images.size());
+
+  Compose(gif, [&](size_t i, const std::vector<uint8_t>& shown) {
+    EXPECT_EQ(Hash(shown.data()), expected[i]) << "image " << i;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kTransparentIndex), 0);
+    if (i == 0) {
+      EXPECT_EQ(Count(shown, 14), 1) << "first frame: the yellow focus, no ellipse yet";
+    } else if (i == 1) {
+      EXPECT_GT(Count(shown, 14), 400) << "the ellipse from the second frame on";
+    } else if (i + 1 == gif.images.size()) {
+      EXPECT_EQ(shown, png.indexes);
+    }
+  });
 }
 
 TEST(GifExport, FrameDelayFollowsThePause) {
@@ -189,27 +256,13 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
   ASSERT_TRUE(ReadGif(dir + "/one.gif", gif));
   ASSERT_EQ(gif.images.size(), 2u);
 
-  MemoryBackend& backend = OpenMemorySurface();
-  ProgramState& s = state;
-  s.f1x = s.f1y = s.f2y = 0.0L;
-  s.f2x = 0.5L;
-  SetBkColor(1);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, 4);
-  PutPixel(s.f2sx, s.f2sy, 14);
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = 377;
-  s.centreY = 240;
+  MemoryBackend& backend = OpenScene(0.5L);
   backend.ScheduleKey(1, ' ');
   Animate();
-  ASSERT_EQ(s.angle.Bits(), StoredReal(0.01L).Bits());
+  ASSERT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
   const Raster& expected = CurrentRaster();
   std::vector<uint8_t> pixels(&expected.pixels[0][0], &expected.pixels[0][0] + 640 * 480);
-  EXPECT_EQ(Compose(gif).back(), pixels);
+  EXPECT_EQ(LastPicture(gif), pixels);
 }
 
 // Written whole or not at all: a directory that is not there, or a target
