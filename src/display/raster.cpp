@@ -60,22 +60,24 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
     // every pixel, so only the other axis's step needs the test.
     uint8_t* pixel = &raster.pixels[y1][x1];
     const int stepY = sy * kScreenWidth;
+    // Twice the error is carried, so each decision is one compare and one
+    // conditional move.
+    int doubled = 2 * error;
+    const int diagonal = sx + stepY;
     if (dx >= -dy) {
-      const int diagonal = sx + stepY;
+      const int straightStep = 2 * dy, diagonalStep = 2 * (dx + dy);
       for (int steps = dx; steps > 0; --steps) {
         *pixel = colour;
-        bool stepsY = 2 * error <= dx;
-        int straight = error + dy;
-        error = stepsY ? straight + dx : straight;
+        bool stepsY = doubled <= dx;
+        doubled += stepsY ? diagonalStep : straightStep;
         pixel += stepsY ? diagonal : sx;
       }
     } else {
-      const int diagonal = sx + stepY;
+      const int straightStep = 2 * dx, diagonalStep = 2 * (dx + dy);
       for (int steps = -dy; steps > 0; --steps) {
         *pixel = colour;
-        bool stepsX = 2 * error >= dy;
-        int straight = error + dx;
-        error = stepsX ? straight + dy : straight;
+        bool stepsX = doubled >= dy;
+        doubled += stepsX ? diagonalStep : straightStep;
         pixel += stepsX ? diagonal : stepY;
       }
     }
