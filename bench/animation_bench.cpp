@@ -59,6 +59,20 @@ void BM_DrawConstruction(benchmark::State& bench) {
 }
 BENCHMARK(BM_DrawConstruction);
 
+// One rounding store into a StoredReal, of which a frame makes 55 (27 in
+// each construction, one for the angle): the floor under a frame's cost.
+void BM_StoredRealStore(benchmark::State& bench) {
+  Extended x = 0.123456789L;
+  StoredReal stored;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(x);
+    stored = x;
+    benchmark::DoNotOptimize(stored);
+    x += 1e-7L;
+  }
+}
+BENCHMARK(BM_StoredRealStore);
+
 // One frame as the loop runs it, the pause left out: show, wipe, redraw the
 // figures, step the angle.
 void BM_Frame(benchmark::State& bench) {
