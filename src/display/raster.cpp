@@ -100,22 +100,30 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
 }
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
-  // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1.
-  const bool inside = OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius);
+  // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1. The
+  // decision is taken without a branch: it flips often.
   int x = radius, y = 0, error = 1 - radius;
-  while (x >= y) {
-    if (inside) {
-      uint8_t* rowsY[2] = {raster.pixels[cy + y], raster.pixels[cy - y]};
-      uint8_t* rowsX[2] = {raster.pixels[cy + x], raster.pixels[cy - x]};
-      for (uint8_t* row : rowsY) row[cx + x] = row[cx - x] = colour;
-      for (uint8_t* row : rowsX) row[cx + y] = row[cx - y] = colour;
-    } else {
-      const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
-                                {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-      for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
+  if (OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius)) {
+    uint8_t* centre = &raster.pixels[cy][cx];
+    int rowY = 0, rowX = x * kScreenWidth;  // y and x rows away from the centre
+    while (x >= y) {
+      centre[rowY + x] = centre[rowY - x] = centre[-rowY + x] = centre[-rowY - x] = colour;
+      centre[rowX + y] = centre[rowX - y] = centre[-rowX + y] = centre[-rowX - y] = colour;
+      ++y;
+      rowY += kScreenWidth;
+      const bool inward = error >= 0;
+      x -= inward;
+      rowX -= inward ? kScreenWidth : 0;
+      error += 2 * (y - (inward ? x : 0)) + 1;
     }
+    return;
+  }
+  while (x >= y) {
+    const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
+                              {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+    for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
     ++y;
-    const bool inward = error >= 0;  // chosen without a branch: it flips often
+    const bool inward = error >= 0;
     x -= inward;
     error += 2 * (y - (inward ? x : 0)) + 1;
   }
@@ -134,13 +142,10 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
              colour);
     ++x;
     dx += 2 * b2;
-    if (d < 0) {
-      d += 4 * (dx + b2);
-    } else {
-      --y;
-      dy -= 2 * a2;
-      d += 4 * (dx - dy + b2);
-    }
+    const bool down = d >= 0;  // decisions without branches, as for circles
+    y -= down;
+    dy -= down ? 2 * a2 : 0;
+    d += 4 * (dx + b2 - (down ? dy : 0));
   }
   d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
   while (y >= 0) {
@@ -148,13 +153,10 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
              colour);
     --y;
     dy -= 2 * a2;
-    if (d > 0) {
-      d += 4 * (a2 - dy);
-    } else {
-      ++x;
-      dx += 2 * b2;
-      d += 4 * (dx - dy + a2);
-    }
+    const bool across = d <= 0;
+    x += across;
+    dx += across ? 2 * b2 : 0;
+    d += 4 * (a2 - dy + (across ? dx : 0));
   }
 }
 
