@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "display/gif_export.h"
 #include "geometry/geometry.h"
 #include "support/program_run.h"
 #include "support/test_support.h"
@@ -263,6 +264,30 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
   const Raster& expected = CurrentRaster();
   std::vector<uint8_t> pixels(&expected.pixels[0][0], &expected.pixels[0][0] + 640 * 480);
   EXPECT_EQ(LastPicture(gif), pixels);
+}
+
+// A frame that shows nothing new still takes its place and its delay: one
+// transparent pixel.
+TEST(GifExport, UnchangedFrameKeepsItsPlace) {
+  std::string path = MakeTempDir() + "/still.gif";
+  OpenScene(0.5L);
+  std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
+  recorder->OnDelay(CurrentRaster(), 5000);
+  recorder->OnDelay(CurrentRaster(), 5000);
+  DrawConstruction(0.0L, 15);
+  std::string error;
+  ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+
+  Gif gif;
+  ASSERT_TRUE(ReadGif(path, gif));
+  ASSERT_EQ(gif.images.size(), 3u);
+  const GifImage& still = gif.images[1];
+  EXPECT_EQ(still.width * still.height, 1);
+  EXPECT_EQ(still.bits, std::vector<uint8_t>{kTransparentIndex});
+  EXPECT_EQ(gif.images[2].delay, kGifFinalHold);
+  const Raster& last = CurrentRaster();
+  EXPECT_EQ(LastPicture(gif),
+            std::vector<uint8_t>(&last.pixels[0][0], &last.pixels[0][0] + 640 * 480));
 }
 
 // Written whole or not at all: a directory that is not there, or a target
