@@ -8,6 +8,7 @@
 
 #include "control/control.h"
 #include "display/console.h"
+#include "display/gif_export.h"
 #include "display/graphics.h"
 #include "display/memory_backend.h"
 #include "display/png_export.h"
@@ -102,8 +103,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       const char* path = takeValue();
       if (!path || !*path) {
         Refuse("--export needs a file name", exitNow, status);
-      } else if (!EndsWith(path, ".png")) {
-        Refuse(std::string("cannot export to ") + path + ": the file name must end in .png",
+      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif")) {
+        Refuse(std::string("cannot export to ") + path +
+                   ": the file name must end in .png or .gif",
                exitNow, status);
       } else {
         options.exportPath = path;
@@ -125,6 +127,9 @@ bool SetUpRun(const Options& options) {
     UseGraphicsBackend(MakeWindowBackend(options.scale));
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
-  if (!options.exportPath.empty()) AddSurfaceRecorder(MakePngRecorder(options.exportPath));
+  if (EndsWith(options.exportPath, ".gif"))
+    AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
+  else if (!options.exportPath.empty())
+    AddSurfaceRecorder(MakePngRecorder(options.exportPath));
   return true;
 }

@@ -6,6 +6,8 @@
 
 namespace {
 
+bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
+
 // Printable ASCII (32..126), 8 rows a glyph, bit 7 the leftmost pixel;
 // converted at build time from a console font.
 const uint8_t kFont[95][8] = {
@@ -20,8 +22,15 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
   return degrees >= startAngle || degrees <= endAngle;
 }
 
-void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
+[[gnu::always_inline]] inline void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
               uint8_t colour) {
+  if (startAngle == 0 && endAngle == 360 && x <= cx && y <= cy &&
+      cx + x < kScreenWidth && cy + y < kScreenHeight) {  // whole and on screen
+    uint8_t* below = raster.pixels[cy + y];
+    uint8_t* above = raster.pixels[cy - y];
+    below[cx + x] = below[cx - x] = above[cx + x] = above[cx - x] = colour;
+    return;
+  }
   const int offsets[4][2] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
   for (const auto& offset : offsets) {
     if (InArc(offset[0], offset[1], startAngle, endAngle))
@@ -45,6 +54,36 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int error = dx + dy;
+  if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
+    // Every pixel lies between the ends: no clipping. The same decisions as
+    // below, made without branches: along the longer axis the walk steps at
+    // every pixel, so only the other axis's step needs the test.
+    uint8_t* pixel = &raster.pixels[y1][x1];
+    const int stepY = sy * kScreenWidth;
+    // Twice the error is carried, so each decision is one compare and one
+    // conditional move.
+    int doubled = 2 * error;
+    const int diagonal = sx + stepY;
+    if (dx >= -dy) {
+      const int straightStep = 2 * dy, diagonalStep = 2 * (dx + dy);
+      for (int steps = dx; steps > 0; --steps) {
+        *pixel = colour;
+        bool stepsY = doubled <= dx;
+        doubled += stepsY ? diagonalStep : straightStep;
+        pixel += stepsY ? diagonal : sx;
+      }
+    } else {
+      const int straightStep = 2 * dx, diagonalStep = 2 * (dx + dy);
+      for (int steps = -dy; steps > 0; --steps) {
+        *pixel = colour;
+        bool stepsX = doubled >= dy;
+        doubled += stepsX ? diagonalStep : straightStep;
+        pixel += stepsX ? diagonal : stepY;
+      }
+    }
+    *pixel = colour;
+    return;
+  }
   for (;;) {
     PlotPixel(raster, x1, y1, colour);
     if (x1 == x2 && y1 == y2) return;
@@ -61,19 +100,32 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
 }
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
-  // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1.
+  // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1. The
+  // decision is taken without a branch: it flips often.
   int x = radius, y = 0, error = 1 - radius;
+  if (OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius)) {
+    uint8_t* centre = &raster.pixels[cy][cx];
+    int rowY = 0, rowX = x * kScreenWidth;  // y and x rows away from the centre
+    while (x >= y) {
+      centre[rowY + x] = centre[rowY - x] = centre[-rowY + x] = centre[-rowY - x] = colour;
+      centre[rowX + y] = centre[rowX - y] = centre[-rowX + y] = centre[-rowX - y] = colour;
+      ++y;
+      rowY += kScreenWidth;
+      const bool inward = error >= 0;
+      x -= inward;
+      rowX -= inward ? kScreenWidth : 0;
+      error += 2 * (y - (inward ? x : 0)) + 1;
+    }
+    return;
+  }
   while (x >= y) {
     const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
                               {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
     for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
     ++y;
-    if (error < 0) {
-      error += 2 * y + 1;
-    } else {
-      --x;
-      error += 2 * (y - x) + 1;
-    }
+    const bool inward = error >= 0;
+    x -= inward;
+    error += 2 * (y - (inward ? x : 0)) + 1;
   }
 }
 
@@ -90,13 +142,10 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
              colour);
     ++x;
     dx += 2 * b2;
-    if (d < 0) {
-      d += 4 * (dx + b2);
-    } else {
-      --y;
-      dy -= 2 * a2;
-      d += 4 * (dx - dy + b2);
-    }
+    const bool down = d >= 0;  // decisions without branches, as for circles
+    y -= down;
+    dy -= down ? 2 * a2 : 0;
+    d += 4 * (dx + b2 - (down ? dy : 0));
   }
   d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
   while (y >= 0) {
@@ -104,13 +153,10 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
              colour);
     --y;
     dy -= 2 * a2;
-    if (d > 0) {
-      d += 4 * (a2 - dy);
-    } else {
-      ++x;
-      dx += 2 * b2;
-      d += 4 * (dx - dy + a2);
-    }
+    const bool across = d <= 0;
+    x += across;
+    dx += across ? 2 * b2 : 0;
+    d += 4 * (a2 - dy + (across ? dx : 0));
   }
 }
 

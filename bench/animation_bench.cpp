@@ -1,0 +1,138 @@
+// The cost of the animation on the in-memory surface: one construction, one
+// frame without its pause, the ten turns until the angle starts again, and
+// recording one turn as a GIF.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "control/control.h"
+#include "display/console.h"
+#include "display/gif_export.h"
+#include "display/graphics.h"
+#include "display/memory_backend.h"
+#include "geometry/geometry.h"
+
+namespace {
+
+constexpr Extended kAngleLimit = 62.83185307179586L;
+
+// The static scene for F2 = (0.5, 0) on a new in-memory surface, as the
+// program draws it before the animation.
+MemoryBackend& OpenScene() {
+  CloseGraph();
+  ClearSurfaceRecorders();
+  auto owned = std::make_unique<MemoryBackend>();
+  MemoryBackend& backend = *owned;
+  UseGraphicsBackend(std::move(owned));
+  SetDelayLength(0);
+  ProgramState& s = state;
+  InitGraph(s.graphDriver, s.graphMode, "");
+  s.f1x = s.f1y = s.f2y = 0.0L;
+  s.f2x = 0.5L;
+  SetBkColor(1);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  Circle(s.f1sx, s.f1sy, 230);
+  PutPixel(s.f1sx, s.f1sy, 4);
+  PutPixel(s.f2sx, s.f2sy, 14);
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
+  return backend;
+}
+
+void BM_DrawConstruction(benchmark::State& bench) {
+  OpenScene();
+  StoredReal t = 0.0L;
+  for (auto _ : bench) {
+    DrawConstruction(t, 15);
+    t = t + 0.01L;
+    if (t > kAngleLimit) t = 0.0L;
+  }
+  benchmark::DoNotOptimize(CurrentRaster().pixels[240][320]);
+}
+BENCHMARK(BM_DrawConstruction);
+
+// One rounding store into a StoredReal, of which a frame makes 55 (27 in
+// each construction, one for the angle): the floor under a frame's cost.
+void BM_StoredRealStore(benchmark::State& bench) {
+  Extended x = 0.123456789L;
+  StoredReal stored;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(x);
+    stored = x;
+    benchmark::DoNotOptimize(stored);
+    x += 1e-7L;
+  }
+}
+BENCHMARK(BM_StoredRealStore);
+
+// One frame as the loop runs it, the pause left out: show, wipe, redraw the
+// figures, step the angle.
+void BM_Frame(benchmark::State& bench) {
+  OpenScene();
+  ProgramState& s = state;
+  for (auto _ : bench) {
+    DrawConstruction(s.angle, 15);
+    DrawConstruction(s.angle, 0);
+    SetColor(14);
+    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+    SetColor(15);
+    Circle(s.f1sx, s.f1sy, 230);
+    SetColor(2);
+    Circle(s.centreX, s.centreY, 114);
+    s.angle = s.angle + s.angleStep;
+    if (s.angle > kAngleLimit) s.angle = 0.0L;
+  }
+  benchmark::DoNotOptimize(CurrentRaster().pixels[240][320]);
+}
+BENCHMARK(BM_Frame);
+
+// Ten turns of P, 6,284 frames, until the angle is back at 0, and the final
+// picture.
+void BM_FullCycle(benchmark::State& bench) {
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    MemoryBackend& backend = OpenScene();
+    backend.ScheduleKey(6284, ' ');
+    bench.ResumeTiming();
+    Animate();
+  }
+}
+BENCHMARK(BM_FullCycle)->Unit(benchmark::kMillisecond);
+
+// One turn (628 frames and the final picture) recorded as a GIF file.
+void BM_GifOfOneTurn(benchmark::State& bench) {
+  std::string path = "/tmp/ellipse-bench-" + std::to_string(getpid()) + ".gif";
+  double bytes = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    MemoryBackend& backend = OpenScene();
+    backend.ScheduleKey(628, ' ');
+    AddSurfaceRecorder(MakeGifRecorder(path));
+    bench.ResumeTiming();
+    Animate();
+    std::string error;
+    if (!RecordFinalPicture(error)) {
+      bench.SkipWithError(error.c_str());
+      break;
+    }
+    bench.PauseTiming();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) bytes = static_cast<double>(info.st_size);
+    bench.ResumeTiming();
+  }
+  bench.counters["bytes"] = bytes;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_GifOfOneTurn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "display/raster.h"
+#include "geometry/geometry.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr Extended kFinalOffset = 1.2566370614359172L;  // 0.4 pi
+constexpr int kSpace = ' ';
+constexpr int kEsc = 27;
+
+// The static scene as the program draws it before the animation, on a new
+// in-memory surface.
+MemoryBackend& OpenScene(Extended f2x) {
+  MemoryBackend& backend = OpenMemorySurface();
+  ProgramState& s = state;
+  s.f1x = 0.0L;
+  s.f1y = 0.0L;
+  s.f2y = 0.0L;
+  s.f2x = f2x;
+  SetBkColor(1);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  Circle(s.f1sx, s.f1sy, 230);
+  PutPixel(s.f1sx, s.f1sy, 4);
+  PutPixel(s.f2sx, s.f2sy, 14);
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
+  return backend;
+}
+
+// Keeps a copy of the surface at every pause.
+class FrameGrabber : public SurfaceRecorder {
+ public:
+  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
+  void OnDelay(const Raster& raster, int units) override {
+    EXPECT_EQ(units, 5000);
+    frames_.push_back(std::make_unique<Raster>(raster));
+  }
+  bool OnFinal(const Raster&, std::string&) override { return true; }
+
+ private:
+  std::vector<std::unique_ptr<Raster>>& frames_;
+};
+
+TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
+  for (int arrival : {0, 1}) {  // waiting from the start, or pressed during the pause
+    SCOPED_TRACE(arrival);
+    MemoryBackend& backend = OpenScene(0.5L);
+    backend.ScheduleKey(arrival, kSpace);
+    Animate();
+    EXPECT_EQ(backend.DelaysSeen(), 1);
+    EXPECT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
+    EXPECT_TRUE(backend.KeyPressed()) << "the key that ended the loop stays waiting";
+    // The red construction at 0.01 ends where the construction puts them.
+    const Raster& picture = CurrentRaster();
+    EXPECT_EQ(picture.pixels[85][489], 4);
+    EXPECT_EQ(picture.pixels[388][495], 4);
+  }
+}
+
+// The whole final picture after one frame, built from its parts: the frame
+// (white construction shown, wiped, figures redrawn), then the constructions
+// at 0.01 and 0.01 +- 0.4 pi, the auxiliary circle, the ellipse and the texts;
+// the director circle is not drawn again.
+TEST(Animate, FinalPictureAfterOneFrame) {
+  MemoryBackend& backend = OpenScene(0.5L);
+  backend.ScheduleKey(1, kSpace);
+  Animate();
+  static Raster animated;
+  std::memcpy(&animated, &CurrentRaster(), sizeof animated);
+
+  OpenScene(0.5L);
+  ProgramState& s = state;
+  DrawConstruction(0.0L, 15);
+  DrawConstruction(0.0L, 0);
+  SetColor(14);
+  Ellipse(s.centreX, s.centreY, 0, 360, 115, 98);
+  SetColor(15);
+  Circle(320, 240, 230);
+  SetColor(2);
+  Circle(377, 240, 114);
+  StoredReal t = 0.01L;
+  DrawConstruction(t, 4);
+  DrawConstruction(t + kFinalOffset, 13);
+  DrawConstruction(t - kFinalOffset, 9);
+  SetColor(2);
+  Circle(377, 240, 114);
+  SetColor(14);
+  Ellipse(377, 240, 0, 360, 115, 98);
+  OutTextXY(0, 0, "esc");
+  OutTextXY(315, 245, "F1");
+  OutTextXY(430, 245, "F2");
+  EXPECT_EQ(CountDifferences(animated, CurrentRaster()), 0);
+}
+
+TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
+  std::vector<std::unique_ptr<Raster>> frames;
+  MemoryBackend& backend = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  backend.ScheduleKey(2, kSpace);
+  Animate();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(CountColour(*frames[0], 14), 1) << "only the focus pixel is yellow";
+  EXPECT_EQ(CountColour(*frames[0], 2), 0);
+  EXPECT_GT(CountColour(*frames[1], 14), 400) << "the ellipse appears after the first wipe";
+  EXPECT_GT(CountColour(*frames[1], 2), 400);
+  EXPECT_GT(CountColour(*frames[0], 15), CountColour(*frames[1], 15) / 4);
+}
+
+// Ten turns of P: 62.83 is still below 20 pi, 62.84 is past it and the
+// angle starts again at exactly 0.
+TEST(Animate, AngleWrapsToZeroAfterTenTurns) {
+  MemoryBackend& before = OpenScene(0.5L);
+  before.ScheduleKey(6283, kSpace);
+  Animate();
+  EXPECT_EQ(before.DelaysSeen(), 6283);
+  EXPECT_NEAR(state.angle, 62.83L, 1e-7);
+
+  MemoryBackend& after = OpenScene(0.5L);
+  after.ScheduleKey(6284, kSpace);
+  Animate();
+  EXPECT_EQ(after.DelaysSeen(), 6284);
+  EXPECT_EQ(state.angle.Bits(), 0u);
+}
+
+// Whether the label `text` is on the picture at (x, y): every pixel of its
+// glyphs is yellow (a figure crossing the place cannot colour them all).
+bool LabelDrawn(const Raster& picture, int x, int y, const std::string& text) {
+  static Raster mask;
+  std::memset(&mask, 0, sizeof mask);
+  PlotText(mask, x, y, text, 1);
+  for (int row = 0; row < kScreenHeight; ++row)
+    for (int column = 0; column < kScreenWidth; ++column)
+      if (mask.pixels[row][column] && picture.pixels[row][column] != 14) return false;
+  return true;
+}
+
+TEST(Animate, FocusLabelsOnlyForFociWellInside) {
+  struct Case {
+    Extended f2x;
+    bool drawn;
+    int f2LabelX;
+  } cases[] = {
+      {0.5L, true, 430},  {-0.5L, true, 200},  {0.07L, true, 0},   // 0.07 is stored a bit above
+      {0.05L, false, 0},  {0.95L, false, 0},   {0.93L, false, 0},  // 0.93 too
+      {-0.07L, true, 0},  {-0.93L, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.f2x));
+    MemoryBackend& backend = OpenScene(c.f2x);
+    backend.ScheduleKey(3, kSpace);
+    Animate();
+    const Raster& picture = CurrentRaster();
+    int labelX = state.f2sx - 5;
+    if (c.f2LabelX) {
+      EXPECT_EQ(labelX, c.f2LabelX);
+    }
+    EXPECT_EQ(LabelDrawn(picture, 315, 245, "F1"), c.drawn);
+    EXPECT_EQ(LabelDrawn(picture, labelX, 245, "F2"), c.drawn);
+    EXPECT_TRUE(LabelDrawn(picture, 0, 0, "esc"));
+  }
+}
+
+// The whole program with the typed number on standard input and scripted
+// keys; exits with 0 when it ended normally, closed the surface and had
+// seen `expectedDelays` delays.
+void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedDelays) {
+  int typed[2];
+  if (pipe(typed) != 0) std::abort();
+  if (write(typed[1], "0.5\n", 4) != 4) std::abort();
+  close(typed[1]);
+  dup2(typed[0], STDIN_FILENO);
+  close(typed[0]);
+  MemoryBackend& backend = OpenMemorySurface();
+  CloseGraph();
+  for (const auto& key : keys) backend.ScheduleKey(key.first, key.second);
+  int status = RunProgram();
+  bool closed = !backend.IsOpen();
+  std::exit(status == 0 && closed && backend.DelaysSeen() == expectedDelays ? 0 : 1);
+}
+
+// Esc that ended the animation is read by the wait for Esc at once, so the
+// program ends without waiting for anything else; another key leaves the
+// final picture up until an Esc comes.
+TEST(AnimateDeathTest, EscThatEndsTheAnimationEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWholeProgram({{3, kEsc}, {50, kSpace}, {90, kEsc}}, 3),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, kSpace}, {90, kEsc}}, 90),
+              testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include <dirent.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/control.h"
+#include "display/gif_export.h"
+#include "geometry/geometry.h"
+#include "support/program_run.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int kTransparentIndex = 16;
+
+struct GifImage {
+  int left = 0, top = 0, width = 0, height = 0;
+  int delay = -1;         // hundredths of a second; -1 without a control block
+  int transparent = -1;   // the transparent index, or -1
+  std::vector<uint8_t> bits;
+};
+
+struct Gif {
+  int width = 0, height = 0;
+  std::vector<Rgb> palette;
+  bool loopsForever = false;
+  std::vector<GifImage> images;
+};
+
+bool ReadGif(const std::string& path, Gif& gif) {
+  int error = 0;
+  GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+  if (!file) return false;
+  if (DGifSlurp(file) != GIF_OK || !file->SColorMap) {
+    DGifCloseFile(file, &error);
+    return false;
+  }
+  gif.width = file->SWidth;
+  gif.height = file->SHeight;
+  for (int i = 0; i < file->SColorMap->ColorCount; ++i) {
+    const GifColorType& c = file->SColorMap->Colors[i];
+    gif.palette.push_back({c.Red, c.Green, c.Blue});
+  }
+  for (int i = 0; i < file->ImageCount; ++i) {
+    const SavedImage& saved = file->SavedImages[i];
+    GifImage image;
+    image.left = saved.ImageDesc.Left;
+    image.top = saved.ImageDesc.Top;
+    image.width = saved.ImageDesc.Width;
+    image.height = saved.ImageDesc.Height;
+    EXPECT_EQ(saved.ImageDesc.ColorMap, nullptr) << "one palette for the whole run";
+    image.bits.assign(saved.RasterBits,
+                      saved.RasterBits + static_cast<size_t>(image.width) * image.height);
+    GraphicsControlBlock control;
+    if (DGifSavedExtensionToGCB(file, i, &control) == GIF_OK) {
+      image.delay = control.DelayTime;
+      image.transparent = control.TransparentColor;
+      EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    }
+    for (int e = 0; e + 1 < saved.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& name = saved.ExtensionBlocks[e];
+      const ExtensionBlock& data = saved.ExtensionBlocks[e + 1];
+      if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 &&
+          std::memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 &&
+          data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0)
+        gif.loopsForever = true;
+    }
+    gif.images.push_back(std::move(image));
+  }
+  DGifCloseFile(file, &error);
+  return true;
+}
+
+// The pictures a viewer shows, one after another: each image over the one
+// before, its transparent pixels letting the earlier ones through.
+template <typename Visit>
+void Compose(const Gif& gif, Visit visit) {
+  std::vector<uint8_t> canvas(static_cast<size_t>(gif.width) * gif.height, 0);
+  for (size_t i = 0; i < gif.images.size(); ++i) {
+    const GifImage& image = gif.images[i];
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        uint8_t pixel = image.bits[static_cast<size_t>(y) * image.width + x];
+        if (pixel != image.transparent)
+          canvas[static_cast<size_t>(image.top + y) * gif.width + image.left + x] = pixel;
+      }
+    visit(i, canvas);
+  }
+}
+
+std::vector<uint8_t> LastPicture(const Gif& gif) {
+  std::vector<uint8_t> last;
+  Compose(gif, [&](size_t, const std::vector<uint8_t>& canvas) { last = canvas; });
+  return last;
+}
+
+size_t Hash(const uint8_t* pixels) {
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(pixels), 640 * 480));
+}
+
+// The static scene for F2 = (`f2x`, 0) on an in-memory surface in this
+// process, as the program draws it before the animation.
+MemoryBackend& OpenScene(Extended f2x) {
+  MemoryBackend& backend = OpenMemorySurface();
+  ProgramState& s = state;
+  s.f1x = s.f1y = s.f2y = 0.0L;
+  s.f2x = f2x;
+  SetBkColor(1);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  Circle(s.f1sx, s.f1sy, 230);
+  PutPixel(s.f1sx, s.f1sy, 4);
+  PutPixel(s.f2sx, s.f2sy, 14);
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
+  return backend;
+}
+
+// Fingerprints of every picture shown at a pause, and of the final one.
+class FrameHashes : public SurfaceRecorder {
+ public:
+  explicit FrameHashes(std::vector<size_t>& hashes) : hashes_(hashes) {}
+  void OnDelay(const Raster& raster, int) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
+  bool OnFinal(const Raster& raster, std::string&) override {
+    hashes_.push_back(Hash(&raster.pixels[0][0]));
+    return true;
+  }
+
+ private:
+  std::vector<size_t>& hashes_;
+};
+
+int Count(const std::vector<uint8_t>& picture, uint8_t colour) {
+  int count = 0;
+  for (uint8_t pixel : picture) count += pixel == colour;
+  return count;
+}
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+// One turn of P, recorded: 628 frames, then the final picture, which is the
+// picture the PNG export of the same run holds.
+TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
+  std::string dir = MakeTempDir();
+  ProgramResult gifRun =
+      RunEllipse({"--headless", "--frames", "628", "--export", dir + "/turn.gif"}, "0.5\n");
+  ASSERT_EQ(gifRun.status, 0) << gifRun.err;
+  ProgramResult pngRun =
+      RunEllipse({"--headless", "--frames", "628", "--export", dir + "/turn.png"}, "0.5\n");
+  ASSERT_EQ(pngRun.status, 0) << pngRun.err;
+
+  Gif gif;
+  ASSERT_TRUE(ReadGif(dir + "/turn.gif", gif));
+  PngImage png;
+  ASSERT_TRUE(ReadPalettePng(dir + "/turn.png", png));
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 480);
+  EXPECT_TRUE(gif.loopsForever);
+  ASSERT_EQ(gif.images.size(), 629u);
+
+  // The palette as displayed, index 0 showing the blue background; the
+  // entries past 15 only pad the table (16 marks unchanged pixels).
+  ASSERT_EQ(gif.palette.size(), 32u);
+  ASSERT_EQ(png.palette.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(gif.palette[i].r, png.palette[i].r) << i;
+    EXPECT_EQ(gif.palette[i].g, png.palette[i].g) << i;
+    EXPECT_EQ(gif.palette[i].b, png.palette[i].b) << i;
+  }
+  EXPECT_EQ(gif.palette[0].b, 0xAA);
+
+  // The first image is whole; the others hold only what changed.
+  const GifImage& first = gif.images[0];
+  EXPECT_EQ(first.width * first.height, 640 * 480);
+  EXPECT_EQ(first.transparent, -1);
+  for (size_t i = 1; i < gif.images.size(); ++i) {
+    const GifImage& image = gif.images[i];
+    ASSERT_EQ(image.transparent, kTransparentIndex) << i;
+    ASSERT_LT(image.width * image.height, 640 * 480 * 3 / 4) << i;
+  }
+  for (size_t i = 0; i + 1 < gif.images.size(); ++i) ASSERT_EQ(gif.images[i].delay, 2) << i;
+  EXPECT_GE(gif.images.back().delay, 200) << "the final picture is held";
+
+  // Every image shows the frame as it was on the screen during its pause:
+  // the same pictures as the animation drawn here.
+  std::vector<size_t> expected;
+  MemoryBackend& backend = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<FrameHashes>(expected));
+  backend.ScheduleKey(628, ' ');
+  Animate();
+  std::string unused;
+  ASSERT_TRUE(RecordFinalPicture(unused));
+  ClearSurfaceRecorders();
+  ASSERT_EQ(expected.size(), gif.images.size());
+
+  Compose(gif, [&](size_t i, const std::vector<uint8_t>& shown) {
+    EXPECT_EQ(Hash(shown.data()), expected[i]) << "image " << i;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kTransparentIndex), 0);
+    if (i == 0) {
+      EXPECT_EQ(Count(shown, 14), 1) << "first frame: the yellow focus, no ellipse yet";
+    } else if (i == 1) {
+      EXPECT_GT(Count(shown, 14), 400) << "the ellipse from the second frame on";
+    } else if (i + 1 == gif.images.size()) {
+      EXPECT_EQ(shown, png.indexes);
+    }
+  });
+}
+
+TEST(GifExport, FrameDelayFollowsThePause) {
+  struct Case {
+    const char* pauseMs;
+    int delay;
+  } cases[] = {{"50", 5}, {"10", 2}, {"0", 2}, {"34", 3}};
+  std::string dir = MakeTempDir();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pauseMs);
+    std::string path = dir + "/pause.gif";
+    ProgramResult run = RunEllipse(
+        {"--headless", "--frames", "3", "--pause-ms", c.pauseMs, "--export", path}, "0.3\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Gif gif;
+    ASSERT_TRUE(ReadGif(path, gif));
+    ASSERT_EQ(gif.images.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gif.images[i].delay, c.delay);
+  }
+}
+
+// --frames N: the key arrives after the N-th frame, so N = 1 shows the
+// final picture at 0.01 (and 0.01 +- 0.4 pi): the picture an animation ended
+// during its first pause leaves.
+TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
+  std::string dir = MakeTempDir();
+  ProgramResult run =
+      RunEllipse({"--headless", "--frames", "1", "--export", dir + "/one.gif"}, "0.5\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Gif gif;
+  ASSERT_TRUE(ReadGif(dir + "/one.gif", gif));
+  ASSERT_EQ(gif.images.size(), 2u);
+
+  MemoryBackend& backend = OpenScene(0.5L);
+  backend.ScheduleKey(1, ' ');
+  Animate();
+  ASSERT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
+  const Raster& expected = CurrentRaster();
+  std::vector<uint8_t> pixels(&expected.pixels[0][0], &expected.pixels[0][0] + 640 * 480);
+  EXPECT_EQ(LastPicture(gif), pixels);
+}
+
+// A frame that shows nothing new still takes its place and its delay: one
+// transparent pixel.
+TEST(GifExport, UnchangedFrameKeepsItsPlace) {
+  std::string path = MakeTempDir() + "/still.gif";
+  OpenScene(0.5L);
+  std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
+  recorder->OnDelay(CurrentRaster(), 5000);
+  recorder->OnDelay(CurrentRaster(), 5000);
+  DrawConstruction(0.0L, 15);
+  std::string error;
+  ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+
+  Gif gif;
+  ASSERT_TRUE(ReadGif(path, gif));
+  ASSERT_EQ(gif.images.size(), 3u);
+  const GifImage& still = gif.images[1];
+  EXPECT_EQ(still.width * still.height, 1);
+  EXPECT_EQ(still.bits, std::vector<uint8_t>{kTransparentIndex});
+  EXPECT_EQ(gif.images[2].delay, kGifFinalHold);
+  const Raster& last = CurrentRaster();
+  EXPECT_EQ(LastPicture(gif),
+            std::vector<uint8_t>(&last.pixels[0][0], &last.pixels[0][0] + 640 * 480));
+}
+
+// Written whole or not at all: a directory that is not there, or a target
+// that cannot be replaced, leaves nothing behind and ends with status 4.
+TEST(GifExport, UnwritablePathLeavesNothing) {
+  std::string dir = MakeTempDir();
+  ProgramResult missing = RunEllipse(
+      {"--headless", "--frames", "5", "--export", dir + "/no/such/dir/x.gif"}, "0.5\n");
+  EXPECT_EQ(missing.status, kExportFailedStatus);
+  EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
+
+  std::string blocked = dir + "/taken.gif";
+  ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a directory cannot be renamed over
+  ProgramResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
+  EXPECT_EQ(taken.status, kExportFailedStatus);
+  EXPECT_NE(taken.err.find(blocked), std::string::npos) << taken.err;
+  struct stat info;
+  ASSERT_EQ(stat(blocked.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"taken.gif"}) << "no temporary file left";
+  EXPECT_TRUE(FilesIn(blocked).empty());
+}
+
+TEST(GifExport, OtherExtensionsAreRefusedBeforeTheRun) {
+  std::string dir = MakeTempDir();
+  for (const char* name : {"/x.bmp", "/x.gif.txt", "/gif", "/x.jpeg"}) {
+    SCOPED_TRACE(name);
+    ProgramResult run = RunEllipse({"--headless", "--export", dir + name}, "0.5\n");
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_EQ(run.out, "") << "refused before the prompt";
+    EXPECT_NE(run.err.find(".png or .gif"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(FilesIn(dir).empty());
+  ProgramResult upper = RunEllipse({"--headless", "--frames", "2", "--export", dir + "/X.GIF"},
+                                   "0.5\n");
+  EXPECT_EQ(upper.status, 0) << upper.err;
+  Gif gif;
+  EXPECT_TRUE(ReadGif(dir + "/X.GIF", gif));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "display/raster.h"
+#include "geometry/geometry.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr Extended kHalfPi = 1.57079632679489661923L;
+
+class Construction : public testing::Test {
+ protected:
+  void SetUp() override {
+    OpenMemorySurface();
+    state.f2x = 0.5L;
+    state.f2y = 0.0L;
+  }
+};
+
+// With F2 = (0.5, 0): the chord ends (sx[1], sy[1]) and (sx[2], sy[2]), the
+// far point (sx[3], sy[3]), and exactly the three segments between them.
+TEST_F(Construction, ChordAndFarPointOnScreen) {
+  struct Case {
+    const char* what;
+    Extended t;
+    int x1, y1, x2, y2, x3, y3;
+  } cases[] = {
+      {"t = 0: vertical chord, far point on the axis", 0.0L, 492, 88, 492, 392, 90, 240},
+      {"t = 0.01: both lines in the general case", 0.01L, 489, 85, 495, 388, 91, 246},
+      {"t = pi/2", kHalfPi, 92, 267, 479, 75, 504, 378},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenMemorySurface();
+    DrawConstruction(c.t, 15);
+    const int16_t* sx = state.sx;
+    const int16_t* sy = state.sy;
+    EXPECT_EQ(sx[1], c.x1);
+    EXPECT_EQ(sy[1], c.y1);
+    EXPECT_EQ(sx[2], c.x2);
+    EXPECT_EQ(sy[2], c.y2);
+    EXPECT_EQ(sx[3], c.x3);
+    EXPECT_EQ(sy[3], c.y3);
+    EXPECT_EQ(CurrentColor(), 15);
+
+    static Raster expected;
+    std::memset(&expected, 0, sizeof expected);
+    PlotLine(expected, c.x1, c.y1, c.x2, c.y2, 15);
+    PlotLine(expected, c.x1, c.y1, c.x3, c.y3, 15);
+    PlotLine(expected, c.x2, c.y2, c.x3, c.y3, 15);
+    EXPECT_EQ(CountDifferences(CurrentRaster(), expected), 0);
+  }
+}
+
+TEST_F(Construction, WorldValuesAtAngleZero) {
+  DrawConstruction(0.0L, 15);
+  EXPECT_EQ(static_cast<Extended>(state.cosT), 1);
+  EXPECT_EQ(static_cast<Extended>(state.sinT), 0);
+  EXPECT_EQ(static_cast<Extended>(state.midX), 0.75L);
+  EXPECT_EQ(static_cast<Extended>(state.dirX), -0.5L);
+  EXPECT_EQ(static_cast<Extended>(state.dirY), 0);
+  // The last line handed over is the axis through P and F2; its points are
+  // P = (1, 0) and (-1, 0), which is the far point.
+  EXPECT_EQ(static_cast<Extended>(state.lineC), 0);
+  EXPECT_EQ(static_cast<Extended>(state.ptX[1]), 1);
+  EXPECT_EQ(static_cast<Extended>(state.ptX[2]), -1);
+  EXPECT_EQ(static_cast<Extended>(state.ptX[3]), -1);
+  EXPECT_EQ(static_cast<Extended>(state.ptY[3]), 0);
+}
+
+// The far point is whichever result of the second cut is not P (to within
+// 0.001): at t = 0.01 that is the first result (smaller x), at pi/2 the
+// second, P = (0, 1) coming first.
+TEST_F(Construction, FarPointIsTheResultThatIsNotP) {
+  struct Case {
+    Extended t;
+    int far;
+  } cases[] = {{0.01L, 1}, {kHalfPi, 2}, {0.0L, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.t));
+    DrawConstruction(c.t, 15);
+    int p = 3 - c.far;
+    EXPECT_LT(Abs(state.ptX[p] - state.cosT), 1e-9L);
+    EXPECT_LT(Abs(state.ptY[p] - state.sinT), 1e-9L);
+    EXPECT_EQ(state.ptX[3].Bits(), state.ptX[c.far].Bits());
+    EXPECT_EQ(state.ptY[3].Bits(), state.ptY[c.far].Bits());
+  }
+  EXPECT_NEAR(state.ptX[3], -1.0L, 1e-12);
+  DrawConstruction(kHalfPi, 15);
+  EXPECT_NEAR(state.ptX[3], 0.8L, 1e-9);
+  EXPECT_NEAR(state.ptY[3], -0.6L, 1e-9);
+}
+
+// What erasing relies on: the same angle drawn in colour 0 takes away every
+// pixel it drew, whatever the angle (negative ones included, as the final
+// picture passes them), and leaves colour 0 current.
+TEST_F(Construction, DrawingAgainInColourZeroRestoresTheSurface) {
+  static Raster before;
+  std::memcpy(&before, &CurrentRaster(), sizeof before);
+  for (int i = -130; i < 6300; i += 7) {
+    StoredReal t = i * 0.01L;
+    DrawConstruction(t, 15);
+    ASSERT_GT(CountColour(CurrentRaster(), 15), 300) << i;
+    DrawConstruction(t, 0);
+    ASSERT_EQ(CountDifferences(CurrentRaster(), before), 0) << i;
+    EXPECT_EQ(CurrentColor(), 0);
+  }
+}
+
+}  // namespace
