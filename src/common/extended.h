@@ -30,6 +30,10 @@ inline Extended Abs(Extended x) { return SoftAbs(x); }
 inline Extended Frexp(Extended x, int* exponent) { return SoftFrexp(x, exponent); }
 inline Extended Ldexp(Extended x, int exponent) { return SoftLdexp(x, exponent); }
 inline int32_t Trunc(Extended x) { return SoftTrunc(x); }
+inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significand) {
+  signExponent = x.SignExponent();
+  significand = x.Significand();
+}
 
 #else
 
@@ -49,6 +53,16 @@ inline Extended Cos(Extended x) { return cosl(x); }
 inline Extended Abs(Extended x) { return fabsl(x); }
 inline Extended Frexp(Extended x, int* exponent) { return frexpl(x, exponent); }
 inline Extended Ldexp(Extended x, int exponent) { return ldexpl(x, exponent); }
+
+// The x87 image: sign and 15-bit biased exponent, and the 64-bit significand
+// with its explicit leading bit.
+inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significand) {
+  static_assert(sizeof(Extended) >= 10);
+  unsigned char bytes[sizeof(Extended)];
+  __builtin_memcpy(bytes, &x, sizeof bytes);
+  __builtin_memcpy(&significand, bytes, 8);
+  __builtin_memcpy(&signExponent, bytes + 8, 2);
+}
 
 // Conversion to a 32-bit integer by truncation towards zero. Out of range
 // gives the x87 "integer indefinite", as the hardware conversion does.
