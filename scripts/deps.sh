@@ -18,4 +18,4 @@ install_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libgif-dev
-  libcgif-dev console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev)
+  console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev)
