@@ -2,6 +2,7 @@
 #include "control/control.h"
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   InstallSignalHandlers();
   bool exitNow = false;
   int status = 0;

@@ -1,5 +1,6 @@
 #include "common/process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,20 @@
 #include <cstdlib>
 
 extern "C" char __executable_start;  // set by the linker: the image's start
+
+// Sanitizer builds: the ends below leave through _Exit, which skips the leak
+// checker's own exit hook, so it is run by hand first.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ELLIPSE_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ELLIPSE_LEAK_CHECK 1
+#endif
+#ifdef ELLIPSE_LEAK_CHECK
+extern "C" void __lsan_do_leak_check();
+#endif
 
 namespace {
 
@@ -17,6 +32,12 @@ bool ending = false;
 
 volatile std::sig_atomic_t breakFlag = 0;
 volatile std::sig_atomic_t endingSignal = 0;
+
+void LeakCheck() {
+#ifdef ELLIPSE_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
 
 void RunCleanups() {
   if (ending) return;  // a clean-up that fails must not start the round again
@@ -40,11 +61,17 @@ void Install(int signal, void (*handler)(int)) {
 }  // namespace
 
 void AtCleanup(void (*cleanup)()) {
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RunCleanups);  // a return from main is an end like the others
+    atExitRegistered = true;
+  }
   if (cleanupCount < kMaxCleanups) cleanups[cleanupCount++] = cleanup;
 }
 
 void EndProcess(int status) {
   RunCleanups();
+  LeakCheck();
   std::_Exit(status);
 }
 
@@ -61,10 +88,26 @@ void RuntimeError(int code) {
   RuntimeErrorAt(code, static_cast<unsigned>(address - start));
 }
 
+void OpenStandardStreams() {
+  // A closed 0, 1 or 2 would be handed to the next file opened, and console
+  // output would then land in it: park each closed one on /dev/null.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 void InstallSignalHandlers() {
   Install(SIGINT, OnBreak);
   Install(SIGTERM, OnEnding);
   Install(SIGHUP, OnEnding);
+  // A file-size limit makes a write fail (reported like a full disk) rather
+  // than kill the process halfway through an export.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool BreakPending() { return breakFlag != 0; }
@@ -73,6 +116,7 @@ int EndingSignal() { return endingSignal; }
 
 void EndBySignal(int signal) {
   RunCleanups();
+  LeakCheck();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
   std::_Exit(128 + signal);

@@ -1,6 +1,8 @@
 #include "display/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ bool rawMode = false;
 bool savedValid = false;
 termios savedTerminal;
 double delayMsPer5000 = 0;
+int echoFd = -2;  // where typed characters are echoed; -2: not looked up yet
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
@@ -34,27 +37,56 @@ void Write(const std::string& text) {
   std::fflush(stdout);
 }
 
-void LeaveRawMode() {
-  if (!rawMode) return;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-  rawMode = false;
+// Typed characters are echoed on the terminal they are typed on, even when
+// standard output goes to a file or a pipe (the file then holds only what
+// the program writes).
+void Echo(const std::string& text) {
+  if (echoFd == -2) {
+    echoFd = -1;
+    if (OutputIsTerminal()) {
+      echoFd = STDOUT_FILENO;
+    } else if (const char* name = ttyname(STDIN_FILENO)) {
+      echoFd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+  }
+  if (echoFd == STDOUT_FILENO) {
+    Write(text);
+  } else if (echoFd >= 0) {
+    ssize_t written = write(echoFd, text.data(), text.size());
+    (void)written;  // an echo that cannot be shown is not an error
+  }
 }
 
 void RestoreAtExit() { RestoreTextScreen(false); }
+
+// The terminal is put back on every way out once the program has touched it.
+void RestoreOnEveryEnd() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  AtCleanup(RestoreAtExit);
+}
+
+// TCSADRAIN, not TCSAFLUSH: what was typed ahead stays to be read.
+void LeaveRawMode() {
+  if (!rawMode) return;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
+  rawMode = false;
+}
 
 void EnterRawMode() {
   if (rawMode) return;
   if (!savedValid) {
     if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
     savedValid = true;
-    AtCleanup(RestoreAtExit);
+    RestoreOnEveryEnd();
   }
   termios raw = savedTerminal;
   raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C is Ctrl+Break
   raw.c_iflag &= ~(ICRNL | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) rawMode = true;
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) rawMode = true;
 }
 
 [[noreturn]] void ActOnBreak() {
@@ -79,6 +111,12 @@ int ReadByte() {
     if (got == 0) return -1;
     if (errno != EINTR && errno != EAGAIN) return -1;
   }
+}
+
+size_t TerminalWidth() {
+  winsize size = {};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
 }
 
 bool ByteArrivesWithin(int milliseconds) {
@@ -144,26 +182,37 @@ class TypedLineSource : public ByteSource {
         return false;
       }
       if (c == '\r' || c == '\n') {
-        Write("\r\n");
+        Echo("\r\n");
         line_ += '\n';
         LeaveRawMode();
         return true;
       }
       if (c == 8 || c == 127) {
         if (!line_.empty()) {
-          line_.pop_back();
-          Write("\b \b");
+          Redraw(line_.substr(0, line_.size() - 1));
         }
       } else if (c == kEsc) {
-        if (EscWasAlone()) {
-          for (size_t i = 0; i < line_.size(); ++i) Write("\b \b");
-          line_.clear();
-        }
+        if (EscWasAlone()) Redraw("");
       } else if (c >= 32 && line_.size() < kMaxTypedLine) {
         line_ += static_cast<char>(c);
-        Write(std::string(1, static_cast<char>(c)));
+        Echo(std::string(1, static_cast<char>(c)));
       }
     }
+  }
+
+  // Shows `text` in place of the line on the screen. A line longer than
+  // the terminal is wide has wrapped, where "\b" cannot go back up, so the
+  // cursor returns to the line's first row and everything from there is
+  // written anew. After the last column the cursor waits on that row (the
+  // pending wrap), hence the rows up are (shown - 1) / width.
+  void Redraw(const std::string& text) {
+    size_t width = TerminalWidth();
+    size_t up = line_.empty() ? 0 : (line_.size() - 1) / width;
+    std::string out = "\r";
+    if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
+    out += "\x1b[J" + text;
+    Echo(out);
+    line_ = text;
   }
 
   std::string line_;
@@ -173,6 +222,7 @@ class TypedLineSource : public ByteSource {
 void SetColour(int code) {
   if (!OutputIsTerminal()) return;
   coloursUsed = true;
+  RestoreOnEveryEnd();
   Write("\x1b[" + std::to_string(code) + "m");
 }
 
