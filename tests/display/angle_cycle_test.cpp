@@ -60,7 +60,9 @@ TEST(AngleCycle, ReturnsToExactlyZeroEveryCycle) {
   EXPECT_EQ(BitsOf(s.angle), 0u);  // the final picture is drawn at angle 0
   int mismatches = 0;
   for (size_t i = 0; i < angles.size(); ++i) {
-    if (i % kCycle == 0) EXPECT_EQ(BitsOf(angles[i]), 0u) << "frame " << i;
+    if (i % kCycle == 0) {
+      EXPECT_EQ(BitsOf(angles[i]), 0u) << "frame " << i;
+    }
     mismatches += BitsOf(angles[i]) != BitsOf(angles[i % kCycle]);
   }
   EXPECT_EQ(mismatches, 0);

@@ -161,7 +161,9 @@ TEST(NumberReaderDifferential, AgreesWithStrtoldAndTheStore) {
     Extended read = 0;
     NumberStatus status = ReadNumber(source, read);
     EXPECT_EQ(status, ok ? NumberStatus::kNumber : NumberStatus::kBadFormat) << entry.text;
-    if (ok) EXPECT_TRUE(SameExtended(read, value)) << entry.text;
+    if (ok) {
+      EXPECT_TRUE(SameExtended(read, value)) << entry.text;
+    }
     size_t closing = entry.text.size() < kMaxNumberRun ? 1 : 0;
     EXPECT_EQ(source.consumed(), before.size() + entry.text.size() + closing) << entry.text;
   }
@@ -190,7 +192,9 @@ TEST(NumberReaderDifferential, SpoiltEntriesFollowTheForm) {
     Extended expected = std::strtold(reference.c_str(), nullptr);
     bool expectOk = !(errno == ERANGE && std::isinf(expected));
     EXPECT_EQ(ok, expectOk) << text;
-    if (ok && expectOk) EXPECT_TRUE(SameExtended(value, expected)) << text;
+    if (ok && expectOk) {
+      EXPECT_TRUE(SameExtended(value, expected)) << text;
+    }
   }
   EXPECT_GT(refusedByForm, kEntries / 8);
 }

@@ -42,8 +42,12 @@ TEST_P(HostileEnvironment, EndsClearly) {
   EXPECT_EQ(result.status, c.status);
   std::string out = setup.output == ChildSetup::Output::kFile ? ReadWholeFile(dir + "/out.txt")
                                                               : result.out;
-  if (c.out) EXPECT_EQ(out, c.out);
-  if (c.outPrefix) EXPECT_EQ(out.rfind(c.outPrefix, 0), 0u) << out;
+  if (c.out) {
+    EXPECT_EQ(out, c.out);
+  }
+  if (c.outPrefix) {
+    EXPECT_EQ(out.rfind(c.outPrefix, 0), 0u) << out;
+  }
   EXPECT_EQ(result.err, c.err);
   PngImage image;
   EXPECT_EQ(ReadPalettePng(dir + "/picture.png", image), c.status == 0);

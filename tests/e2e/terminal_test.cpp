@@ -161,7 +161,9 @@ class Terminal : public ::testing::Test {
   }
   void TearDown() override {
     pane_.reset();
-    if (!dir_.empty()) EXPECT_EQ(std::system(("rm -rf " + Quote(dir_)).c_str()), 0);
+    if (!dir_.empty()) {
+      EXPECT_EQ(std::system(("rm -rf " + Quote(dir_)).c_str()), 0);
+    }
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
