@@ -2,7 +2,6 @@
 #include "control/control.h"
 
 int main(int argc, char** argv) {
-  OpenStandardStreams();
   InstallSignalHandlers();
   bool exitNow = false;
   int status = 0;

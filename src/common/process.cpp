@@ -1,6 +1,5 @@
 #include "common/process.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -86,19 +85,6 @@ void RuntimeError(int code) {
   auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   auto start = reinterpret_cast<uintptr_t>(&__executable_start);
   RuntimeErrorAt(code, static_cast<unsigned>(address - start));
-}
-
-void OpenStandardStreams() {
-  // A closed 0, 1 or 2 would be handed to the next file opened, and console
-  // output would then land in it: park each closed one on /dev/null.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1) continue;
-    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
 }
 
 void InstallSignalHandlers() {

@@ -19,10 +19,6 @@ void AtCleanup(void (*cleanup)());
 // raised far from their cause).
 [[noreturn]] void RuntimeErrorAt(int code, unsigned location);
 
-// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were
-// closed), so that no file the program opens takes their place.
-void OpenStandardStreams();
-
 // Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP) only set a
 // flag; the loops that wait look at it. Installed once at start.
 void InstallSignalHandlers();

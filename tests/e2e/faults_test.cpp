@@ -165,7 +165,8 @@ TEST_P(ExportFault, TerminatedMidRun) {
   setup.arguments = {"--headless", "--frames", "100000", "--pause-ms", "5", "--export", target};
   setup.inputBytes = "0.5\n";
   setup.signal = SIGTERM;
-  setup.signalAfterMs = 400;  // some 80 frames in
+  setup.signalAfterOutput = "Enter the abscissa";
+  setup.signalAfterMs = 300;  // well into the animation, far from its end
   ChildResult result = RunChild(setup);
   EXPECT_FALSE(result.timedOut);
   EXPECT_FALSE(result.exited);
@@ -182,7 +183,8 @@ TEST_P(ExportFault, BreakMidRunStillWritesWholeFile) {
   setup.arguments = {"--headless", "--frames", "100000", "--pause-ms", "5", "--export", target};
   setup.inputBytes = "0.5\n";
   setup.signal = SIGINT;
-  setup.signalAfterMs = 400;
+  setup.signalAfterOutput = "Enter the abscissa";
+  setup.signalAfterMs = 300;
   ChildResult result = RunChild(setup);
   EXPECT_FALSE(result.timedOut);
   EXPECT_TRUE(result.exited);

@@ -199,9 +199,10 @@ class Terminal : public ::testing::Test {
     EXPECT_NE(after.find(" icanon"), std::string::npos);
     EXPECT_NE(after.find(" echo "), std::string::npos);
     Colours colours;
-    ASSERT_TRUE(ColoursAt(pane_->ColouredScreen(), "status=", colours));
-    EXPECT_EQ(colours.fg, 39);
-    EXPECT_EQ(colours.bg, 49);
+    std::string screen = pane_->ColouredScreen();
+    ASSERT_TRUE(ColoursAt(screen, "status=", colours)) << screen;
+    EXPECT_EQ(colours.fg, 39) << screen;
+    EXPECT_EQ(colours.bg, 49) << screen;
   }
 
   std::string dir_;
@@ -229,31 +230,45 @@ TEST_F(Terminal, PromptOnClearedScreenInLightCyanOnBlue) {
 TEST_F(Terminal, LineEditing) {
   Start("--export " + Quote(Path("edited.png")));
   ASSERT_TRUE(pane_->WaitFor(kPrompt));
-  auto line = [&] { return pane_->Settled().substr(kPrompt.size() + 1); };
   auto count = [](const std::string& text, char c) {
     return static_cast<int>(std::count(text.begin(), text.end(), c));
   };
+  // The typed line(s) below the prompt once the echo has reached the
+  // expected state and the screen has gone quiet; a wrong end state shows.
+  auto line = [&](auto reached) {
+    for (int i = 0; i < 500 && !reached(pane_->Screen().substr(kPrompt.size() + 1)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return pane_->Settled().substr(kPrompt.size() + 1);
+  };
+  auto shows = [&](const std::string& start) {
+    auto at = [&](const std::string& l) { return l.rfind(start, 0) == 0; };
+    return at(line(at));
+  };
+  auto xs = [&](int expected) {
+    return count(line([&](const std::string& l) { return count(l, 'x') == expected; }), 'x');
+  };
 
   pane_->Type("0.45");
-  EXPECT_EQ(line().rfind("0.45\n", 0), 0u);
+  EXPECT_TRUE(shows("0.45\n"));
   pane_->Keys("BSpace");
-  EXPECT_EQ(line().rfind("0.4\n", 0), 0u);
+  EXPECT_TRUE(shows("0.4\n"));
   pane_->Keys("Escape");
-  EXPECT_EQ(count(line(), '.'), 0);
-  EXPECT_EQ(count(line(), '4'), 0);
+  std::string cleared = line([&](const std::string& l) { return count(l, '4') == 0; });
+  EXPECT_EQ(count(cleared, '.'), 0);
+  EXPECT_EQ(count(cleared, '4'), 0);
 
   pane_->Type(std::string(130, 'x'));
-  std::string shown = line();
+  std::string shown = line([&](const std::string& l) { return count(l, 'x') >= 126; });
   EXPECT_EQ(count(shown, 'x'), 126);
   EXPECT_EQ(shown.rfind(std::string(80, 'x') + "\n" + std::string(46, 'x') + "\n", 0), 0u);
   pane_->Keys("-N 46 BSpace");  // back to exactly one full row
-  EXPECT_EQ(count(line(), 'x'), 80);
+  EXPECT_EQ(xs(80), 80);
   pane_->Keys("BSpace");
-  EXPECT_EQ(count(line(), 'x'), 79);
+  EXPECT_EQ(xs(79), 79);
   pane_->Type("xx");  // wraps again
-  EXPECT_EQ(count(line(), 'x'), 81);
+  EXPECT_EQ(xs(81), 81);
   pane_->Keys("Escape");
-  EXPECT_EQ(count(line(), 'x'), 0);
+  EXPECT_EQ(xs(0), 0);
 
   // An empty line is skipped; the program still waits.
   pane_->Keys("Enter");
@@ -327,7 +342,7 @@ TEST_F(Terminal, OutputToFileInputTyped) {
   Start("", "> " + Quote(Path("out.txt")));
   pane_->Settled();
   pane_->Type("0.5");
-  EXPECT_NE(pane_->Settled().find("0.5"), std::string::npos) << "the echo stays on the terminal";
+  EXPECT_TRUE(pane_->WaitFor("0.5")) << "the echo stays on the terminal";
   pane_->Keys("Enter");
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(ReadWholeFile(Path("out.txt")), kPrompt + "\n");  // no colours, no echo

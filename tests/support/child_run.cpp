@@ -96,10 +96,18 @@ ChildResult RunChild(const ChildSetup& setup) {
   ChildResult result;
   auto start = Clock::now();
   bool signalled = false;
+  auto signalClock = start;
+  bool signalClockRunning = setup.signalAfterOutput.empty();
   pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
   for (;;) {
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!signalled && setup.signalAfterMs >= 0 && elapsed * 1000 >= setup.signalAfterMs) {
+    if (!signalClockRunning && result.out.find(setup.signalAfterOutput) != std::string::npos) {
+      signalClock = Clock::now();
+      signalClockRunning = true;
+    }
+    double sinceClock = std::chrono::duration<double>(Clock::now() - signalClock).count();
+    if (!signalled && signalClockRunning && setup.signalAfterMs >= 0 &&
+        sinceClock * 1000 >= setup.signalAfterMs) {
       kill(child, setup.signal);
       signalled = true;
     }

@@ -17,7 +17,8 @@ struct ChildSetup {
   // Variables to set; a value of nullptr removes the variable.
   std::vector<std::pair<std::string, const char*>> environment;
   long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes; -1: unchanged
-  int signalAfterMs = -1;    // send `signal` this long after the start
+  int signalAfterMs = -1;    // send `signal` this long after the start, or
+  std::string signalAfterOutput;  // after this text has appeared on stdout
   int signal = 0;
   double timeoutSeconds = 60;  // then SIGKILL, and timedOut is set
 };
