@@ -174,10 +174,12 @@ class Terminal : public ::testing::Test {
              const std::string& prefix = "") {
     pane_->Run("stty -a > " + Quote(Path("before")) + "; printf 'earlier output\\n'; " + prefix +
                Quote(ELLIPSE_PROGRAM) + " --headless " + arguments + " " + redirection +
-               "; echo \"status=$?\"; stty -a > " + Quote(Path("after")));
+               "; echo \"stat\"\"us=$?\"; stty -a > " + Quote(Path("after")));
   }
 
-  // Waits for the program's end; its exit status as the shell saw it.
+  // Waits for the program's end; its exit status as the shell saw it. (The
+  // command line spells the marker in two pieces, so that its own echo on
+  // the screen is never taken for it.)
   int Finish() {
     EXPECT_TRUE(pane_->WaitFor("status=")) << pane_->Screen();
     std::string screen = pane_->Screen();
@@ -287,7 +289,7 @@ TEST_F(Terminal, LineEditing) {
 
 // Typed before the prompt appears, a line is kept for the reader.
 TEST_F(Terminal, TypedAheadLineIsKept) {
-  pane_->Run("sleep 0.3; " + Quote(ELLIPSE_PROGRAM) + " --headless; echo \"status=$?\"");
+  pane_->Run("sleep 0.3; " + Quote(ELLIPSE_PROGRAM) + " --headless; echo \"stat\"\"us=$?\"");
   pane_->Type("-0.5");
   pane_->Keys("Enter");
   EXPECT_TRUE(pane_->WaitFor("status=0")) << pane_->Screen();
