@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -28,6 +29,9 @@ bool savedValid = false;
 termios savedTerminal;
 double delayMsPer5000 = 0;
 int echoFd = -2;  // where typed characters are echoed; -2: not looked up yet
+int shownColours[2] = {0, 0};  // the last background and foreground codes sent
+volatile std::sig_atomic_t stopPending = 0;  // Ctrl+Z while in raw mode
+bool resumed = false;  // continued after a stop; the typed line is to be shown again
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
@@ -67,11 +71,23 @@ void RestoreOnEveryEnd() {
   AtCleanup(RestoreAtExit);
 }
 
+extern "C" void OnStop(int) { stopPending = 1; }
+
+// Ctrl+Z in raw mode is caught, so that the terminal can be put back before
+// the process stops; otherwise it keeps its default action.
+void CatchStop(bool catchIt) {
+  struct sigaction action = {};
+  action.sa_handler = catchIt ? OnStop : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
 // TCSADRAIN, not TCSAFLUSH: what was typed ahead stays to be read.
 void LeaveRawMode() {
   if (!rawMode) return;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
   rawMode = false;
+  CatchStop(false);
 }
 
 void EnterRawMode() {
@@ -86,7 +102,27 @@ void EnterRawMode() {
   raw.c_iflag &= ~(ICRNL | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) rawMode = true;
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) {
+    rawMode = true;
+    CatchStop(true);
+  }
+}
+
+void SendColours() {
+  for (int code : shownColours)
+    if (code != 0) Write("\x1b[" + std::to_string(code) + "m");
+}
+
+// Ctrl+Z while a line is typed: the shell gets the terminal as it was, and
+// once the program is continued the line editing and colours come back.
+void StopHere() {
+  stopPending = 0;
+  LeaveRawMode();
+  if (coloursUsed && OutputIsTerminal()) Write("\x1b[0m");
+  std::raise(SIGTSTP);  // stops here until SIGCONT
+  if (coloursUsed && OutputIsTerminal()) SendColours();
+  EnterRawMode();
+  resumed = true;
 }
 
 [[noreturn]] void ActOnBreak() {
@@ -105,6 +141,7 @@ void CheckSignals() {
 int ReadByte() {
   for (;;) {
     CheckSignals();
+    if (stopPending && rawMode) StopHere();
     unsigned char byte;
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
@@ -177,6 +214,10 @@ class TypedLineSource : public ByteSource {
     EnterRawMode();
     for (;;) {
       int c = ReadByte();
+      if (resumed) {  // the screen has moved on meanwhile: show the line again
+        resumed = false;
+        Echo(line_);
+      }
       if (c < 0 || (c == 4 && line_.empty())) {  // hang-up, or Ctrl+D on an empty line
         LeaveRawMode();
         return false;
@@ -221,6 +262,8 @@ class TypedLineSource : public ByteSource {
 
 void SetColour(int code) {
   if (!OutputIsTerminal()) return;
+  bool background = (code >= 40 && code <= 47) || code >= 100;
+  shownColours[background ? 0 : 1] = code;
   coloursUsed = true;
   RestoreOnEveryEnd();
   Write("\x1b[" + std::to_string(code) + "m");

@@ -295,6 +295,37 @@ TEST_F(Terminal, TypedAheadLineIsKept) {
   EXPECT_TRUE(pane_->WaitFor("status=0")) << pane_->Screen();
 }
 
+// Ctrl+Z while typing hands the shell a terminal as it was; after fg the
+// editing works as before and the typed line is shown again.
+TEST_F(Terminal, StopAndContinueWhileTyping) {
+  pane_->Run("stty -a > " + Quote(Path("before")));
+  pane_->Run(Quote(ELLIPSE_PROGRAM) + " --headless --export " + Quote(Path("resumed.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  pane_->Type("0.3");
+  ASSERT_TRUE(pane_->WaitFor("0.3"));
+  pane_->Keys("C-z");
+  ASSERT_TRUE(pane_->WaitFor("Stopped"));
+  pane_->Run("stty -a > " + Quote(Path("stopped")));
+  for (int i = 0; i < 500 && ReadWholeFile(Path("stopped")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadWholeFile(Path("stopped")), ReadWholeFile(Path("before")));
+  pane_->Run("fg");
+  pane_->Type("7");
+  // Shown once (no echo of the terminal's own on top of the program's)
+  // after the line shown again.
+  ASSERT_TRUE(pane_->WaitFor("0.37"));
+  std::string screen = pane_->Settled();
+  EXPECT_EQ(screen.find("7\n7"), std::string::npos) << screen;
+  pane_->Keys("BSpace");
+  pane_->Keys("Enter");
+  pane_->Run("echo \"stat\"\"us=$?\"; stty -a > " + Quote(Path("after")));
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("resumed.png"), image));
+  EXPECT_EQ(image.At(389, 240), 14) << "F2 for c = 0.3";  // 320 + Trunc(0.3 * 230)
+}
+
 struct Ending {
   const char* name;
   const char* typed;     // then Enter, unless `key` is given
