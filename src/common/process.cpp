@@ -10,6 +10,20 @@
 extern "C" char __executable_start;  // set by the linker: the image's start
 #endif
 
+// Sanitizer builds: the ends below leave through _Exit, which skips the leak
+// checker's own exit hook, so it is run by hand first.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ELLIPSE_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ELLIPSE_LEAK_CHECK 1
+#endif
+#ifdef ELLIPSE_LEAK_CHECK
+extern "C" void __lsan_do_leak_check();
+#endif
+
 namespace {
 
 constexpr int kMaxCleanups = 16;
@@ -19,6 +33,12 @@ bool ending = false;
 
 volatile std::sig_atomic_t breakFlag = 0;
 volatile std::sig_atomic_t endingSignal = 0;
+
+void LeakCheck() {
+#ifdef ELLIPSE_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
 
 void RunCleanups() {
   if (ending) return;  // a clean-up that fails must not start the round again
@@ -42,11 +62,17 @@ void Install(int signal, void (*handler)(int)) {
 }  // namespace
 
 void AtCleanup(void (*cleanup)()) {
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RunCleanups);  // a return from main is an end like the others
+    atExitRegistered = true;
+  }
   if (cleanupCount < kMaxCleanups) cleanups[cleanupCount++] = cleanup;
 }
 
 void EndProcess(int status) {
   RunCleanups();
+  LeakCheck();
   std::_Exit(status);
 }
 
@@ -72,6 +98,9 @@ void InstallSignalHandlers() {
   Install(SIGINT, OnBreak);
   Install(SIGTERM, OnEnding);
   Install(SIGHUP, OnEnding);
+  // A file-size limit makes a write fail (reported like a full disk) rather
+  // than kill the process halfway through an export.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool BreakPending() { return breakFlag != 0; }
@@ -80,6 +109,7 @@ int EndingSignal() { return endingSignal; }
 
 void EndBySignal(int signal) {
   RunCleanups();
+  LeakCheck();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
   std::_Exit(128 + signal);

@@ -54,6 +54,12 @@ AtomicFile::~AtomicFile() { Discard(); }
 bool AtomicFile::Open(const std::string& target, std::string& error) {
   Discard();
   target_ = target;
+  // A device, a directory or a pipe at the target is not replaced by a file.
+  struct stat existing;
+  if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    error = "cannot write " + target + ": not a regular file";
+    return false;
+  }
   std::string pattern = target + ".tmp-XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) {

@@ -1,10 +1,13 @@
 #include "display/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -25,6 +28,10 @@ bool rawMode = false;
 bool savedValid = false;
 termios savedTerminal;
 double delayMsPer5000 = 0;
+int echoFd = -2;  // where typed characters are echoed; -2: not looked up yet
+int shownColours[2] = {0, 0};  // the last background and foreground codes sent
+volatile std::sig_atomic_t stopPending = 0;  // Ctrl+Z while in raw mode
+bool resumed = false;  // continued after a stop; the typed line is to be shown again
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
@@ -34,27 +41,88 @@ void Write(const std::string& text) {
   std::fflush(stdout);
 }
 
-void LeaveRawMode() {
-  if (!rawMode) return;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-  rawMode = false;
+// Typed characters are echoed on the terminal they are typed on, even when
+// standard output goes to a file or a pipe (the file then holds only what
+// the program writes).
+void Echo(const std::string& text) {
+  if (echoFd == -2) {
+    echoFd = -1;
+    if (OutputIsTerminal()) {
+      echoFd = STDOUT_FILENO;
+    } else if (const char* name = ttyname(STDIN_FILENO)) {
+      echoFd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+  }
+  if (echoFd == STDOUT_FILENO) {
+    Write(text);
+  } else if (echoFd >= 0) {
+    ssize_t written = write(echoFd, text.data(), text.size());
+    (void)written;  // an echo that cannot be shown is not an error
+  }
 }
 
 void RestoreAtExit() { RestoreTextScreen(false); }
+
+// The terminal is put back on every way out once the program has touched it.
+void RestoreOnEveryEnd() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  AtCleanup(RestoreAtExit);
+}
+
+extern "C" void OnStop(int) { stopPending = 1; }
+
+// Ctrl+Z in raw mode is caught, so that the terminal can be put back before
+// the process stops; otherwise it keeps its default action.
+void CatchStop(bool catchIt) {
+  struct sigaction action = {};
+  action.sa_handler = catchIt ? OnStop : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// TCSADRAIN, not TCSAFLUSH: what was typed ahead stays to be read.
+void LeaveRawMode() {
+  if (!rawMode) return;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
+  rawMode = false;
+  CatchStop(false);
+}
 
 void EnterRawMode() {
   if (rawMode) return;
   if (!savedValid) {
     if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
     savedValid = true;
-    AtCleanup(RestoreAtExit);
+    RestoreOnEveryEnd();
   }
   termios raw = savedTerminal;
   raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C is Ctrl+Break
   raw.c_iflag &= ~(ICRNL | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) rawMode = true;
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) {
+    rawMode = true;
+    CatchStop(true);
+  }
+}
+
+void SendColours() {
+  for (int code : shownColours)
+    if (code != 0) Write("\x1b[" + std::to_string(code) + "m");
+}
+
+// Ctrl+Z while a line is typed: the shell gets the terminal as it was, and
+// once the program is continued the line editing and colours come back.
+void StopHere() {
+  stopPending = 0;
+  LeaveRawMode();
+  if (coloursUsed && OutputIsTerminal()) Write("\x1b[0m");
+  std::raise(SIGTSTP);  // stops here until SIGCONT
+  if (coloursUsed && OutputIsTerminal()) SendColours();
+  EnterRawMode();
+  resumed = true;
 }
 
 [[noreturn]] void ActOnBreak() {
@@ -73,12 +141,19 @@ void CheckSignals() {
 int ReadByte() {
   for (;;) {
     CheckSignals();
+    if (stopPending && rawMode) StopHere();
     unsigned char byte;
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
     if (got == 0) return -1;
     if (errno != EINTR && errno != EAGAIN) return -1;
   }
+}
+
+size_t TerminalWidth() {
+  winsize size = {};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
 }
 
 bool ByteArrivesWithin(int milliseconds) {
@@ -139,31 +214,46 @@ class TypedLineSource : public ByteSource {
     EnterRawMode();
     for (;;) {
       int c = ReadByte();
+      if (resumed) {  // the screen has moved on meanwhile: show the line again
+        resumed = false;
+        Echo(line_);
+      }
       if (c < 0 || (c == 4 && line_.empty())) {  // hang-up, or Ctrl+D on an empty line
         LeaveRawMode();
         return false;
       }
       if (c == '\r' || c == '\n') {
-        Write("\r\n");
+        Echo("\r\n");
         line_ += '\n';
         LeaveRawMode();
         return true;
       }
       if (c == 8 || c == 127) {
         if (!line_.empty()) {
-          line_.pop_back();
-          Write("\b \b");
+          Redraw(line_.substr(0, line_.size() - 1));
         }
       } else if (c == kEsc) {
-        if (EscWasAlone()) {
-          for (size_t i = 0; i < line_.size(); ++i) Write("\b \b");
-          line_.clear();
-        }
+        if (EscWasAlone()) Redraw("");
       } else if (c >= 32 && line_.size() < kMaxTypedLine) {
         line_ += static_cast<char>(c);
-        Write(std::string(1, static_cast<char>(c)));
+        Echo(std::string(1, static_cast<char>(c)));
       }
     }
+  }
+
+  // Shows `text` in place of the line on the screen. A line longer than
+  // the terminal is wide has wrapped, where "\b" cannot go back up, so the
+  // cursor returns to the line's first row and everything from there is
+  // written anew. After the last column the cursor waits on that row (the
+  // pending wrap), hence the rows up are (shown - 1) / width.
+  void Redraw(const std::string& text) {
+    size_t width = TerminalWidth();
+    size_t up = line_.empty() ? 0 : (line_.size() - 1) / width;
+    std::string out = "\r";
+    if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
+    out += "\x1b[J" + text;
+    Echo(out);
+    line_ = text;
   }
 
   std::string line_;
@@ -172,7 +262,10 @@ class TypedLineSource : public ByteSource {
 
 void SetColour(int code) {
   if (!OutputIsTerminal()) return;
+  bool background = (code >= 40 && code <= 47) || code >= 100;
+  shownColours[background ? 0 : 1] = code;
   coloursUsed = true;
+  RestoreOnEveryEnd();
   Write("\x1b[" + std::to_string(code) + "m");
 }
 

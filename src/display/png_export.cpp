@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "display/atomic_file.h"
 
 namespace {
@@ -18,15 +21,44 @@ class PngRecorder : public SurfaceRecorder {
   std::string path_;
 };
 
-bool Encode(const Raster& raster, FILE* stream) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// libpng reports through longjmp; the write callback keeps the system's
+// reason (a full disk, a size limit) so the message can name it.
+struct PngSink {
+  FILE* stream;
+  int error;  // errno of the failed write, 0 if none
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, length, sink->stream) != length) {
+    sink->error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void FlushBytes(png_structp png) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (std::fflush(sink->stream) != 0) {
+    sink->error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+// Quiet: the caller writes the one message.
+void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+bool Encode(const Raster& raster, PngSink& sink) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, stream);
+  png_set_write_fn(png, &sink, WriteBytes, FlushBytes);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -47,9 +79,11 @@ bool Encode(const Raster& raster, FILE* stream) {
 bool WritePng(const Raster& raster, const std::string& path, std::string& error) {
   AtomicFile file;
   if (!file.Open(path, error)) return false;
-  if (!Encode(raster, file.Stream())) {
-    error = "cannot write " + path + ": PNG encoding failed";
-    return false;
+  PngSink sink = {file.Stream(), 0};
+  if (!Encode(raster, sink)) {
+    error = "cannot write " + path + ": " +
+            (sink.error != 0 ? std::strerror(sink.error) : "PNG encoding failed");
+    return false;  // the temporary file goes with `file`
   }
   return file.Commit(error);
 }

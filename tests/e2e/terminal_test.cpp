@@ -1,0 +1,416 @@
+// The program at a real terminal: a tmux pane running a shell, keys typed
+// with send-keys and the screen read back with capture-pane. Checks the
+// prompt's colours, the line editing, and that every way the program ends
+// leaves the terminal as it was (modes and colours).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_run.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kPrompt = "Enter the abscissa of the focus (from -0.999 to +0.999)";
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Capture(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// The colours of one cell as capture-pane -e describes them.
+struct Colours {
+  int fg = 39, bg = 49;  // SGR codes; 39 and 49 are the terminal's defaults
+};
+
+// Follows the SGR sequences of a capture up to the first occurrence of
+// `text`; false when the text is not on the screen.
+bool ColoursAt(const std::string& screen, const std::string& text, Colours& colours) {
+  size_t target = screen.find(text);
+  if (target == std::string::npos) return false;
+  colours = {};
+  for (size_t at = 0; at < target;) {
+    if (screen.compare(at, 2, "\x1b[") != 0) {
+      ++at;
+      continue;
+    }
+    size_t end = screen.find_first_of("ABCDEFGHJKSTfmhlr", at + 2);
+    if (end == std::string::npos || end > target) break;
+    if (screen[end] == 'm') {
+      std::vector<int> codes;
+      std::stringstream parameters(screen.substr(at + 2, end - at - 2));
+      std::string code;
+      while (std::getline(parameters, code, ';')) codes.push_back(code.empty() ? 0 : std::stoi(code));
+      if (codes.empty()) codes.push_back(0);
+      for (size_t i = 0; i < codes.size(); ++i) {
+        int c = codes[i];
+        if (c == 0) {
+          colours = {};
+        } else if ((c >= 30 && c <= 37) || (c >= 90 && c <= 97) || c == 39) {
+          colours.fg = c;
+        } else if ((c >= 40 && c <= 47) || (c >= 100 && c <= 107) || c == 49) {
+          colours.bg = c;
+        } else if (c == 38 || c == 48) {
+          (c == 38 ? colours.fg : colours.bg) = 1000 + (i + 2 < codes.size() ? codes[i + 2] : 0);
+          i += 2;
+        }
+      }
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+// One tmux server with one 80 x 24 pane running a plain shell.
+class Pane {
+ public:
+  explicit Pane(const std::string& directory) : directory_(directory) {
+    socket_ = directory + "/tmux.sock";
+    std::string shell = "env PS1='$ ' bash --norc --noprofile";
+    Tmux("-f /dev/null new-session -d -x 80 -y 24 " + Quote(shell));
+    WaitFor("$");  // capture-pane drops the trailing blank
+  }
+  ~Pane() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& arguments) const {
+    return Capture("tmux -S " + Quote(socket_) + " " + arguments + " 2>&1");
+  }
+  void Type(const std::string& text) const { Tmux("send-keys -l -- " + Quote(text)); }
+  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+  std::string Screen() const { return Tmux("capture-pane -p"); }
+  std::string ColouredScreen() const { return Tmux("capture-pane -e -p"); }
+
+  // Runs a shell command line in the pane.
+  void Run(const std::string& command) const {
+    Type(command);
+    Keys("Enter");
+  }
+
+  // Waits (up to 10 s) until the screen holds `text`.
+  bool WaitFor(const std::string& text) const {
+    for (int i = 0; i < 1000; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // Waits until the screen stops changing for a moment, the echo having
+  // caught up with the keys.
+  std::string Settled() const {
+    std::string last = Screen();
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      std::string now = Screen();
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
+
+  // The program running in the pane's shell (its child), or 0.
+  pid_t ProgramPid() const {
+    std::string shell = Tmux("display-message -p '#{pane_pid}'");
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                             std::to_string(std::stoi(shell)) + "/children");
+      pid_t pid = 0;
+      if (children >> pid && pid > 0) return pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
+
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+  std::string socket_;
+};
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = MakeTempDir();
+    pane_ = std::make_unique<Pane>(dir_);
+  }
+  void TearDown() override {
+    pane_.reset();
+    if (!dir_.empty()) {
+      EXPECT_EQ(std::system(("rm -rf " + Quote(dir_)).c_str()), 0);
+    }
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Starts the program from the pane's shell between two snapshots of the
+  // terminal's settings; `redirection` is added to the command line.
+  void Start(const std::string& arguments, const std::string& redirection = "",
+             const std::string& prefix = "") {
+    pane_->Run("stty -a > " + Quote(Path("before")) + "; printf 'earlier output\\n'; " + prefix +
+               Quote(ELLIPSE_PROGRAM) + " --headless " + arguments + " " + redirection +
+               "; echo \"stat\"\"us=$?\"; stty -a > " + Quote(Path("after")));
+  }
+
+  // Waits for the program's end; its exit status as the shell saw it. (The
+  // command line spells the marker in two pieces, so that its own echo on
+  // the screen is never taken for it.)
+  int Finish() {
+    EXPECT_TRUE(pane_->WaitFor("status=")) << pane_->Screen();
+    std::string screen = pane_->Screen();
+    size_t at = screen.find("status=");
+    int status = std::atoi(screen.c_str() + at + 7);
+    // The snapshot after the end is written once the shell gets there.
+    for (int i = 0; i < 500 && ReadWholeFile(Path("after")).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return status;
+  }
+
+  // The terminal is as it was: the same settings, and text written after
+  // the program in the terminal's own colours.
+  void ExpectTerminalRestored() {
+    std::string before = ReadWholeFile(Path("before"));
+    std::string after = ReadWholeFile(Path("after"));
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before);
+    EXPECT_NE(after.find(" icanon"), std::string::npos);
+    EXPECT_NE(after.find(" echo "), std::string::npos);
+    Colours colours;
+    std::string screen = pane_->ColouredScreen();
+    ASSERT_TRUE(ColoursAt(screen, "status=", colours)) << screen;
+    EXPECT_EQ(colours.fg, 39) << screen;
+    EXPECT_EQ(colours.bg, 49) << screen;
+  }
+
+  std::string dir_;
+  std::unique_ptr<Pane> pane_;
+};
+
+TEST_F(Terminal, PromptOnClearedScreenInLightCyanOnBlue) {
+  Start("");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  std::string screen = pane_->Settled();
+  EXPECT_EQ(screen.rfind(kPrompt + "\n", 0), 0u) << screen;  // top left
+  EXPECT_EQ(screen.find("earlier output"), std::string::npos);
+  Colours colours;
+  ASSERT_TRUE(ColoursAt(pane_->ColouredScreen(), kPrompt, colours));
+  EXPECT_EQ(colours.fg, 96);  // light cyan
+  EXPECT_EQ(colours.bg, 44);  // blue
+  pane_->Type("0.5");
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+}
+
+// Echo, Backspace, Esc and the 126-character limit, also on a line that
+// has wrapped past the pane's 80 columns.
+TEST_F(Terminal, LineEditing) {
+  Start("--export " + Quote(Path("edited.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  auto count = [](const std::string& text, char c) {
+    return static_cast<int>(std::count(text.begin(), text.end(), c));
+  };
+  // The typed line(s) below the prompt once the echo has reached the
+  // expected state and the screen has gone quiet; a wrong end state shows.
+  auto line = [&](auto reached) {
+    for (int i = 0; i < 500 && !reached(pane_->Screen().substr(kPrompt.size() + 1)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return pane_->Settled().substr(kPrompt.size() + 1);
+  };
+  auto shows = [&](const std::string& start) {
+    auto at = [&](const std::string& l) { return l.rfind(start, 0) == 0; };
+    return at(line(at));
+  };
+  auto xs = [&](int expected) {
+    return count(line([&](const std::string& l) { return count(l, 'x') == expected; }), 'x');
+  };
+
+  pane_->Type("0.45");
+  EXPECT_TRUE(shows("0.45\n"));
+  pane_->Keys("BSpace");
+  EXPECT_TRUE(shows("0.4\n"));
+  pane_->Keys("Escape");
+  std::string cleared = line([&](const std::string& l) { return count(l, '4') == 0; });
+  EXPECT_EQ(count(cleared, '.'), 0);
+  EXPECT_EQ(count(cleared, '4'), 0);
+
+  pane_->Type(std::string(130, 'x'));
+  std::string shown = line([&](const std::string& l) { return count(l, 'x') >= 126; });
+  EXPECT_EQ(count(shown, 'x'), 126);
+  EXPECT_EQ(shown.rfind(std::string(80, 'x') + "\n" + std::string(46, 'x') + "\n", 0), 0u);
+  pane_->Keys("-N 46 BSpace");  // back to exactly one full row
+  EXPECT_EQ(xs(80), 80);
+  pane_->Keys("BSpace");
+  EXPECT_EQ(xs(79), 79);
+  pane_->Type("xx");  // wraps again
+  EXPECT_EQ(xs(81), 81);
+  pane_->Keys("Escape");
+  EXPECT_EQ(xs(0), 0);
+
+  // An empty line is skipped; the program still waits.
+  pane_->Keys("Enter");
+  EXPECT_EQ(pane_->Settled().find("status="), std::string::npos);
+
+  // 126 characters kept: the number ends at the limit, the rest is dropped.
+  pane_->Type(std::string(122, ' ') + "0.25" + "99");
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("edited.png"), image));
+  EXPECT_EQ(image.At(377, 240), 14) << "F2 for c = 0.25";   // 320 + Trunc(0.25 * 230)
+  EXPECT_NE(image.At(379, 240), 14) << "not for c = 0.2599";
+}
+
+// Typed before the prompt appears, a line is kept for the reader.
+TEST_F(Terminal, TypedAheadLineIsKept) {
+  pane_->Run("sleep 0.3; " + Quote(ELLIPSE_PROGRAM) + " --headless; echo \"stat\"\"us=$?\"");
+  pane_->Type("-0.5");
+  pane_->Keys("Enter");
+  EXPECT_TRUE(pane_->WaitFor("status=0")) << pane_->Screen();
+}
+
+// Ctrl+Z while typing hands the shell a terminal as it was; after fg the
+// editing works as before and the typed line is shown again.
+TEST_F(Terminal, StopAndContinueWhileTyping) {
+  pane_->Run("stty -a > " + Quote(Path("before")));
+  pane_->Run(Quote(ELLIPSE_PROGRAM) + " --headless --export " + Quote(Path("resumed.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  pane_->Type("0.3");
+  ASSERT_TRUE(pane_->WaitFor("0.3"));
+  pane_->Keys("C-z");
+  ASSERT_TRUE(pane_->WaitFor("Stopped"));
+  pane_->Run("stty -a > " + Quote(Path("stopped")));
+  for (int i = 0; i < 500 && ReadWholeFile(Path("stopped")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadWholeFile(Path("stopped")), ReadWholeFile(Path("before")));
+  pane_->Run("fg");
+  pane_->Type("7");
+  // Shown once (no echo of the terminal's own on top of the program's)
+  // after the line shown again.
+  ASSERT_TRUE(pane_->WaitFor("0.37"));
+  std::string screen = pane_->Settled();
+  EXPECT_EQ(screen.find("7\n7"), std::string::npos) << screen;
+  pane_->Keys("BSpace");
+  pane_->Keys("Enter");
+  pane_->Run("echo \"stat\"\"us=$?\"; stty -a > " + Quote(Path("after")));
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("resumed.png"), image));
+  EXPECT_EQ(image.At(389, 240), 14) << "F2 for c = 0.3";  // 320 + Trunc(0.3 * 230)
+}
+
+struct Ending {
+  const char* name;
+  const char* typed;     // then Enter, unless `key` is given
+  const char* key;       // a tmux key name sent instead of Enter
+  bool terminate;        // SIGTERM from outside instead of a key
+  int status;
+  const char* message;   // on the screen after the end
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class TerminalEnding : public Terminal, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TerminalEnding, LeavesTerminalAsItWas) {
+  const Ending& ending = GetParam();
+  Start("");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  pane_->Type(ending.typed);
+  pane_->Settled();
+  if (ending.terminate) {
+    pid_t pid = pane_->ProgramPid();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+  } else {
+    pane_->Keys(ending.key ? ending.key : "Enter");
+  }
+  EXPECT_EQ(Finish(), ending.status);
+  EXPECT_NE(pane_->Screen().find(ending.message), std::string::npos) << pane_->Screen();
+  ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TerminalEnding,
+    ::testing::Values(
+        Ending{"NormalEnd", "0.5", nullptr, false, 0, "status=0"},
+        Ending{"NotANumber", "abc", nullptr, false, 106, "Runtime error 106 at "},
+        Ending{"TooLarge", "2e38", nullptr, false, 205, "Runtime error 205 at "},
+        Ending{"OutsideTheCircle", "1.5", nullptr, false, 2,
+               "the focus must lie strictly between -1 and +1"},
+        Ending{"CtrlC", "0.3", "C-c", false, 255, "^C"},
+        Ending{"CtrlD", "", "C-d", false, 3, "input ended before a number was read"},
+        Ending{"Sigterm", "0.3", nullptr, true, 143, "status=143"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One side a terminal, the other not.
+TEST_F(Terminal, OutputToFileInputTyped) {
+  Start("", "> " + Quote(Path("out.txt")));
+  pane_->Settled();
+  pane_->Type("0.5");
+  EXPECT_TRUE(pane_->WaitFor("0.5")) << "the echo stays on the terminal";
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(ReadWholeFile(Path("out.txt")), kPrompt + "\n");  // no colours, no echo
+  ExpectTerminalRestored();
+}
+
+TEST_F(Terminal, InputPipedOutputToTerminal) {
+  Start("", "", "echo 0.5 | ");
+  EXPECT_EQ(Finish(), 0);
+  Colours colours;
+  ASSERT_TRUE(ColoursAt(pane_->ColouredScreen(), kPrompt, colours));
+  EXPECT_EQ(colours.bg, 44);
+  ExpectTerminalRestored();
+}
+
+TEST_F(Terminal, InputFromDevNullAtTerminal) {
+  Start("", "< /dev/null");
+  EXPECT_EQ(Finish(), 3);
+  EXPECT_NE(pane_->Screen().find("input ended before a number was read"), std::string::npos);
+  ExpectTerminalRestored();
+}
+
+// The program writes plain ANSI codes whatever TERM says; an odd or missing
+// TERM changes nothing about how it reads and ends.
+TEST_F(Terminal, UnsetAndOddTerm) {
+  for (const char* prefix : {"env -u TERM ", "env TERM=dumb ", "env TERM=no-such-terminal "}) {
+    pane_->Run("clear");
+    Start("", "", prefix);
+    ASSERT_TRUE(pane_->WaitFor(kPrompt)) << prefix;
+    pane_->Type("0.5");
+    pane_->Keys("Enter");
+    EXPECT_EQ(Finish(), 0) << prefix;
+    ExpectTerminalRestored();
+    std::remove(Path("after").c_str());
+  }
+}
+
+}  // namespace
