@@ -1,25 +1,243 @@
 #include "display/window_backend.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "common/process.h"
+#include "display/console.h"
+#include "display/keymap.h"
 
 namespace {
 
-// Stands in until the window exists: no display is ever found.
-class NoWindowBackend : public GraphicsBackend {
+// What stands for the detected adapter and its 640 x 480 16-colour mode.
+constexpr int16_t kDetectedDriver = 9;
+constexpr int16_t kDetectedMode = 2;
+
+// Drivers that put a picture in front of someone. SDL would otherwise fall
+// back to its offscreen driver and "succeed" with nothing shown. Wayland is
+// tried only where a session could be, as its probe complains on standard
+// error otherwise.
+const char* ShowingDrivers() {
+  bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  return waylandPossible ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
+}
+
+// Longest stretch spent inside SDL's event wait before the signal flags are
+// looked at again.
+constexpr int kWaitSliceMs = 50;
+
+// The BIOS buffer holds 15 keys; a key without a character takes two bytes.
+constexpr size_t kKeyBufferBytes = 32;
+
+using Clock = std::chrono::steady_clock;
+
+class WindowBackend : public GraphicsBackend {
  public:
-  bool Open(int16_t&, int16_t&) override {
-    std::fprintf(stderr,
-                 "ellipse-envelope: no display found (--headless runs without one)\n");
-    return false;
+  explicit WindowBackend(int scale) : scale_(scale) {}
+  ~WindowBackend() override { Destroy(); }
+
+  bool Open(int16_t& driver, int16_t& mode) override {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers stay in charge
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, ShowingDrivers());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "ellipse-envelope: no display found (--headless runs without one)\n");
+      return false;
+    }
+    int scale = scale_ > 0 ? scale_ : FittingScale();
+    window_ = SDL_CreateWindow("ellipse-envelope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (window_) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_)
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!texture_) {
+      std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
+      Destroy();
+      return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    FitToWindow();
+    SDL_StartTextInput();
+    driver = kDetectedDriver;
+    mode = kDetectedMode;
+    return true;
   }
-  void Close() override {}
-  void Delay(const Raster&, int) override {}
-  bool KeyPressed() override { return false; }
-  int ReadKey(const Raster&) override { return 27; }
+
+  // The text screen comes back set anew (colours reset, cleared), except
+  // while the process ends: then whatever was written last stays readable.
+  void Close() override {
+    if (!window_) return;
+    Destroy();
+    RestoreTextScreen(!ProcessEnding());
+  }
+
+  void Delay(const Raster& raster, int units) override {
+    Present(raster);
+    auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double, std::milli>(DelayMilliseconds(units)));
+    for (;;) {
+      HandlePendingEvents();
+      auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+      if (left <= 0) break;
+      WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(std::ceil(left))));
+    }
+    HandlePendingEvents();
+  }
+
+  bool KeyPressed() override {
+    HandlePendingEvents();
+    return !keys_.empty();
+  }
+
+  int ReadKey(const Raster& raster) override {
+    Present(raster);
+    for (;;) {
+      HandlePendingEvents();
+      if (!keys_.empty()) {
+        int key = keys_.front();
+        keys_.pop_front();
+        return key;
+      }
+      if (BreakPending()) return 0;  // the console acts on it
+      WaitForEvent(kWaitSliceMs);
+    }
+  }
+
+ private:
+  // The largest whole factor at which the window fits the usable screen.
+  static int FittingScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  }
+
+  // Whole factors keep the pixels square and sharp; a window smaller than
+  // the picture shrinks it rather than cutting it off.
+  void FitToWindow() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_RenderSetIntegerScale(renderer_,
+                              w >= kScreenWidth && h >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void Present(const Raster& raster) {
+    shown_ = &raster;
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+      Rgb c = raster.Shown(i);
+      colours[i] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[raster.pixels[y][x]];
+    }
+    SDL_UnlockTexture(texture_);
+    ShowTexture();
+  }
+
+  void ShowTexture() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
+  // what came; signals cut the wait short.
+  void WaitForEvent(int ms) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
+    CheckEndingSignal();
+  }
+
+  void HandlePendingEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    CheckEndingSignal();
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        EndByCloseButton();
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            EndByCloseButton();
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            FitToWindow();
+            [[fallthrough]];
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED:
+            if (shown_) ShowTexture();
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        if (shown_) Present(*shown_);
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        if (IsBreakKey(key.scancode, key.sym, key.mod))
+          RaiseBreak();
+        else
+          Buffer(KeyPressBytes(key.scancode, key.sym, key.mod));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c));
+        break;
+    }
+  }
+
+  // A key's bytes go in whole or, with the buffer full, not at all.
+  void Buffer(const std::string& bytes) {
+    if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
+    for (char c : bytes) keys_.push_back(static_cast<unsigned char>(c));
+  }
+
+  [[noreturn]] void EndByCloseButton() {
+    Close();
+    EndProcess(0);
+  }
+
+  void Destroy() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    shown_ = nullptr;
+  }
+
+  int scale_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  const Raster* shown_ = nullptr;  // the raster last shown, for redraws
+  std::deque<uint8_t> keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<GraphicsBackend> MakeWindowBackend(int) {
-  return std::make_unique<NoWindowBackend>();
+std::unique_ptr<GraphicsBackend> MakeWindowBackend(int scale) {
+  return std::make_unique<WindowBackend>(scale);
 }
