@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -36,6 +37,11 @@ constexpr int kWaitSliceMs = 50;
 // The BIOS buffer holds 15 keys; a key without a character takes two bytes.
 constexpr size_t kKeyBufferBytes = 32;
 
+// When the display does not say how often it refreshes.
+constexpr int kDefaultRefreshHz = 60;
+
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
+
 using Clock = std::chrono::steady_clock;
 
 class WindowBackend : public GraphicsBackend {
@@ -54,10 +60,7 @@ class WindowBackend : public GraphicsBackend {
     int scale = scale_ > 0 ? scale_ : FittingScale();
     window_ = SDL_CreateWindow("ellipse-envelope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (window_) {
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
-      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (window_) CreateRenderer();
     if (renderer_)
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
@@ -68,6 +71,10 @@ class WindowBackend : public GraphicsBackend {
     }
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     FitToWindow();
+    SDL_DisplayMode display;
+    int hz = SDL_GetWindowDisplayMode(window_, &display) == 0 ? display.refresh_rate : 0;
+    refreshInterval_ = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / (hz > 0 ? hz : kDefaultRefreshHz)));
     SDL_StartTextInput();
     driver = kDetectedDriver;
     mode = kDetectedMode;
@@ -82,8 +89,10 @@ class WindowBackend : public GraphicsBackend {
     RestoreTextScreen(!ProcessEnding());
   }
 
+  // A frame comes every few milliseconds, faster than a screen refreshes:
+  // one that would be replaced before the screen could show it is skipped.
   void Delay(const Raster& raster, int units) override {
-    Present(raster);
+    if (Clock::now() - lastShown_ >= refreshInterval_) Present(raster);
     auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double, std::milli>(DelayMilliseconds(units)));
@@ -116,6 +125,35 @@ class WindowBackend : public GraphicsBackend {
   }
 
  private:
+  // The renderer SDL prefers, unless that is a GL drawing on the processor
+  // (Mesa's llvmpipe: no graphics card, or a virtual X server): for this
+  // picture that costs several times what SDL's own software renderer does,
+  // drawing straight into the window's shared-memory image.
+  void CreateRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && !std::getenv("SDL_RENDER_DRIVER") && DrawsOnProcessor(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+
+  static bool DrawsOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+      return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+      if (std::strstr(name, soft)) return true;
+    return false;
+  }
+
   // The largest whole factor at which the window fits the usable screen.
   static int FittingScale() {
     SDL_Rect usable;
@@ -134,6 +172,7 @@ class WindowBackend : public GraphicsBackend {
 
   void Present(const Raster& raster) {
     shown_ = &raster;
+    lastShown_ = Clock::now();
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
       Rgb c = raster.Shown(i);
@@ -233,6 +272,8 @@ class WindowBackend : public GraphicsBackend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   const Raster* shown_ = nullptr;  // the raster last shown, for redraws
+  Clock::time_point lastShown_;
+  Clock::duration refreshInterval_{};
   std::deque<uint8_t> keys_;
 };
 
