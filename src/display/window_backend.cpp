@@ -61,16 +61,12 @@ class WindowBackend : public GraphicsBackend {
     window_ = SDL_CreateWindow("ellipse-envelope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_) CreateRenderer();
-    if (renderer_)
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (renderer_) FitToWindow();
     if (!texture_) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
       return false;
     }
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    FitToWindow();
     SDL_DisplayMode display;
     int hz = SDL_GetWindowDisplayMode(window_, &display) == 0 ? display.refresh_rate : 0;
     refreshInterval_ = std::chrono::duration_cast<Clock::duration>(
@@ -139,6 +135,17 @@ class WindowBackend : public GraphicsBackend {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
+    if (!renderer_) return;
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // In the window's own format the software renderer's copy is a plain one.
+    uint32_t format = SDL_GetWindowPixelFormat(window_);
+    if (!software_ || SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
+    pixelFormat_ = SDL_AllocFormat(format);
+    if (!pixelFormat_) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
   }
 
   static bool DrawsOnProcessor(SDL_Renderer* renderer) {
@@ -162,12 +169,26 @@ class WindowBackend : public GraphicsBackend {
   }
 
   // Whole factors keep the pixels square and sharp; a window smaller than
-  // the picture shrinks it rather than cutting it off.
+  // the picture shrinks it rather than cutting it off. A graphics card
+  // scales the 640 x 480 texture itself; for the software renderer the
+  // texture is made at the whole factor, as widening pixels while they are
+  // coloured in costs far less than SDL's general stretching.
   void FitToWindow() {
+    clearNeeded_ = true;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_RenderSetIntegerScale(renderer_,
-                              w >= kScreenWidth && h >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
+    int factor = std::min(w / kScreenWidth, h / kScreenHeight);
+    int textureScale = software_ && factor > 1 ? factor : 1;
+    if (!texture_ || textureScale != textureScale_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      textureScale_ = textureScale;
+      texture_ = SDL_CreateTexture(renderer_, pixelFormat_->format, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth * textureScale_, kScreenHeight * textureScale_);
+      SDL_RenderSetLogicalSize(renderer_, kScreenWidth * textureScale_,
+                               kScreenHeight * textureScale_);
+      if (texture_ && shown_) Present(*shown_);
+    }
+    SDL_RenderSetIntegerScale(renderer_, factor >= 1 ? SDL_TRUE : SDL_FALSE);
   }
 
   void Present(const Raster& raster) {
@@ -176,22 +197,38 @@ class WindowBackend : public GraphicsBackend {
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
       Rgb c = raster.Shown(i);
-      colours[i] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+      colours[i] = SDL_MapRGB(pixelFormat_, c.r, c.g, c.b);
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const int k = textureScale_;
     for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[raster.pixels[y][x]];
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * k * pitch);
+      const uint8_t* source = raster.pixels[y];
+      if (k == 1) {
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
+        continue;
+      }
+      for (int x = 0; x < kScreenWidth; ++x)
+        for (int i = 0; i < k; ++i) row[x * k + i] = colours[source[x]];
+      for (int i = 1; i < k; ++i)
+        std::memcpy(static_cast<uint8_t*>(pixels) + (y * k + i) * pitch, row,
+                    sizeof(uint32_t) * kScreenWidth * k);
     }
     SDL_UnlockTexture(texture_);
     ShowTexture();
   }
 
+  // The software renderer draws into the window's own image, which keeps
+  // the letterbox until the window's size changes; a graphics card's back
+  // buffer must be cleared for every frame.
   void ShowTexture() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
-    SDL_RenderClear(renderer_);
+    if (clearNeeded_ || !software_) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
+      SDL_RenderClear(renderer_);
+      clearNeeded_ = false;
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
@@ -223,13 +260,14 @@ class WindowBackend : public GraphicsBackend {
             [[fallthrough]];
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-            if (shown_) ShowTexture();
+            if (shown_ && texture_) ShowTexture();
             break;
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        if (shown_) Present(*shown_);
+        clearNeeded_ = true;
+        if (shown_ && texture_) Present(*shown_);
         break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
@@ -259,11 +297,13 @@ class WindowBackend : public GraphicsBackend {
   void Destroy() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (pixelFormat_) SDL_FreeFormat(pixelFormat_);
     if (window_) SDL_DestroyWindow(window_);
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    pixelFormat_ = nullptr;
     shown_ = nullptr;
   }
 
@@ -271,6 +311,10 @@ class WindowBackend : public GraphicsBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_PixelFormat* pixelFormat_ = nullptr;  // the texture's
+  bool software_ = false;                   // SDL's software renderer
+  int textureScale_ = 1;                    // texture pixels per picture pixel
+  bool clearNeeded_ = true;                 // the letterbox must be painted
   const Raster* shown_ = nullptr;  // the raster last shown, for redraws
   Clock::time_point lastShown_;
   Clock::duration refreshInterval_{};
