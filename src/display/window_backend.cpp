@@ -47,19 +47,22 @@ using Clock = std::chrono::steady_clock;
 class WindowBackend : public GraphicsBackend {
  public:
   explicit WindowBackend(int scale) : scale_(scale) {}
-  ~WindowBackend() override { Destroy(); }
+  // Nothing of SDL is touched once the process ends: the connection to the
+  // display goes with the process (see Destroy).
+  ~WindowBackend() override = default;
 
   bool Open(int16_t& driver, int16_t& mode) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers stay in charge
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, ShowingDrivers());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ellipse-envelope: no display found (--headless runs without one)\n");
       return false;
     }
     int scale = scale_ > 0 ? scale_ : FittingScale();
     window_ = SDL_CreateWindow("ellipse-envelope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+                               kScreenWidth * scale, kScreenHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_) CreateRenderer();
     if (renderer_) FitToWindow();
     if (!texture_) {
@@ -71,6 +74,8 @@ class WindowBackend : public GraphicsBackend {
     int hz = SDL_GetWindowDisplayMode(window_, &display) == 0 ? display.refresh_rate : 0;
     refreshInterval_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / (hz > 0 ? hz : kDefaultRefreshHz)));
+    // Shown only now: trying a renderer may replace the window underneath.
+    SDL_ShowWindow(window_);
     SDL_StartTextInput();
     driver = kDetectedDriver;
     mode = kDetectedMode;
@@ -294,12 +299,16 @@ class WindowBackend : public GraphicsBackend {
     EndProcess(0);
   }
 
+  // The window goes at once; the video subsystem stays up. Shutting it
+  // down closes the X connection, and X reports errors about requests in
+  // flight for the window just destroyed (the input method's, for one) at
+  // that moment, through Xlib's default handler, which ends the process
+  // with status 1.
   void Destroy() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (pixelFormat_) SDL_FreeFormat(pixelFormat_);
     if (window_) SDL_DestroyWindow(window_);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

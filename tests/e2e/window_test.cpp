@@ -236,11 +236,16 @@ class WindowTest : public testing::Test {
   // Keys through the X server's test extension, as a keyboard would type
   // them, into the focused window.
   void SendKeys(Window w, const std::string& keys) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
     pid_t xdotool = Spawn({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys},
-                          Environment(display_));
+                          Environment(display_), -1, -1, err[1]);
+    close(err[1]);
     std::optional<int> status = WaitForExit(xdotool, milliseconds(5000));
     if (!status) KillAndReap(xdotool);
-    ASSERT_EQ(status, 0) << "xdotool failed (scripts/test.sh installs it)";
+    std::string complaint = DrainPipe(err[0]);
+    close(err[0]);
+    ASSERT_EQ(status, 0) << "xdotool (scripts/test.sh installs it): " << complaint;
   }
 
   // What the window manager sends when its close button is clicked.
