@@ -9,7 +9,6 @@ program=${1:-build/ellipse-envelope}
 shift || true
 scales=("${@:-1}")
 seconds=${SECONDS_PER_SAMPLE:-5}
-ticks=$(getconf CLK_TCK)
 
 exec {ready}<> <(:)
 Xvfb -displayfd "$ready" -screen 0 1920x1080x24 -nolisten tcp -noreset 2>/dev/null &
@@ -18,15 +17,16 @@ trap 'kill $xvfb 2>/dev/null; [ -n "${run:-}" ] && kill $run 2>/dev/null; true' 
 read -r -t 10 number <&"$ready"
 export DISPLAY=:$number
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds that all of process $1's threads have spent on a processor.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
 
 # Percent of one core used by process $1 over the next $seconds seconds.
 sample() {
   local before after
-  before=$(cpu_ticks "$1")
+  before=$(cpu_ns "$1")
   sleep "$seconds"
-  after=$(cpu_ticks "$1")
-  awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * d / (t * s)}'
+  after=$(cpu_ns "$1")
+  awk -v d=$((after - before)) -v s="$seconds" 'BEGIN {printf "%.2f", 100 * d / (s * 1e9)}'
 }
 
 for scale in "${scales[@]}"; do

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 
 #include "common/process.h"
 #include "display/console.h"
@@ -92,18 +93,22 @@ class WindowBackend : public GraphicsBackend {
 
   // A frame comes every few milliseconds, faster than a screen refreshes:
   // one that would be replaced before the screen could show it is skipped.
+  // The pause counts from the call, so showing the frame takes nothing from
+  // the pace.
   void Delay(const Raster& raster, int units) override {
-    if (Clock::now() - lastShown_ >= refreshInterval_) Present(raster);
-    auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double, std::milli>(DelayMilliseconds(units)));
+    auto start = Clock::now();
+    auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double, std::milli>(DelayMilliseconds(units)));
+    if (start - lastShown_ >= refreshInterval_) Present(raster);
     for (;;) {
       HandlePendingEvents();
       auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
       if (left <= 0) break;
-      WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(std::ceil(left))));
+      if (left >= 1)
+        WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(left)));
+      else
+        std::this_thread::sleep_until(deadline);  // SDL's wait counts whole milliseconds
     }
-    HandlePendingEvents();
   }
 
   bool KeyPressed() override {
@@ -189,6 +194,7 @@ class WindowBackend : public GraphicsBackend {
       textureScale_ = textureScale;
       texture_ = SDL_CreateTexture(renderer_, pixelFormat_->format, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth * textureScale_, kScreenHeight * textureScale_);
+      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
       SDL_RenderSetLogicalSize(renderer_, kScreenWidth * textureScale_,
                                kScreenHeight * textureScale_);
       if (texture_ && shown_) Present(*shown_);
@@ -215,8 +221,8 @@ class WindowBackend : public GraphicsBackend {
         for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
         continue;
       }
-      for (int x = 0; x < kScreenWidth; ++x)
-        for (int i = 0; i < k; ++i) row[x * k + i] = colours[source[x]];
+      uint32_t* out = row;
+      for (int x = 0; x < kScreenWidth; ++x, out += k) std::fill_n(out, k, colours[source[x]]);
       for (int i = 1; i < k; ++i)
         std::memcpy(static_cast<uint8_t*>(pixels) + (y * k + i) * pitch, row,
                     sizeof(uint32_t) * kScreenWidth * k);
