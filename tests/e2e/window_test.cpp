@@ -444,6 +444,83 @@ TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
   EXPECT_EQ(shot.At(820, 300), kBlack);
 }
 
+// The console beside the window: the prompt and the number on a terminal
+// (a tmux pane), the keys from the window.
+class TerminalTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    if (!socket_.empty()) Tmux({"kill-server"});
+    WindowTest::TearDown();
+  }
+
+  std::string Tmux(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    int out[2];
+    if (pipe(out) != 0) return "";
+    pid_t tmux = Spawn(argv, Environment(""), -1, out[1]);
+    close(out[1]);
+    std::string text = DrainPipe(out[0]);
+    close(out[0]);
+    if (!WaitForExit(tmux, milliseconds(5000))) KillAndReap(tmux);
+    return text;
+  }
+
+  // Runs the program in an 80 x 24 pane and types the number there.
+  void StartInTerminal() {
+    socket_ = "ellipse-window-test-" + std::to_string(getpid());
+    std::string command = "DISPLAY=" + display_ + " " + ELLIPSE_PROGRAM +
+                          " --scale 1; echo STATUS=$?; sleep 60";
+    Tmux({"new-session", "-d", "-x", "80", "-y", "24", command});
+    // Typed once the prompt is up: the console drops what was typed ahead.
+    auto deadline = Clock::now() + milliseconds(5000);
+    while (Tmux({"capture-pane", "-p"}).find("Enter the abscissa") == std::string::npos &&
+           Clock::now() < deadline)
+      std::this_thread::sleep_for(milliseconds(20));
+    Tmux({"send-keys", "0.5", "Enter"});
+  }
+
+  // The pane's text with its colours (as escape sequences), once the
+  // program has ended.
+  std::string ScreenAtEnd() {
+    auto deadline = Clock::now() + milliseconds(5000);
+    std::string screen;
+    do {
+      screen = Tmux({"capture-pane", "-p", "-e"});
+      if (screen.find("STATUS=") != std::string::npos) break;
+      std::this_thread::sleep_for(milliseconds(20));
+    } while (Clock::now() < deadline);
+    while (!screen.empty() && (screen.back() == '\n' || screen.back() == ' ')) screen.pop_back();
+    return screen;
+  }
+
+  std::string socket_;
+};
+
+TEST_F(TerminalTest, PromptOnTheTerminalKeysFromTheWindowScreenLeftEmpty) {
+  StartInTerminal();
+  Window w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  std::string during = Tmux({"capture-pane", "-p"});
+  EXPECT_EQ(during.substr(0, during.find_last_not_of("\n ") + 1), std::string(kPrompt) + "0.5");
+  SendKeys(w, "space");
+  SendKeys(w, "Escape");
+  // Cleared, in the terminal's own colours: only the shell's line is left.
+  EXPECT_EQ(ScreenAtEnd(), "STATUS=0");
+}
+
+TEST_F(TerminalTest, CtrlCInTheWindowLeavesCaretCReadableInPlainColours) {
+  StartInTerminal();
+  Window w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  SendKeys(w, "ctrl+c");
+  std::string screen = ScreenAtEnd();
+  EXPECT_NE(screen.find("0.5\n^C\n"), std::string::npos) << screen;
+  // The colours were reset before the shell wrote its line.
+  std::string last = screen.substr(screen.rfind('\n') + 1);
+  EXPECT_TRUE(last == "STATUS=255" || last == "\x1b[39m\x1b[49mSTATUS=255") << last;
+}
+
 TEST(WindowlessRun, WithoutADisplayTheFirstGraphicsCallFails) {
   int out[2], err[2];
   ASSERT_EQ(pipe(out) | pipe(err), 0);
