@@ -305,11 +305,10 @@ class WindowBackend : public GraphicsBackend {
     EndProcess(0);
   }
 
-  // The window goes at once; the video subsystem stays up. Shutting it
-  // down closes the X connection, and X reports errors about requests in
-  // flight for the window just destroyed (the input method's, for one) at
-  // that moment, through Xlib's default handler, which ends the process
-  // with status 1.
+  // The window goes at once; the video subsystem stays up until the
+  // process ends. Shutting it down closes the X connection, which collects
+  // any error still in flight about the window just destroyed, and Xlib's
+  // default handler then ends the process with status 1.
   void Destroy() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -320,6 +319,7 @@ class WindowBackend : public GraphicsBackend {
     window_ = nullptr;
     pixelFormat_ = nullptr;
     shown_ = nullptr;
+    keys_.clear();
   }
 
   int scale_;

@@ -341,6 +341,10 @@ TEST_F(WindowTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
     EXPECT_GT(glyphPixels, 10);
   }
 
+  // Keys other than Esc, with a character or without, leave it up.
+  SendKeys(w, "Return Up F1 a");
+  ASSERT_FALSE(Finish(milliseconds(300)).has_value()) << "ended before Esc";
+
   SendKeys(w, "Escape");
   EXPECT_EQ(Finish(milliseconds(1000)), 0);
   EXPECT_EQ(stdout_, kPrompt);
