@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -233,13 +234,17 @@ class WindowTest : public testing::Test {
     return image;
   }
 
-  // Keys through the X server's test extension, as a keyboard would type
-  // them, into the focused window.
+  // Keys (separated by blanks) through the X server's test extension, as a
+  // keyboard would type them, into the focused window.
   void SendKeys(Window w, const std::string& keys) {
     int err[2];
     ASSERT_EQ(pipe(err), 0);
-    pid_t xdotool = Spawn({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys},
-                          Environment(display_), -1, -1, err[1]);
+    std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", std::to_string(w), "key"};
+    for (size_t at = 0, end; at < keys.size(); at = end + 1) {  // one argument a key
+      end = std::min(keys.find(' ', at), keys.size());
+      argv.push_back(keys.substr(at, end - at));
+    }
+    pid_t xdotool = Spawn(argv, Environment(display_), -1, -1, err[1]);
     close(err[1]);
     std::optional<int> status = WaitForExit(xdotool, milliseconds(5000));
     if (!status) KillAndReap(xdotool);
