@@ -38,6 +38,10 @@ constexpr int kWaitSliceMs = 50;
 // The BIOS buffer holds 15 keys; a key without a character takes two bytes.
 constexpr size_t kKeyBufferBytes = 32;
 
+// Pixels compared and coloured in together.
+constexpr int kRun = 8;
+static_assert(kScreenWidth % kRun == 0);
+
 // When the display does not say how often it refreshes.
 constexpr int kDefaultRefreshHz = 60;
 
@@ -92,14 +96,19 @@ class WindowBackend : public GraphicsBackend {
   }
 
   // A frame comes every few milliseconds, faster than a screen refreshes:
-  // one that would be replaced before the screen could show it is skipped.
-  // The pause counts from the call, so showing the frame takes nothing from
-  // the pace.
+  // frames are shown on a clock of the screen's refresh rate, and one that
+  // would be replaced before the screen could show it is skipped. The
+  // pause counts from the call, so showing the frame takes nothing from the
+  // pace.
   void Delay(const Raster& raster, int units) override {
     auto start = Clock::now();
     auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double, std::milli>(DelayMilliseconds(units)));
-    if (start - lastShown_ >= refreshInterval_) Present(raster);
+    if (start >= nextShow_) {
+      Present(raster);
+      nextShow_ += refreshInterval_;
+      if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
+    }
     for (;;) {
       HandlePendingEvents();
       auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
@@ -192,6 +201,7 @@ class WindowBackend : public GraphicsBackend {
     if (!texture_ || textureScale != textureScale_) {
       if (texture_) SDL_DestroyTexture(texture_);
       textureScale_ = textureScale;
+      textureHolds_ = false;
       texture_ = SDL_CreateTexture(renderer_, pixelFormat_->format, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth * textureScale_, kScreenHeight * textureScale_);
       SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
@@ -202,9 +212,13 @@ class WindowBackend : public GraphicsBackend {
     SDL_RenderSetIntegerScale(renderer_, factor >= 1 ? SDL_TRUE : SDL_FALSE);
   }
 
+  // The raster through the palette into the texture. The software
+  // renderer's texture is plain memory that keeps what it was given, so
+  // there only the runs of 8 pixels that changed since the last frame shown
+  // are coloured in again: a frame of the animation changes a few thousand
+  // pixels, not 300,000.
   void Present(const Raster& raster) {
     shown_ = &raster;
-    lastShown_ = Clock::now();
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
       Rgb c = raster.Shown(i);
@@ -213,21 +227,26 @@ class WindowBackend : public GraphicsBackend {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    bool whole = !software_ || !textureHolds_ || raster.background != textureRaster_.background;
     const int k = textureScale_;
     for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * k * pitch);
-      const uint8_t* source = raster.pixels[y];
-      if (k == 1) {
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
-        continue;
+      const uint8_t* now = raster.pixels[y];
+      const uint8_t* before = textureRaster_.pixels[y];
+      if (!whole && std::memcmp(now, before, kScreenWidth) == 0) continue;
+      for (int x0 = 0; x0 < kScreenWidth; x0 += kRun) {
+        if (!whole && std::memcmp(now + x0, before + x0, kRun) == 0) continue;
+        for (int i = 0; i < k; ++i) {
+          auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                  (y * k + i) * pitch) + x0 * k;
+          for (int x = x0; x < x0 + kRun; ++x, out += k) std::fill_n(out, k, colours[now[x]]);
+        }
       }
-      uint32_t* out = row;
-      for (int x = 0; x < kScreenWidth; ++x, out += k) std::fill_n(out, k, colours[source[x]]);
-      for (int i = 1; i < k; ++i)
-        std::memcpy(static_cast<uint8_t*>(pixels) + (y * k + i) * pitch, row,
-                    sizeof(uint32_t) * kScreenWidth * k);
     }
     SDL_UnlockTexture(texture_);
+    if (software_) {
+      textureRaster_ = raster;
+      textureHolds_ = true;
+    }
     ShowTexture();
   }
 
@@ -278,6 +297,7 @@ class WindowBackend : public GraphicsBackend {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         clearNeeded_ = true;
+        textureHolds_ = false;
         if (shown_ && texture_) Present(*shown_);
         break;
       case SDL_KEYDOWN: {
@@ -331,7 +351,9 @@ class WindowBackend : public GraphicsBackend {
   int textureScale_ = 1;                    // texture pixels per picture pixel
   bool clearNeeded_ = true;                 // the letterbox must be painted
   const Raster* shown_ = nullptr;  // the raster last shown, for redraws
-  Clock::time_point lastShown_;
+  Raster textureRaster_;           // what the software renderer's texture holds
+  bool textureHolds_ = false;      // ... once it holds anything
+  Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::duration refreshInterval_{};
   std::deque<uint8_t> keys_;
 };

@@ -305,14 +305,54 @@ TEST_F(WindowTest, ShowsTheStaticSceneAtScaleOneAndEndsAtOnceOnSigterm) {
   EXPECT_EQ(stdout_, kPrompt);
 }
 
-TEST_F(WindowTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
-  Start({"--scale", "1"});
+// The picture at 640 x 480, from a window at scale k, where every picture
+// pixel must be one k x k block.
+Image Unscaled(const Image& shot, int k) {
+  Image picture;
+  picture.width = shot.width / k;
+  picture.height = shot.height / k;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      uint32_t p = shot.At(x * k, y * k);
+      for (int i = 0; i < k * k; ++i)
+        if (shot.At(x * k + i % k, y * k + i / k) != p) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is not one block";
+          return picture;
+        }
+      picture.pixels.push_back(p);
+    }
+  return picture;
+}
+
+class FinalPictureTest : public WindowTest, public testing::WithParamInterface<int> {};
+
+// The window shows exactly what was drawn: the final picture, exported by
+// the same run, against the window's pixels, at scale 1 and 2 (where the
+// frames before it were shown by colouring in only what changed).
+TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
+  const int k = GetParam();
+  std::string exported = MakeTempDir() + "/final.png";
+  Start({"--scale", std::to_string(k), "--export", exported});
   Window w = WaitForWindow();
   ASSERT_NE(w, 0u);
   LetItRun();
   SendKeys(w, "x");
-  Image shot = GrabWhen(w, [](const Image& i) { return i.Count(kMagenta) > 0; });
+  Image scaled = GrabWhen(w, [](const Image& i) { return i.Count(kMagenta) > 0; });
+  ASSERT_EQ(scaled.width, 640 * k);
+  ASSERT_EQ(scaled.height, 480 * k);
+  Image shot = Unscaled(scaled, k);
   ASSERT_EQ(shot.width, 640);
+
+  PngImage png;
+  ASSERT_TRUE(ReadPalettePng(exported, png));
+  ASSERT_EQ(png.width, 640);
+  int differences = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      Rgb c = png.palette[png.At(x, y)];
+      differences += shot.At(x, y) != (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+    }
+  EXPECT_EQ(differences, 0) << "pixels that differ from the exported final picture";
 
   // The three constructions, the auxiliary circle and the ellipse.
   EXPECT_GT(shot.Count(kRed), 300);
@@ -356,6 +396,8 @@ TEST_F(WindowTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   EXPECT_EQ(stderr_, "");
   EXPECT_EQ(FindWindow(), 0u) << "the window outlived the program";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest, testing::Values(1, 2));
 
 TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   Start({"--scale", "1"});
