@@ -22,13 +22,14 @@ namespace {
 constexpr int16_t kDetectedDriver = 9;
 constexpr int16_t kDetectedMode = 2;
 
-// Drivers that put a picture in front of someone. SDL would otherwise fall
-// back to its offscreen driver and "succeed" with nothing shown. Wayland is
-// tried only where a session could be, as its probe complains on standard
-// error otherwise.
-const char* ShowingDrivers() {
+// The displays a window can open on: X11 or Wayland. SDL would otherwise
+// fall back to its offscreen driver and "succeed" with nothing shown, or
+// take the Linux console's graphics device over. Wayland is tried only
+// where a session could be, as its probe complains on standard error
+// otherwise. SDL_VIDEODRIVER still chooses any driver.
+const char* WindowDrivers() {
   bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
-  return waylandPossible ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
+  return waylandPossible ? "x11,wayland" : "x11";
 }
 
 // Longest stretch spent inside SDL's event wait before the signal flags are
@@ -59,7 +60,7 @@ class WindowBackend : public GraphicsBackend {
   bool Open(int16_t& driver, int16_t& mode) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers stay in charge
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, ShowingDrivers());
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, WindowDrivers());
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ellipse-envelope: no display found (--headless runs without one)\n");
       return false;
