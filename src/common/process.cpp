@@ -76,6 +76,8 @@ void EndProcess(int status) {
   std::_Exit(status);
 }
 
+bool ProcessEnding() { return ending; }
+
 void RuntimeErrorAt(int code, unsigned location) {
   std::fflush(stdout);
   std::printf("Runtime error %03d at %04X:%04X.\n", code, (location >> 16) & 0xFFFF,
@@ -105,6 +107,7 @@ void InstallSignalHandlers() {
 
 bool BreakPending() { return breakFlag != 0; }
 void ClearBreak() { breakFlag = 0; }
+void RaiseBreak() { breakFlag = 1; }
 int EndingSignal() { return endingSignal; }
 
 void EndBySignal(int signal) {

@@ -11,6 +11,9 @@ void AtCleanup(void (*cleanup)());
 // Runs the clean-ups and ends the process with this status.
 [[noreturn]] void EndProcess(int status);
 
+// True while the clean-ups of an ending process run.
+bool ProcessEnding();
+
 // "Runtime error NNN at SSSS:OOOO." on standard output, then EndProcess(code).
 // The location is the caller's code address, as segment and offset.
 [[noreturn]] void RuntimeError(int code);
@@ -24,6 +27,7 @@ void AtCleanup(void (*cleanup)());
 void InstallSignalHandlers();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
+void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)
 int EndingSignal();                  // SIGTERM or SIGHUP seen, else 0
 [[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal
 

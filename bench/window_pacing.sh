@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Measures what the window costs the processor: the CPU time (user + system)
+# that the program uses per second of wall-clock time, during the animation
+# at the default pause and at the final picture while it waits for Esc.
+# Runs against its own Xvfb. Usage: bench/window_pacing.sh [program] [scale...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/ellipse-envelope}
+shift || true
+scales=("${@:-1}")
+seconds=${SECONDS_PER_SAMPLE:-5}
+
+exec {ready}<> <(:)
+Xvfb -displayfd "$ready" -screen 0 1920x1080x24 -nolisten tcp -noreset 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; [ -n "${run:-}" ] && kill $run 2>/dev/null; true' EXIT
+read -r -t 10 number <&"$ready"
+export DISPLAY=:$number
+
+# Nanoseconds that all of process $1's threads have spent on a processor.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
+
+# Percent of one core used by process $1 over the next $seconds seconds.
+sample() {
+  local before after
+  before=$(cpu_ns "$1")
+  sleep "$seconds"
+  after=$(cpu_ns "$1")
+  awk -v d=$((after - before)) -v s="$seconds" 'BEGIN {printf "%.2f", 100 * d / (s * 1e9)}'
+}
+
+for scale in "${scales[@]}"; do
+  echo 0.5 | "$program" --scale "$scale" >/dev/null &
+  run=$!
+  window=$(xdotool search --sync --name '^ellipse-envelope$' | head -1)
+  sleep 1
+  animation=$(sample $run)
+  xdotool windowfocus --sync "$window" key space
+  sleep 1
+  waiting=$(sample $run)
+  xdotool key Escape
+  wait $run
+  run=
+  printf 'scale %d: animation %s %% of a core, final picture waiting for Esc %s %%\n' \
+    "$scale" "$animation" "$waiting"
+done
