@@ -15,40 +15,14 @@
 #include "display/graphics.h"
 #include "display/memory_backend.h"
 #include "geometry/geometry.h"
+#include "support/test_support.h"
 
 namespace {
 
 constexpr Extended kAngleLimit = 62.83185307179586L;
 
-// The static scene for F2 = (0.5, 0) on a new in-memory surface, as the
-// program draws it before the animation.
-MemoryBackend& OpenScene() {
-  CloseGraph();
-  ClearSurfaceRecorders();
-  auto owned = std::make_unique<MemoryBackend>();
-  MemoryBackend& backend = *owned;
-  UseGraphicsBackend(std::move(owned));
-  SetDelayLength(0);
-  ProgramState& s = state;
-  InitGraph(s.graphDriver, s.graphMode, "");
-  s.f1x = s.f1y = s.f2y = 0.0L;
-  s.f2x = 0.5L;
-  SetBkColor(1);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, 4);
-  PutPixel(s.f2sx, s.f2sy, 14);
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
-  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
-  return backend;
-}
-
 void BM_DrawConstruction(benchmark::State& bench) {
-  OpenScene();
+  OpenScene(0.5L);
   StoredReal t = 0.0L;
   for (auto _ : bench) {
     DrawConstruction(t, 15);
@@ -76,7 +50,7 @@ BENCHMARK(BM_StoredRealStore);
 // One frame as the loop runs it, the pause left out: show, wipe, redraw the
 // figures, step the angle.
 void BM_Frame(benchmark::State& bench) {
-  OpenScene();
+  OpenScene(0.5L);
   ProgramState& s = state;
   for (auto _ : bench) {
     DrawConstruction(s.angle, 15);
@@ -99,7 +73,7 @@ BENCHMARK(BM_Frame);
 void BM_FullCycle(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryBackend& backend = OpenScene();
+    MemoryBackend& backend = OpenScene(0.5L);
     backend.ScheduleKey(6284, ' ');
     bench.ResumeTiming();
     Animate();
@@ -113,7 +87,7 @@ void BM_GifOfOneTurn(benchmark::State& bench) {
   double bytes = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryBackend& backend = OpenScene();
+    MemoryBackend& backend = OpenScene(0.5L);
     backend.ScheduleKey(628, ' ');
     AddSurfaceRecorder(MakeGifRecorder(path));
     bench.ResumeTiming();

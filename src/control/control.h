@@ -9,6 +9,11 @@
 // status (0); every other end leaves through the process's own stops.
 int RunProgram();
 
+// The graphics phase's start: the blue screen, the director circle, the two
+// foci, and the animation's start values (angle, step, the ellipse's centre).
+// Needs the surface open and f1x, f1y, f2x, f2y set.
+void DrawStaticScene();
+
 // Sweeps P round the director circle until a key is waiting, then draws the
 // final picture and returns.
 void Animate();

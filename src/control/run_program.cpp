@@ -33,6 +33,22 @@ void ExportFinalPicture() {
 
 }  // namespace
 
+void DrawStaticScene() {
+  ProgramState& s = state;
+  SetBkColor(1);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  Circle(s.f1sx, s.f1sy, 230);
+  PutPixel(s.f1sx, s.f1sy, 4);
+  PutPixel(s.f2sx, s.f2sy, 14);
+
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
+}
+
 int RunProgram() {
   ProgramState& s = state;
   s.f1x = 0.0L;
@@ -51,19 +67,7 @@ int RunProgram() {
   s.graphMode = 0;
   InitGraph(s.graphDriver, s.graphMode, s.driverPath);
 
-  SetBkColor(1);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, 4);
-  PutPixel(s.f2sx, s.f2sy, 14);
-
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
-  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
-
+  DrawStaticScene();
   Animate();
 
   ExportFinalPicture();

@@ -18,29 +18,6 @@ constexpr Extended kFinalOffset = 1.2566370614359172L;  // 0.4 pi
 constexpr int kSpace = ' ';
 constexpr int kEsc = 27;
 
-// The static scene as the program draws it before the animation, on a new
-// in-memory surface.
-MemoryBackend& OpenScene(Extended f2x) {
-  MemoryBackend& backend = OpenMemorySurface();
-  ProgramState& s = state;
-  s.f1x = 0.0L;
-  s.f1y = 0.0L;
-  s.f2y = 0.0L;
-  s.f2x = f2x;
-  SetBkColor(1);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, 4);
-  PutPixel(s.f2sx, s.f2sy, 14);
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
-  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
-  return backend;
-}
-
 // Keeps a copy of the surface at every pause.
 class FrameGrabber : public SurfaceRecorder {
  public:

@@ -107,27 +107,6 @@ size_t Hash(const uint8_t* pixels) {
       std::string_view(reinterpret_cast<const char*>(pixels), 640 * 480));
 }
 
-// The static scene for F2 = (`f2x`, 0) on an in-memory surface in this
-// process, as the program draws it before the animation.
-MemoryBackend& OpenScene(Extended f2x) {
-  MemoryBackend& backend = OpenMemorySurface();
-  ProgramState& s = state;
-  s.f1x = s.f1y = s.f2y = 0.0L;
-  s.f2x = f2x;
-  SetBkColor(1);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, 4);
-  PutPixel(s.f2sx, s.f2sy, 14);
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = static_cast<int16_t>((s.f1sx + s.f2sx) / 2);
-  s.centreY = static_cast<int16_t>((s.f1sy + s.f2sy) / 2);
-  return backend;
-}
-
 // Fingerprints of every picture shown at a pause, and of the final one.
 class FrameHashes : public SurfaceRecorder {
  public:

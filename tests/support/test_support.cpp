@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "control/control.h"
+#include "display/console.h"
+#include "geometry/geometry.h"
+
 MemoryBackend& OpenMemorySurface() {
   CloseGraph();
   ClearSurfaceRecorders();
@@ -16,6 +20,16 @@ MemoryBackend& OpenMemorySurface() {
   int16_t driver = 0, mode = 0;
   InitGraph(driver, mode, "");
   return ref;
+}
+
+MemoryBackend& OpenScene(Extended f2x) {
+  MemoryBackend& backend = OpenMemorySurface();
+  SetDelayLength(0);
+  ProgramState& s = state;
+  s.f1x = s.f1y = s.f2y = 0.0L;
+  s.f2x = f2x;
+  DrawStaticScene();
+  return backend;
 }
 
 int CountDifferences(const Raster& a, const Raster& b) {
