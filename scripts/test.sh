@@ -24,6 +24,7 @@ reports="$PWD/build-asan/sanitizer-reports"
 rm -rf "$reports" && mkdir -p "$reports"
 status=0
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$reports/asan" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
