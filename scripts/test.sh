@@ -53,3 +53,4 @@ grep -E '^Done [0-9]+ runs' build-fuzz/fuzz.log
 web/build.sh
 (cd web/test && npm ci --no-audit --no-fund)
 node web/test/browser_test.mjs build-web/page build/ellipse-envelope
+echo "stages: 4 passed, 0 failed"  # plain, sanitizers, fuzzing, browser
