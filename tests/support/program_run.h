@@ -10,5 +10,4 @@ struct ProgramResult {
   std::string out, err;
 };
 
-ProgramResult RunEllipse(const std::vector<std::string>& arguments, const std::string& input,
-                         const std::string& workingDirectory = "");
+ProgramResult RunEllipse(const std::vector<std::string>& arguments, const std::string& input);
