@@ -55,14 +55,8 @@ void BM_Frame(benchmark::State& bench) {
   for (auto _ : bench) {
     DrawConstruction(s.angle, 15);
     DrawConstruction(s.angle, 0);
-    SetColor(14);
-    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
-    SetColor(15);
-    Circle(s.f1sx, s.f1sy, 230);
-    SetColor(2);
-    Circle(s.centreX, s.centreY, 114);
-    s.angle = s.angle + s.angleStep;
-    if (s.angle > kAngleLimit) s.angle = 0.0L;
+    RedrawFigures();
+    AdvanceAngle();
   }
   benchmark::DoNotOptimize(CurrentRaster().pixels[240][320]);
 }

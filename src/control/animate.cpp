@@ -11,16 +11,6 @@ constexpr Extended kLabelLow = 0.07L;
 constexpr Extended kLabelHigh = 0.93L;
 constexpr int kPause = 5000;
 
-void DrawFigures() {
-  ProgramState& s = state;
-  SetColor(14);
-  Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
-  SetColor(15);
-  Circle(s.f1sx, s.f1sy, 230);
-  SetColor(2);
-  Circle(s.centreX, s.centreY, 114);
-}
-
 void DrawFinalPicture() {
   ProgramState& s = state;
   DrawConstruction(s.angle, 4);
@@ -39,15 +29,30 @@ void DrawFinalPicture() {
 
 }  // namespace
 
+void RedrawFigures() {
+  ProgramState& s = state;
+  SetColor(14);
+  Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+  SetColor(15);
+  Circle(s.f1sx, s.f1sy, 230);
+  SetColor(2);
+  Circle(s.centreX, s.centreY, 114);
+}
+
+void AdvanceAngle() {
+  ProgramState& s = state;
+  s.angle = s.angle + s.angleStep;
+  if (s.angle > kAngleLimit) s.angle = 0.0L;
+}
+
 void Animate() {
   ProgramState& s = state;
   for (;;) {
     DrawConstruction(s.angle, 15);
     Delay(kPause);
     DrawConstruction(s.angle, 0);
-    DrawFigures();
-    s.angle = s.angle + s.angleStep;
-    if (s.angle > kAngleLimit) s.angle = 0.0L;
+    RedrawFigures();
+    AdvanceAngle();
     if (KeyPressed()) break;
   }
   DrawFinalPicture();

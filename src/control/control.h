@@ -18,6 +18,12 @@ void DrawStaticScene();
 // final picture and returns.
 void Animate();
 
+// One frame's steps after the wipe: the ellipse, the director circle and
+// the auxiliary circle drawn again where the wipe crossed them; then the
+// angle stepped, back to exactly 0 once it passes 20 pi (ten turns).
+void RedrawFigures();
+void AdvanceAngle();
+
 // The entry refused before the surface opens: |c| >= 1 breaks the geometry.
 constexpr int kRefusedEntryStatus = 2;
 // Bad command line.
