@@ -11,9 +11,9 @@
 
 #include "control/control.h"
 #include "display/console.h"
-#include "display/gif_export.h"
+#include "export/gif_export.h"
 #include "display/graphics.h"
-#include "display/memory_backend.h"
+#include "display/drivers/memory/memory_driver.h"
 #include "geometry/geometry.h"
 #include "support/test_support.h"
 
@@ -67,7 +67,7 @@ BENCHMARK(BM_Frame);
 void BM_FullCycle(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryBackend& backend = OpenScene(0.5L);
+    MemoryDriver& backend = OpenScene(0.5L);
     backend.ScheduleKey(6284, ' ');
     bench.ResumeTiming();
     Animate();
@@ -81,7 +81,7 @@ void BM_GifOfOneTurn(benchmark::State& bench) {
   double bytes = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryBackend& backend = OpenScene(0.5L);
+    MemoryDriver& backend = OpenScene(0.5L);
     backend.ScheduleKey(628, ' ');
     AddSurfaceRecorder(MakeGifRecorder(path));
     bench.ResumeTiming();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/stored_real.h"
-#include "display/number_reader.h"
+#include "display/console/number_reader.h"
 #include "support/reference_number.h"
 
 namespace {

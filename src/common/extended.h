@@ -27,8 +27,6 @@ inline Extended Sqrt(Extended x) { return SoftSqrt(x); }
 inline Extended Sin(Extended x) { return SoftSin(x); }
 inline Extended Cos(Extended x) { return SoftCos(x); }
 inline Extended Abs(Extended x) { return SoftAbs(x); }
-inline Extended Frexp(Extended x, int* exponent) { return SoftFrexp(x, exponent); }
-inline Extended Ldexp(Extended x, int exponent) { return SoftLdexp(x, exponent); }
 inline int32_t Trunc(Extended x) { return SoftTrunc(x); }
 inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significand) {
   signExponent = x.SignExponent();
@@ -51,8 +49,6 @@ inline Extended Sqrt(Extended x) { return sqrtl(x); }
 inline Extended Sin(Extended x) { return sinl(x); }
 inline Extended Cos(Extended x) { return cosl(x); }
 inline Extended Abs(Extended x) { return fabsl(x); }
-inline Extended Frexp(Extended x, int* exponent) { return frexpl(x, exponent); }
-inline Extended Ldexp(Extended x, int exponent) { return ldexpl(x, exponent); }
 
 // The x87 image: sign and 15-bit biased exponent, and the 64-bit significand
 // with its explicit leading bit.

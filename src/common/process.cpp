@@ -78,12 +78,16 @@ void EndProcess(int status) {
 
 bool ProcessEnding() { return ending; }
 
-void RuntimeErrorAt(int code, unsigned location) {
+namespace {
+
+[[noreturn]] void RuntimeErrorAt(int code, unsigned location) {
   std::fflush(stdout);
   std::printf("Runtime error %03d at %04X:%04X.\n", code, (location >> 16) & 0xFFFF,
               location & 0xFFFF);
   EndProcess(code);
 }
+
+}  // namespace
 
 #ifdef __EMSCRIPTEN__
 // WebAssembly code has no addresses to report: the location is 0000:0000.
@@ -108,7 +112,7 @@ void InstallSignalHandlers() {
 bool BreakPending() { return breakFlag != 0; }
 void ClearBreak() { breakFlag = 0; }
 void RaiseBreak() { breakFlag = 1; }
-int EndingSignal() { return endingSignal; }
+bool SignalPending() { return breakFlag != 0 || endingSignal != 0; }
 
 void EndBySignal(int signal) {
   RunCleanups();

@@ -18,17 +18,15 @@ bool ProcessEnding();
 // The location is the caller's code address, as segment and offset.
 [[noreturn]] void RuntimeError(int code);
 
-// The same report with an explicit location (used by tests and by stops
-// raised far from their cause).
-[[noreturn]] void RuntimeErrorAt(int code, unsigned location);
-
 // Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP) only set a
 // flag; the loops that wait look at it. Installed once at start.
 void InstallSignalHandlers();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
 void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)
-int EndingSignal();                  // SIGTERM or SIGHUP seen, else 0
+// A break or an ending signal waits to be acted on: a wait should return
+// to its caller, which acts on it.
+bool SignalPending();
 [[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal
 
 // Ends the process at once when an ending signal has arrived.

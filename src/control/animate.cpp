@@ -13,12 +13,12 @@ constexpr int kPause = 5000;
 
 void DrawFinalPicture() {
   ProgramState& s = state;
-  DrawConstruction(s.angle, 4);
-  DrawConstruction(s.angle + kFinalOffset, 13);
-  DrawConstruction(s.angle - kFinalOffset, 9);
-  SetColor(2);
+  DrawConstruction(s.angle, kRed);
+  DrawConstruction(s.angle + kFinalOffset, kLightMagenta);
+  DrawConstruction(s.angle - kFinalOffset, kLightBlue);
+  SetColor(kGreen);
   Circle(s.centreX, s.centreY, 114);
-  SetColor(14);
+  SetColor(kYellow);
   Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
   OutTextXY(0, 0, "esc");
   if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
@@ -31,11 +31,11 @@ void DrawFinalPicture() {
 
 void RedrawFigures() {
   ProgramState& s = state;
-  SetColor(14);
+  SetColor(kYellow);
   Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
-  SetColor(15);
+  SetColor(kWhite);
   Circle(s.f1sx, s.f1sy, 230);
-  SetColor(2);
+  SetColor(kGreen);
   Circle(s.centreX, s.centreY, 114);
 }
 
@@ -48,9 +48,9 @@ void AdvanceAngle() {
 void Animate() {
   ProgramState& s = state;
   for (;;) {
-    DrawConstruction(s.angle, 15);
+    DrawConstruction(s.angle, kWhite);
     Delay(kPause);
-    DrawConstruction(s.angle, 0);
+    DrawConstruction(s.angle, kBlack);
     RedrawFigures();
     AdvanceAngle();
     if (KeyPressed()) break;

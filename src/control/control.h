@@ -1,8 +1,6 @@
 // Run control: the program's whole life (RunProgram) and the animation with
-// its final picture (Animate), plus the command line that sets a run up.
+// its final picture (Animate).
 #pragma once
-
-#include <string>
 
 // Asks for the abscissa, opens the surface, draws the static scene, runs
 // the animation, waits for Esc and closes the surface. Returns the exit
@@ -26,24 +24,5 @@ void AdvanceAngle();
 
 // The entry refused before the surface opens: |c| >= 1 breaks the geometry.
 constexpr int kRefusedEntryStatus = 2;
-// Bad command line.
-constexpr int kUsageStatus = 2;
 // An export that could not be written.
 constexpr int kExportFailedStatus = 4;
-
-struct Options {
-  bool headless = false;
-  int frames = 0;      // 0: not given
-  int pauseMs = -1;    // wall-clock length of the 5000-unit pause; -1: default
-  int scale = 0;       // window scale; 0: the largest that fits
-  std::string exportPath;
-};
-
-// Parses the command line. On --help or --version it prints and sets
-// `exitNow` (status 0); on a bad option it prints the usage on standard
-// error and sets `exitNow` with kUsageStatus.
-Options ParseOptions(int argc, char** argv, bool& exitNow, int& status);
-
-// Installs the backend and the recorders that the options ask for.
-// False (message written) when that fails.
-bool SetUpRun(const Options& options);

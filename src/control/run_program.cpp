@@ -22,10 +22,17 @@ void RefuseBrokenGeometry() {
   EndProcess(kRefusedEntryStatus);
 }
 
+// A window gives the text screen back set anew (colours reset, cleared).
+void CloseSurface() {
+  bool hidden = SurfaceHidesTextScreen();
+  CloseGraph();
+  if (hidden) RestoreTextScreen(true);
+}
+
 void ExportFinalPicture() {
   std::string error;
   if (RecordFinalPicture(error)) return;
-  CloseGraph();
+  CloseSurface();
   RestoreTextScreen(false);
   std::fprintf(stderr, "ellipse-envelope: %s\n", error.c_str());
   EndProcess(kExportFailedStatus);
@@ -35,13 +42,13 @@ void ExportFinalPicture() {
 
 void DrawStaticScene() {
   ProgramState& s = state;
-  SetBkColor(1);
+  SetBkColor(kBlue);
   ClearDevice();
   MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
   MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
   Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, 4);
-  PutPixel(s.f2sx, s.f2sy, 14);
+  PutPixel(s.f1sx, s.f1sy, kRed);
+  PutPixel(s.f2sx, s.f2sy, kYellow);
 
   s.angleStep = 0.01L;
   s.angle = 0.0L;
@@ -55,8 +62,8 @@ int RunProgram() {
   s.f1y = 0.0L;
   s.f2y = 0.0L;
 
-  TextBackground(1);
-  TextColor(11);
+  TextBackground(kBlue);
+  TextColor(kLightCyan);
   ClrScr();
   WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
   s.f2x = ReadReal();
@@ -76,6 +83,6 @@ int RunProgram() {
   } while (s.lastKey != kEsc);
 
   ClearDevice();
-  CloseGraph();
+  CloseSurface();
   return 0;
 }

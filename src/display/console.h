@@ -1,8 +1,8 @@
 // The text console: colours, clearing, lines out, a number in, keys and the
 // delay. At a terminal the prompt is coloured and lines are edited in raw
 // mode (always undone); from a pipe or a file the same reading rules apply
-// to the bytes given. While the graphics surface is open, keys and the delay
-// go to its backend (the window, or the headless script).
+// to the bytes given. On the page the same operations use its text screen
+// and keys. While the graphics surface is open, keys and the delay go to it.
 #pragma once
 
 #include <string>
@@ -36,6 +36,10 @@ double DelayMilliseconds(int units);
 // The text screen as it was before the program (colours reset; cleared
 // when `clear`), and raw mode off.
 void RestoreTextScreen(bool clear);
+
+// The window was closed: the surface closes, the text screen comes back and
+// the program ends (status 0).
+[[noreturn]] void EndByWindowClose();
 
 // Status with which the program ends when input ends before a number.
 constexpr int kEndOfInputStatus = 3;

@@ -1,12 +1,15 @@
 // The graphics surface: one 640 x 480 raster of 16 colour indexes, drawn on
-// by the operations below, shown by a backend (a window, or nothing at all
-// for headless runs and tests). Every figure is drawn by setting its pixels
-// to the current colour, so the same figure drawn again in colour 0 is gone.
+// by the operations below and shown by a driver (a window, the page, or
+// nothing at all for headless runs and tests; see drivers/driver.h). Every
+// figure is drawn by setting its pixels to the current colour, so the same
+// figure drawn again in colour 0 is gone.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "common/colours.h"
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -26,36 +29,24 @@ struct Raster {
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
 };
 
-// What shows the raster and supplies the keys while the surface is open.
-// Modelled on a video driver: small, and swappable for a test double.
-class GraphicsBackend {
- public:
-  virtual ~GraphicsBackend() = default;
-  // Opens the display and reports what stands for the adapter and mode;
-  // false when there is no display (InitGraph then fails without a word).
-  virtual bool Open(int16_t& driver, int16_t& mode) = 0;
-  virtual void Close() = 0;
-  // The console's delay while the surface is open: show the raster, then let
-  // `units` of delay pass (the backend decides how long they last).
-  virtual void Delay(const Raster& raster, int units) = 0;
-  // The keyboard while the surface is open. ReadKey blocks until a key
-  // comes; a key without a character is 0, then its scan code.
-  virtual bool KeyPressed() = 0;
-  virtual int ReadKey(const Raster& raster) = 0;
-};
+class GraphicsDriver;
+
+// A wait for a key that ended without one.
+constexpr int kNoKey = -1;
 
 // Watches the surface for file export: sees each frame at the console's
 // delay and the picture on the surface when it is final.
 class SurfaceRecorder {
  public:
   virtual ~SurfaceRecorder() = default;
-  virtual void OnDelay(const Raster& raster, int units) = 0;
+  // `milliseconds`: the wall-clock length of the frame's pause.
+  virtual void OnDelay(const Raster& raster, double milliseconds) = 0;
   // False, with `error` set, when the file cannot be written.
   virtual bool OnFinal(const Raster& raster, std::string& error) = 0;
 };
 
 // Set up before the program runs; the surface owns them.
-void UseGraphicsBackend(std::unique_ptr<GraphicsBackend> backend);
+void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> driver);
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder);
 void ClearSurfaceRecorders();
 
@@ -77,8 +68,17 @@ void CloseGraph();
 bool GraphicsOpen();
 const Raster& CurrentRaster();
 int CurrentColor();
-GraphicsBackend* ActiveBackend();  // null while the surface is closed
-void SurfaceDelay(int units);      // the console's delay while open
+// While the surface is open, the console's delay and keyboard are the
+// driver's. SurfaceReadKey shows the picture, then waits for a key; it
+// returns kNoKey when the wait was cut short (a signal, the window closed).
+void SurfaceDelay(double milliseconds);
+bool SurfaceKeyWaiting();
+int SurfaceReadKey();
+// The user closed the window: the run is to end.
+bool SurfaceCloseRequested();
+// The surface stands in the text screen's place (a window): closing it
+// brings the text screen back set anew.
+bool SurfaceHidesTextScreen();
 // Tells the recorders the picture is final; false (with `error`) when an
 // export could not be written.
 bool RecordFinalPicture(std::string& error);

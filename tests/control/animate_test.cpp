@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "control/control.h"
-#include "display/raster.h"
+#include "display/console.h"
+#include "display/surface/raster.h"
 #include "geometry/geometry.h"
 #include "support/test_support.h"
 
@@ -22,8 +23,9 @@ constexpr int kEsc = 27;
 class FrameGrabber : public SurfaceRecorder {
  public:
   explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
-  void OnDelay(const Raster& raster, int units) override {
-    EXPECT_EQ(units, 5000);
+  // The frames' pause is 5000 units of the console's delay, 1 ms here.
+  void OnDelay(const Raster& raster, double milliseconds) override {
+    EXPECT_DOUBLE_EQ(milliseconds, 1.0);
     frames_.push_back(std::make_unique<Raster>(raster));
   }
   bool OnFinal(const Raster&, std::string&) override { return true; }
@@ -35,12 +37,12 @@ class FrameGrabber : public SurfaceRecorder {
 TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
   for (int arrival : {0, 1}) {  // waiting from the start, or pressed during the pause
     SCOPED_TRACE(arrival);
-    MemoryBackend& backend = OpenScene(0.5L);
+    MemoryDriver& backend = OpenScene(0.5L);
     backend.ScheduleKey(arrival, kSpace);
     Animate();
     EXPECT_EQ(backend.DelaysSeen(), 1);
     EXPECT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
-    EXPECT_TRUE(backend.KeyPressed()) << "the key that ended the loop stays waiting";
+    EXPECT_TRUE(backend.KeyWaiting()) << "the key that ended the loop stays waiting";
     // The red construction at 0.01 ends where the construction puts them.
     const Raster& picture = CurrentRaster();
     EXPECT_EQ(picture.pixels[85][489], 4);
@@ -53,7 +55,7 @@ TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
 // at 0.01 and 0.01 +- 0.4 pi, the auxiliary circle, the ellipse and the texts;
 // the director circle is not drawn again.
 TEST(Animate, FinalPictureAfterOneFrame) {
-  MemoryBackend& backend = OpenScene(0.5L);
+  MemoryDriver& backend = OpenScene(0.5L);
   backend.ScheduleKey(1, kSpace);
   Animate();
   static Raster animated;
@@ -85,7 +87,8 @@ TEST(Animate, FinalPictureAfterOneFrame) {
 
 TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryBackend& backend = OpenScene(0.5L);
+  MemoryDriver& backend = OpenScene(0.5L);
+  SetDelayLength(1);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   backend.ScheduleKey(2, kSpace);
   Animate();
@@ -100,13 +103,13 @@ TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
 // Ten turns of P: 62.83 is still below 20 pi, 62.84 is past it and the
 // angle starts again at exactly 0.
 TEST(Animate, AngleWrapsToZeroAfterTenTurns) {
-  MemoryBackend& before = OpenScene(0.5L);
+  MemoryDriver& before = OpenScene(0.5L);
   before.ScheduleKey(6283, kSpace);
   Animate();
   EXPECT_EQ(before.DelaysSeen(), 6283);
   EXPECT_NEAR(state.angle, 62.83L, 1e-7);
 
-  MemoryBackend& after = OpenScene(0.5L);
+  MemoryDriver& after = OpenScene(0.5L);
   after.ScheduleKey(6284, kSpace);
   Animate();
   EXPECT_EQ(after.DelaysSeen(), 6284);
@@ -137,7 +140,7 @@ TEST(Animate, FocusLabelsOnlyForFociWellInside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.f2x));
-    MemoryBackend& backend = OpenScene(c.f2x);
+    MemoryDriver& backend = OpenScene(c.f2x);
     backend.ScheduleKey(3, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
@@ -161,7 +164,7 @@ void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedD
   close(typed[1]);
   dup2(typed[0], STDIN_FILENO);
   close(typed[0]);
-  MemoryBackend& backend = OpenMemorySurface();
+  MemoryDriver& backend = OpenMemorySurface();
   CloseGraph();
   for (const auto& key : keys) backend.ScheduleKey(key.first, key.second);
   int status = RunProgram();

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/options.h"
 #include "control/control.h"
-#include "display/gif_export.h"
+#include "export/gif_export.h"
 #include "geometry/geometry.h"
 #include "support/program_run.h"
 #include "support/test_support.h"
@@ -111,7 +112,7 @@ size_t Hash(const uint8_t* pixels) {
 class FrameHashes : public SurfaceRecorder {
  public:
   explicit FrameHashes(std::vector<size_t>& hashes) : hashes_(hashes) {}
-  void OnDelay(const Raster& raster, int) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
+  void OnDelay(const Raster& raster, double) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
   bool OnFinal(const Raster& raster, std::string&) override {
     hashes_.push_back(Hash(&raster.pixels[0][0]));
     return true;
@@ -183,7 +184,7 @@ TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
   // Every image shows the frame as it was on the screen during its pause:
   // the same pictures as the animation drawn here.
   std::vector<size_t> expected;
-  MemoryBackend& backend = OpenScene(0.5L);
+  MemoryDriver& backend = OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<FrameHashes>(expected));
   backend.ScheduleKey(628, ' ');
   Animate();
@@ -236,7 +237,7 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
   ASSERT_TRUE(ReadGif(dir + "/one.gif", gif));
   ASSERT_EQ(gif.images.size(), 2u);
 
-  MemoryBackend& backend = OpenScene(0.5L);
+  MemoryDriver& backend = OpenScene(0.5L);
   backend.ScheduleKey(1, ' ');
   Animate();
   ASSERT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
@@ -251,8 +252,8 @@ TEST(GifExport, UnchangedFrameKeepsItsPlace) {
   std::string path = MakeTempDir() + "/still.gif";
   OpenScene(0.5L);
   std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
-  recorder->OnDelay(CurrentRaster(), 5000);
-  recorder->OnDelay(CurrentRaster(), 5000);
+  recorder->OnDelay(CurrentRaster(), 0);
+  recorder->OnDelay(CurrentRaster(), 0);
   DrawConstruction(0.0L, 15);
   std::string error;
   ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "display/raster.h"
+#include "display/surface/raster.h"
 #include "geometry/geometry.h"
 #include "support/test_support.h"
 

@@ -11,19 +11,19 @@
 #include "display/console.h"
 #include "geometry/geometry.h"
 
-MemoryBackend& OpenMemorySurface() {
+MemoryDriver& OpenMemorySurface() {
   CloseGraph();
   ClearSurfaceRecorders();
-  auto backend = std::make_unique<MemoryBackend>();
-  MemoryBackend& ref = *backend;
-  UseGraphicsBackend(std::move(backend));
+  auto backend = std::make_unique<MemoryDriver>();
+  MemoryDriver& ref = *backend;
+  UseGraphicsDriver(std::move(backend));
   int16_t driver = 0, mode = 0;
   InitGraph(driver, mode, "");
   return ref;
 }
 
-MemoryBackend& OpenScene(Extended f2x) {
-  MemoryBackend& backend = OpenMemorySurface();
+MemoryDriver& OpenScene(Extended f2x) {
+  MemoryDriver& backend = OpenMemorySurface();
   SetDelayLength(0);
   ProgramState& s = state;
   s.f1x = s.f1y = s.f2y = 0.0L;

@@ -7,15 +7,15 @@
 
 #include "common/extended.h"
 #include "display/graphics.h"
-#include "display/memory_backend.h"
+#include "display/drivers/memory/memory_driver.h"
 
 // Closes any open surface, installs a new in-memory backend and opens it.
 // The returned backend stays owned by the surface.
-MemoryBackend& OpenMemorySurface();
+MemoryDriver& OpenMemorySurface();
 
 // OpenMemorySurface, then the static scene for F2 = (f2x, 0) as the program
 // draws it before the animation, with no pause.
-MemoryBackend& OpenScene(Extended f2x);
+MemoryDriver& OpenScene(Extended f2x);
 
 // Pixels (colour indexes) that differ between two rasters.
 int CountDifferences(const Raster& a, const Raster& b);

@@ -1,0 +1,103 @@
+# The program's rooms, one library target each, with the dependencies that
+# room has and no others. Used by the native build (twice when the tests
+# want the software-extended twin) and by the web build.
+#
+#   ellipse_font(<out-var>)        the 8 x 8 font converted from the console font
+#   ellipse_rooms(<suffix> [SOFT] [WEB])
+#
+# SOFT builds every formula on the software extended type; WEB puts the
+# page's console and driver in place of the terminal, the window and the
+# file exports.
+
+set(ELLIPSE_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
+get_filename_component(ELLIPSE_SRC ${ELLIPSE_SRC} ABSOLUTE)
+
+# The converter runs on the build machine, so it is built with the
+# machine's own compiler, whatever the target is.
+function(ellipse_font out_var)
+  set(generated ${CMAKE_BINARY_DIR}/generated)
+  set(font_inc ${generated}/font8x8.inc)
+  if(NOT TARGET ellipse_font_inc)
+    find_program(ELLIPSE_HOST_CXX NAMES g++ c++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+    set(tool ${ELLIPSE_SRC}/../tools/psf_to_font.cpp)
+    add_custom_command(
+      OUTPUT ${font_inc}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
+      COMMAND ${ELLIPSE_HOST_CXX} -O1 -o ${generated}/psf_to_font ${tool} -lz
+      COMMAND ${generated}/psf_to_font ${ELLIPSE_FONT} ${font_inc}
+      DEPENDS ${tool} ${ELLIPSE_FONT}
+      COMMENT "Converting the 8 x 8 console font")
+    add_custom_target(ellipse_font_inc DEPENDS ${font_inc})
+  endif()
+  set(${out_var} ${font_inc} PARENT_SCOPE)
+endfunction()
+
+function(ellipse_rooms suffix)
+  cmake_parse_arguments(ROOM "SOFT;WEB" "" "" ${ARGN})
+  set(S ${ELLIPSE_SRC})
+  ellipse_font(font_inc)
+
+  add_library(ellipse_common${suffix} STATIC
+    ${S}/common/soft_extended.cpp ${S}/common/stored_real.cpp ${S}/common/process.cpp)
+  target_include_directories(ellipse_common${suffix} PUBLIC ${S})
+  if(ROOM_SOFT)
+    target_compile_definitions(ellipse_common${suffix} PUBLIC ELLIPSE_SOFT_EXTENDED=1)
+  endif()
+
+  add_library(ellipse_surface${suffix} STATIC
+    ${S}/display/surface/graphics.cpp ${S}/display/surface/raster.cpp)
+  add_dependencies(ellipse_surface${suffix} ellipse_font_inc)
+  target_include_directories(ellipse_surface${suffix} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(ellipse_surface${suffix} PUBLIC ellipse_common${suffix})
+
+  add_library(ellipse_geometry${suffix} STATIC
+    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp)
+  target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_surface${suffix})
+
+  # The drivers: each its own target, and the table over them.
+  add_library(ellipse_driver_memory${suffix} STATIC ${S}/display/drivers/memory/memory_driver.cpp)
+  target_link_libraries(ellipse_driver_memory${suffix} PUBLIC ellipse_surface${suffix})
+  add_library(ellipse_drivers${suffix} STATIC ${S}/display/drivers/bootstrap.cpp)
+  target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_memory${suffix})
+  if(ROOM_WEB)
+    add_library(ellipse_driver_web${suffix} STATIC
+      ${S}/display/drivers/web/web_driver.cpp ${S}/display/drivers/web/web_page.cpp)
+    target_link_libraries(ellipse_driver_web${suffix} PUBLIC ellipse_surface${suffix})
+    target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_WEB=1)
+    target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_web${suffix})
+  else()
+    add_library(ellipse_driver_sdl${suffix} STATIC
+      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/keymap.cpp)
+    target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2)
+    target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
+    target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
+  endif()
+
+  set(console_sources ${S}/display/console/number_reader.cpp ${S}/display/console/line_editor.cpp
+    ${S}/display/console/delay.cpp)
+  if(ROOM_WEB)
+    add_library(ellipse_console${suffix} STATIC ${console_sources}
+      ${S}/display/console/page_console.cpp)
+    target_link_libraries(ellipse_console${suffix} PUBLIC ellipse_surface${suffix}
+      PRIVATE ellipse_driver_web${suffix})
+  else()
+    add_library(ellipse_console${suffix} STATIC ${console_sources}
+      ${S}/display/console/terminal.cpp ${S}/display/console/terminal_console.cpp)
+    target_link_libraries(ellipse_console${suffix} PUBLIC ellipse_surface${suffix})
+  endif()
+
+  add_library(ellipse_control${suffix} STATIC
+    ${S}/control/run_program.cpp ${S}/control/animate.cpp)
+  target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
+    ellipse_console${suffix} ellipse_surface${suffix})
+
+  if(NOT ROOM_WEB)
+    add_library(ellipse_export${suffix} STATIC
+      ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp)
+    target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
+      PRIVATE PNG::PNG ZLIB::ZLIB)
+    add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
+    target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
+      ellipse_drivers${suffix} ellipse_export${suffix})
+  endif()
+endfunction()

@@ -1,0 +1,114 @@
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+namespace {
+
+constexpr char kVersion[] = "ellipse-envelope 1.0.0";
+
+constexpr char kUsage[] =
+    "usage: ellipse-envelope [options]\n"
+    "Shows the ellipse as the envelope of the perpendicular bisectors of F2 and a\n"
+    "point running round the director circle. Reads the abscissa of F2 from\n"
+    "standard input; any key freezes the picture, Esc ends.\n"
+    "\n"
+    "options:\n"
+    "  --headless       draw in memory, without a window or keyboard\n"
+    "  --frames N       a key is pressed once N frames are complete (N >= 1;\n"
+    "                   headless default 628, one turn)\n"
+    "  --export FILE    write the final picture (FILE.png) or the whole run (FILE.gif)\n"
+    "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
+    "                   headless default 0)\n"
+    "  --scale K        window scale factor (default: the largest that fits)\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n";
+
+bool ParseCount(const char* text, int low, int high, int& value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+}  // namespace
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  size_t length = std::strlen(suffix);
+  if (text.size() <= length) return false;
+  std::string tail = text.substr(text.size() - length);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == suffix;
+}
+
+namespace {
+
+void Refuse(const std::string& why, bool& exitNow, int& status) {
+  std::fprintf(stderr, "ellipse-envelope: %s\n%s", why.c_str(), kUsage);
+  exitNow = true;
+  status = kUsageStatus;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
+  Options options;
+  exitNow = false;
+  status = 0;
+  for (int i = 1; i < argc && !exitNow; ++i) {
+    std::string argument = argv[i];
+    std::string name = argument, value;
+    bool hasInlineValue = false;
+    if (size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      hasInlineValue = true;
+    }
+    auto takeValue = [&]() -> const char* {
+      if (hasInlineValue) return value.c_str();
+      if (i + 1 < argc) return argv[++i];
+      return nullptr;
+    };
+    if (name == "--help" && !hasInlineValue) {
+      std::fputs(kUsage, stdout);
+      exitNow = true;
+    } else if (name == "--version" && !hasInlineValue) {
+      std::printf("%s\n", kVersion);
+      exitNow = true;
+    } else if (name == "--headless" && !hasInlineValue) {
+      options.headless = true;
+    } else if (name == "--frames") {
+      if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
+        Refuse("--frames needs a whole number of at least 1", exitNow, status);
+    } else if (name == "--pause-ms") {
+      if (!ParseCount(takeValue(), 0, 60000, options.pauseMs))
+        Refuse("--pause-ms needs a whole number of milliseconds from 0 to 60000", exitNow, status);
+    } else if (name == "--scale") {
+      if (!ParseCount(takeValue(), 1, 64, options.scale))
+        Refuse("--scale needs a whole number from 1 to 64", exitNow, status);
+    } else if (name == "--export") {
+      const char* path = takeValue();
+      if (!path || !*path) {
+        Refuse("--export needs a file name", exitNow, status);
+      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif")) {
+        Refuse(std::string("cannot export to ") + path +
+                   ": the file name must end in .png or .gif",
+               exitNow, status);
+      } else {
+        options.exportPath = path;
+      }
+    } else {
+      Refuse("unknown option " + argument, exitNow, status);
+    }
+  }
+  return options;
+}
+

@@ -1,0 +1,28 @@
+// The command line: what a run is asked to do.
+#pragma once
+
+#include <string>
+
+// Bad command line.
+constexpr int kUsageStatus = 2;
+
+struct Options {
+  bool headless = false;
+  int frames = 0;      // 0: not given
+  int pauseMs = -1;    // wall-clock length of the 5000-unit pause; -1: default
+  int scale = 0;       // window scale; 0: the largest that fits
+  std::string exportPath;
+};
+
+// Parses the command line. On --help or --version it prints and sets
+// `exitNow` (status 0); on a bad option it prints the usage on standard
+// error and sets `exitNow` with kUsageStatus.
+Options ParseOptions(int argc, char** argv, bool& exitNow, int& status);
+
+// `text` ends in `suffix` (lower case), whatever the case of its letters,
+// with something before it.
+bool EndsWith(const std::string& text, const char* suffix);
+
+// The driver and recorders that the options ask for, installed on the
+// surface, and the console's delay length.
+void SetUpRun(const Options& options);

@@ -1,0 +1,28 @@
+#include "display/console/line_editor.h"
+
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kDelete = 127;  // what a terminal's Backspace key sends
+constexpr int kEsc = 27;
+
+}  // namespace
+
+LineEditor::Result LineEditor::Feed(int key) {
+  if (key == '\r' || key == '\n') return Result::kEntered;
+  if (key == kBackspace || key == kDelete) {
+    if (text_.empty()) return Result::kUnchanged;
+    text_.pop_back();
+    return Result::kReplaced;
+  }
+  if (key == kEsc) {
+    if (text_.empty()) return Result::kUnchanged;
+    text_.clear();
+    return Result::kReplaced;
+  }
+  if (key >= 32 && key <= 255 && text_.size() < kMaxTypedLine) {
+    text_ += static_cast<char>(key);
+    return Result::kAdded;
+  }
+  return Result::kUnchanged;
+}

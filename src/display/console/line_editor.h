@@ -1,0 +1,27 @@
+// One typed line, edited key by key as at the old console's prompt: the
+// same rules at a terminal and on the page. Characters from code 32 up are
+// added (at most kMaxTypedLine of them), Backspace takes the last one back,
+// Esc clears the line, Enter hands it over. The caller shows the result.
+#pragma once
+
+#include <string>
+
+constexpr int kMaxTypedLine = 126;
+
+class LineEditor {
+ public:
+  enum class Result {
+    kUnchanged,  // nothing to show
+    kAdded,      // one character added at the end
+    kReplaced,   // the line is now Text(); it was `before` characters long
+    kEntered,    // Enter: Text() is the whole line, without the line end
+  };
+
+  // `key`: a byte as typed (1 to 255); other values are ignored.
+  Result Feed(int key);
+  const std::string& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};

@@ -1,0 +1,212 @@
+// The console at a terminal, or on piped and redirected input: the prompt
+// coloured on a terminal, lines edited in raw mode, the number read by the
+// number reader, keys and the delay. While the graphics surface is open,
+// keys and the delay are the surface's.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "common/process.h"
+#include "display/console.h"
+#include "display/console/line_editor.h"
+#include "display/console/number_reader.h"
+#include "display/console/terminal.h"
+#include "display/graphics.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr int kCtrlD = 4;
+
+// The ANSI codes of the 16 colours, foreground; background is +10.
+const int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+// After an Esc at a terminal: a cursor or function key sends Esc [ ... or
+// Esc O x at once; those are swallowed. True when the Esc was a key alone.
+bool EscWasAlone(bool& resumed) {
+  if (!ByteArrivesWithin(30)) return true;
+  int next = ReadByte(resumed);
+  if (next == 'O') {
+    ReadByte(resumed);
+  } else if (next == '[') {
+    int c;
+    do c = ReadByte(resumed);
+    while (c >= 0 && !(c >= 0x40 && c <= 0x7E));  // up to the sequence's final byte
+  }
+  return false;
+}
+
+// Piped or redirected input: the bytes as given, read in blocks.
+class StreamSource : public ByteSource {
+ public:
+  int Next() override {
+    while (at_ == size_) {
+      CheckSignals();
+      ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
+      if (got == 0) return -1;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      size_ = static_cast<size_t>(got);
+      at_ = 0;
+    }
+    return buffer_[at_++];
+  }
+
+ private:
+  unsigned char buffer_[4096];
+  size_t at_ = 0, size_ = 0;
+};
+
+// A terminal: lines typed and edited one at a time.
+class TypedLineSource : public ByteSource {
+ public:
+  int Next() override {
+    if (at_ == line_.size() && !CollectLine()) return -1;
+    return static_cast<unsigned char>(line_[at_++]);
+  }
+
+ private:
+  bool CollectLine() {
+    editor_.Clear();
+    shown_ = 0;
+    line_.clear();
+    at_ = 0;
+    EnterRawMode();
+    for (;;) {
+      bool resumed = false;
+      int c = ReadByte(resumed);
+      if (resumed) Echo(editor_.Text());  // the screen has moved on meanwhile: show the line again
+      if (c < 0 || (c == kCtrlD && editor_.Text().empty())) {  // hang-up, or Ctrl+D on an empty line
+        LeaveRawMode();
+        return false;
+      }
+      if (c == kEsc && !EscWasAlone(resumed)) continue;
+      switch (editor_.Feed(c)) {
+        case LineEditor::Result::kEntered:
+          Echo("\r\n");
+          line_ = editor_.Text() + '\n';
+          LeaveRawMode();
+          return true;
+        case LineEditor::Result::kAdded:
+          Echo(editor_.Text().substr(editor_.Text().size() - 1));
+          break;
+        case LineEditor::Result::kReplaced:
+          Redraw();
+          break;
+        case LineEditor::Result::kUnchanged:
+          break;
+      }
+      shown_ = editor_.Text().size();
+    }
+  }
+
+  // Shows the editor's line in place of the one on the screen. A line
+  // longer than the terminal is wide has wrapped, where "\b" cannot go back
+  // up, so the cursor returns to the line's first row and everything from
+  // there is written anew. After the last column the cursor waits on that
+  // row (the pending wrap), hence the rows up are (shown - 1) / width.
+  void Redraw() {
+    size_t width = TerminalWidth();
+    size_t up = shown_ == 0 ? 0 : (shown_ - 1) / width;
+    std::string out = "\r";
+    if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
+    out += "\x1b[J" + editor_.Text();
+    Echo(out);
+  }
+
+  LineEditor editor_;
+  size_t shown_ = 0;  // characters of the line on the screen
+  std::string line_;  // the entered line, handed to the reader
+  size_t at_ = 0;
+};
+
+// A key in the graphics phase comes from the surface; a close of the
+// window ends the program as the close button does.
+int SurfaceKey() {
+  for (;;) {
+    int key = SurfaceReadKey();
+    CheckSignals();  // a break or signal that ended the wait for the key
+    if (SurfaceCloseRequested()) EndByWindowClose();
+    if (key != kNoKey) return key;
+  }
+}
+
+}  // namespace
+
+void TextBackground(int colour) { SendColourCode(kAnsiColour[colour & 15] + 10); }
+void TextColor(int colour) { SendColourCode(kAnsiColour[colour & 15]); }
+
+void ClrScr() {
+  if (OutputIsTerminal()) WriteOut("\x1b[2J\x1b[H");
+}
+
+void WriteLine(const std::string& text) { WriteOut(text + (InRawMode() ? "\r\n" : "\n")); }
+
+Extended ReadReal() {
+  static StreamSource stream;
+  static TypedLineSource typed;
+  ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
+  Extended value = 0;
+  switch (ReadNumber(source, value)) {
+    case NumberStatus::kNumber:
+      return value;
+    case NumberStatus::kBadFormat:
+      RuntimeError(106);
+    case NumberStatus::kEndOfInput:
+      break;
+  }
+  std::fprintf(stderr, "ellipse-envelope: input ended before a number was read\n");
+  EndProcess(kEndOfInputStatus);
+}
+
+char ReadKey() {
+  CheckSignals();
+  if (GraphicsOpen()) return static_cast<char>(SurfaceKey());
+  bool resumed = false;
+  if (!InputIsTerminal()) {
+    int c = ReadByte(resumed);
+    if (c < 0) EndProcess(kEndOfInputStatus);
+    return static_cast<char>(c);
+  }
+  EnterRawMode();
+  int c = ReadByte(resumed);
+  LeaveRawMode();
+  return static_cast<char>(c < 0 ? kEsc : c);
+}
+
+bool KeyPressed() {
+  CheckEndingSignal();
+  if (BreakPending()) return true;
+  if (!GraphicsOpen()) return ByteArrivesWithin(0);
+  bool waiting = SurfaceKeyWaiting();
+  CheckEndingSignal();
+  if (SurfaceCloseRequested()) EndByWindowClose();
+  return waiting;
+}
+
+void Delay(int units) {
+  CheckEndingSignal();
+  double ms = DelayMilliseconds(units);
+  if (GraphicsOpen()) {
+    SurfaceDelay(ms);
+    CheckEndingSignal();
+    if (SurfaceCloseRequested()) EndByWindowClose();
+    return;
+  }
+  if (ms <= 0) return;
+  timespec wait = {static_cast<time_t>(ms / 1000),
+                   static_cast<long>((ms - 1000.0 * static_cast<long>(ms / 1000)) * 1e6)};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) CheckEndingSignal();
+}
+
+void RestoreTextScreen(bool clear) { RestoreTerminal(clear); }
+
+void EndByWindowClose() {
+  CloseGraph();
+  RestoreTextScreen(true);
+  EndProcess(0);
+}

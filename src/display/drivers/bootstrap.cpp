@@ -1,0 +1,27 @@
+#include "display/drivers/bootstrap.h"
+
+#include "display/drivers/memory/memory_driver.h"
+#if ELLIPSE_DRIVER_SDL
+#include "display/drivers/sdl/sdl_driver.h"
+#endif
+#if ELLIPSE_DRIVER_WEB
+#include "display/drivers/web/web_driver.h"
+#endif
+
+const DriverBootstrap kDriverBootstraps[] = {
+#if ELLIPSE_DRIVER_SDL
+    kSdlDriverBootstrap,
+#endif
+#if ELLIPSE_DRIVER_WEB
+    kWebDriverBootstrap,
+#endif
+    kMemoryDriverBootstrap,
+    {nullptr, nullptr, nullptr},
+};
+
+std::unique_ptr<GraphicsDriver> CreateDriver(const std::string& name,
+                                             const DriverSettings& settings) {
+  for (const DriverBootstrap* entry = kDriverBootstraps; entry->name; ++entry)
+    if (name == entry->name && entry->available()) return entry->create(settings);
+  return nullptr;
+}

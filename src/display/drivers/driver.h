@@ -1,0 +1,33 @@
+// What shows the surface's raster and supplies the keys while the surface
+// is open: one small interface, as a video driver has, with a bootstrap
+// table (bootstrap.h) from which the program picks one by name. A driver
+// only shows, waits and reports: it never touches the text console and
+// never ends the process. A break, an ending signal or the window's close
+// button cut its waits short, and the caller acts on them.
+#pragma once
+
+#include <cstdint>
+
+#include "display/graphics.h"
+
+class GraphicsDriver {
+ public:
+  virtual ~GraphicsDriver() = default;
+  // Opens the display and reports what stands for the adapter and mode;
+  // false when there is no display (InitGraph then fails without a word).
+  virtual bool Open(int16_t& driver, int16_t& mode) = 0;
+  virtual void Close() = 0;
+  // One frame of the animation: show `raster` (as often as the screen can),
+  // then let `milliseconds` pass.
+  virtual void Frame(const Raster& raster, double milliseconds) = 0;
+  // Shows `raster` now, as it is.
+  virtual void Present(const Raster& raster) = 0;
+  // The keyboard while the surface is open: a key byte, or for a key
+  // without a character 0 and then its scan code.
+  virtual bool KeyWaiting() = 0;
+  virtual int WaitKey() = 0;  // blocks; kNoKey (graphics.h) when cut short
+  // The user asked to close the window.
+  virtual bool CloseRequested() const { return false; }
+  // The picture takes the text screen's place while it is open.
+  virtual bool HidesTextScreen() const { return false; }
+};

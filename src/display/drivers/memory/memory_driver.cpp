@@ -1,0 +1,52 @@
+#include "display/drivers/memory/memory_driver.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kEsc = 27;
+// What stands for the detected adapter and its 640 x 480 16-colour mode.
+constexpr int16_t kDetectedDriver = 9;
+constexpr int16_t kDetectedMode = 2;
+
+bool Available() { return true; }
+
+std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
+  auto driver = std::make_unique<MemoryDriver>();
+  if (settings.keyAfterFrames > 0) driver->ScheduleKey(settings.keyAfterFrames, settings.scriptedKey);
+  return driver;
+}
+
+}  // namespace
+
+const DriverBootstrap kMemoryDriverBootstrap = {"memory", Available, Create};
+
+void MemoryDriver::ScheduleKey(int afterFrames, int key) { script_.emplace_back(afterFrames, key); }
+
+bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
+  if (!displayPresent_) return false;
+  driver = kDetectedDriver;
+  mode = kDetectedMode;
+  open_ = true;
+  return true;
+}
+
+void MemoryDriver::Close() { open_ = false; }
+
+void MemoryDriver::Frame(const Raster&, double milliseconds) {
+  ++frames_;
+  if (milliseconds > 0)  // 0 unless a pause was asked for
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
+}
+
+bool MemoryDriver::KeyWaiting() { return !script_.empty() && script_.front().first <= frames_; }
+
+int MemoryDriver::WaitKey() {
+  // Reading blocks until the key comes: let the time pass that it takes.
+  if (script_.empty()) return kEsc;
+  int key = script_.front().second;
+  if (script_.front().first > frames_) frames_ = script_.front().first;
+  script_.pop_front();
+  return key;
+}

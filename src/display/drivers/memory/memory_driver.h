@@ -1,0 +1,38 @@
+// The in-memory driver: no window, nothing shown. Keys come from a script:
+// each scripted key arrives once a given number of frames have been
+// delayed (one delay per animation frame). A key read with nothing left to
+// come gives Esc, so a run without a keyboard always ends.
+#pragma once
+
+#include <deque>
+#include <utility>
+
+#include "display/drivers/bootstrap.h"
+#include "display/drivers/driver.h"
+
+class MemoryDriver : public GraphicsDriver {
+ public:
+  // Queues `key` to arrive after the `afterFrames`-th frame (0: waiting
+  // from the start). Keys are kept in the order given.
+  void ScheduleKey(int afterFrames, int key);
+  // When false, Open fails as if no display were found.
+  void SetDisplayPresent(bool present) { displayPresent_ = present; }
+
+  int DelaysSeen() const { return frames_; }
+  bool IsOpen() const { return open_; }
+
+  bool Open(int16_t& driver, int16_t& mode) override;
+  void Close() override;
+  void Frame(const Raster& raster, double milliseconds) override;
+  void Present(const Raster&) override {}
+  bool KeyWaiting() override;
+  int WaitKey() override;
+
+ private:
+  std::deque<std::pair<int, int>> script_;  // (after how many frames, key)
+  int frames_ = 0;
+  bool open_ = false;
+  bool displayPresent_ = true;
+};
+
+extern const DriverBootstrap kMemoryDriverBootstrap;

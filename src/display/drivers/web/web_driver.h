@@ -1,0 +1,35 @@
+// The surface on the page: the raster shown on the canvas at every frame
+// and key wait, keys from the page's queue. Every wait sleeps through
+// Asyncify, so the page keeps running while the program's loop blocks.
+#pragma once
+
+#include "display/drivers/bootstrap.h"
+#include "display/drivers/driver.h"
+
+class WebDriver : public GraphicsDriver {
+ public:
+  // `keyAfterFrames` > 0: a key arrives once that many frames are
+  // complete, as the headless run's --frames does.
+  WebDriver(int keyAfterFrames, int scriptedKey)
+      : keyAfterFrames_(keyAfterFrames), scriptedKey_(scriptedKey) {}
+
+  bool Open(int16_t& driver, int16_t& mode) override;
+  void Close() override;
+  void Frame(const Raster& raster, double milliseconds) override;
+  void Present(const Raster& raster) override;
+  bool KeyWaiting() override;
+  int WaitKey() override;
+
+ private:
+  bool ScriptedKeyDue() const {
+    return keyAfterFrames_ > 0 && !scriptedKeyTaken_ && frames_ >= keyAfterFrames_;
+  }
+
+  int keyAfterFrames_;
+  int scriptedKey_;
+  int frames_ = 0;
+  bool scriptedKeyTaken_ = false;
+  int pendingScanCode_ = -1;
+};
+
+extern const DriverBootstrap kWebDriverBootstrap;

@@ -1,0 +1,60 @@
+#include "display/drivers/web/web_page.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+// The page's script (index.html) defines `ellipsePage`; these only pass
+// things over. The heap is handed over afresh at every call, as memory
+// growth replaces it.
+
+EM_JS(void, js_console_clear, (int background, int foreground),
+      { ellipsePage.consoleClear(background, foreground); });
+EM_JS(void, js_console_write, (const char* text, int length, int background, int foreground), {
+  ellipsePage.consoleWrite(HEAPU8.subarray(text, text + length), background, foreground);
+});
+EM_JS(void, js_console_erase, (int count), { ellipsePage.consoleErase(count); });
+EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
+EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
+EM_JS(void, js_present, (const uint8_t* pixels, const uint8_t* rgb), {
+  ellipsePage.present(HEAPU8, pixels, rgb);
+});
+EM_JS(void, js_set_phase, (const char* phase, int length), {
+  ellipsePage.setPhase(String.fromCharCode.apply(null, HEAPU8.subarray(phase, phase + length)));
+});
+EM_JS(void, js_frame_done, (int frames), { ellipsePage.frameDone(frames); });
+EM_JS(int, js_query_int, (const char* name, int length, int fallback), {
+  return ellipsePage.queryInt(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)),
+                              fallback);
+});
+
+void PageConsoleClear(int background, int foreground) { js_console_clear(background, foreground); }
+
+void PageConsoleWrite(const std::string& text, int background, int foreground) {
+  js_console_write(text.data(), static_cast<int>(text.size()), background, foreground);
+}
+
+void PageConsoleErase(int count) { js_console_erase(count); }
+bool PageKeyWaiting() { return js_key_waiting() != 0; }
+int PageTakeKey() { return js_take_key(); }
+
+void PagePresent(const Raster& raster) {
+  uint8_t rgb[16 * 3];
+  for (int i = 0; i < 16; ++i) {
+    Rgb c = raster.Shown(i);
+    rgb[3 * i] = c.r;
+    rgb[3 * i + 1] = c.g;
+    rgb[3 * i + 2] = c.b;
+  }
+  js_present(&raster.pixels[0][0], rgb);
+}
+
+void PageSetPhase(const char* phase) {
+  js_set_phase(phase, static_cast<int>(std::char_traits<char>::length(phase)));
+}
+
+void PageFrameDone(int frames) { js_frame_done(frames); }
+
+int PageQueryInt(const char* name, int fallback) {
+  return js_query_int(name, static_cast<int>(std::char_traits<char>::length(name)), fallback);
+}

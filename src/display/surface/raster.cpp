@@ -1,0 +1,173 @@
+#include "display/surface/raster.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
+
+// Printable ASCII (32..126), 8 rows a glyph, bit 7 the leftmost pixel;
+// converted at build time from a console font.
+const uint8_t kFont[95][8] = {
+#include "font8x8.inc"
+};
+
+bool InArc(int dx, int dy, int startAngle, int endAngle) {
+  if (startAngle == 0 && endAngle == 360) return true;
+  double degrees = std::atan2(-static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI;
+  if (degrees < 0) degrees += 360.0;
+  if (startAngle <= endAngle) return degrees >= startAngle && degrees <= endAngle;
+  return degrees >= startAngle || degrees <= endAngle;
+}
+
+[[gnu::always_inline]] inline void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
+              uint8_t colour) {
+  if (startAngle == 0 && endAngle == 360 && x <= cx && y <= cy &&
+      cx + x < kScreenWidth && cy + y < kScreenHeight) {  // whole and on screen
+    uint8_t* below = raster.pixels[cy + y];
+    uint8_t* above = raster.pixels[cy - y];
+    below[cx + x] = below[cx - x] = above[cx + x] = above[cx - x] = colour;
+    return;
+  }
+  const int offsets[4][2] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
+  for (const auto& offset : offsets) {
+    if (InArc(offset[0], offset[1], startAngle, endAngle))
+      PlotPixel(raster, cx + offset[0], cy + offset[1], colour);
+  }
+}
+
+}  // namespace
+
+void FillRaster(Raster& raster, uint8_t colour) {
+  std::memset(raster.pixels, colour, sizeof raster.pixels);
+}
+
+void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  raster.pixels[y][x] = colour;
+}
+
+void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
+  // Bresenham, both ends included, always walked from the first end.
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int error = dx + dy;
+  if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
+    // Every pixel lies between the ends: no clipping. The same decisions as
+    // below, made without branches: along the longer axis the walk steps at
+    // every pixel, so only the other axis's step needs the test.
+    uint8_t* pixel = &raster.pixels[y1][x1];
+    const int stepY = sy * kScreenWidth;
+    // Twice the error is carried, so each decision is one compare and one
+    // conditional move.
+    int doubled = 2 * error;
+    const int diagonal = sx + stepY;
+    if (dx >= -dy) {
+      const int straightStep = 2 * dy, diagonalStep = 2 * (dx + dy);
+      for (int steps = dx; steps > 0; --steps) {
+        *pixel = colour;
+        bool stepsY = doubled <= dx;
+        doubled += stepsY ? diagonalStep : straightStep;
+        pixel += stepsY ? diagonal : sx;
+      }
+    } else {
+      const int straightStep = 2 * dx, diagonalStep = 2 * (dx + dy);
+      for (int steps = -dy; steps > 0; --steps) {
+        *pixel = colour;
+        bool stepsX = doubled >= dy;
+        doubled += stepsX ? diagonalStep : straightStep;
+        pixel += stepsX ? diagonal : stepY;
+      }
+    }
+    *pixel = colour;
+    return;
+  }
+  for (;;) {
+    PlotPixel(raster, x1, y1, colour);
+    if (x1 == x2 && y1 == y2) return;
+    int doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      x1 += sx;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y1 += sy;
+    }
+  }
+}
+
+void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
+  // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1. The
+  // decision is taken without a branch: it flips often.
+  int x = radius, y = 0, error = 1 - radius;
+  if (OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius)) {
+    uint8_t* centre = &raster.pixels[cy][cx];
+    int rowY = 0, rowX = x * kScreenWidth;  // y and x rows away from the centre
+    while (x >= y) {
+      centre[rowY + x] = centre[rowY - x] = centre[-rowY + x] = centre[-rowY - x] = colour;
+      centre[rowX + y] = centre[rowX - y] = centre[-rowX + y] = centre[-rowX - y] = colour;
+      ++y;
+      rowY += kScreenWidth;
+      const bool inward = error >= 0;
+      x -= inward;
+      rowX -= inward ? kScreenWidth : 0;
+      error += 2 * (y - (inward ? x : 0)) + 1;
+    }
+    return;
+  }
+  while (x >= y) {
+    const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
+                              {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+    for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
+    ++y;
+    const bool inward = error >= 0;
+    x -= inward;
+    error += 2 * (y - (inward ? x : 0)) + 1;
+  }
+}
+
+void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, int xRadius,
+                 int yRadius, uint8_t colour) {
+  // Midpoint ellipse in integers (decision values scaled by 4).
+  const long long a2 = static_cast<long long>(xRadius) * xRadius;
+  const long long b2 = static_cast<long long>(yRadius) * yRadius;
+  long long x = 0, y = yRadius;
+  long long dx = 0, dy = 2 * a2 * y;
+  long long d = 4 * b2 - 4 * a2 * yRadius + a2;
+  while (dx < dy) {
+    PlotFour(raster, cx, cy, static_cast<int>(x), static_cast<int>(y), startAngle, endAngle,
+             colour);
+    ++x;
+    dx += 2 * b2;
+    const bool down = d >= 0;  // decisions without branches, as for circles
+    y -= down;
+    dy -= down ? 2 * a2 : 0;
+    d += 4 * (dx + b2 - (down ? dy : 0));
+  }
+  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  while (y >= 0) {
+    PlotFour(raster, cx, cy, static_cast<int>(x), static_cast<int>(y), startAngle, endAngle,
+             colour);
+    --y;
+    dy -= 2 * a2;
+    const bool across = d <= 0;
+    x += across;
+    dx += across ? 2 * b2 : 0;
+    d += 4 * (a2 - dy + (across ? dx : 0));
+  }
+}
+
+void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour) {
+  for (unsigned char c : text) {
+    if (c >= 32 && c <= 126) {
+      const uint8_t* glyph = kFont[c - 32];
+      for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+          if (glyph[row] & (0x80 >> column)) PlotPixel(raster, x + column, y + row, colour);
+    }
+    x += 8;
+  }
+}

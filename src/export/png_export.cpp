@@ -1,0 +1,93 @@
+#include "export/png_export.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "export/atomic_file.h"
+
+namespace {
+
+class PngRecorder : public SurfaceRecorder {
+ public:
+  explicit PngRecorder(std::string path) : path_(std::move(path)) {}
+  void OnDelay(const Raster&, double) override {}
+  bool OnFinal(const Raster& raster, std::string& error) override {
+    return WritePng(raster, path_, error);
+  }
+
+ private:
+  std::string path_;
+};
+
+// libpng reports through longjmp; the write callback keeps the system's
+// reason (a full disk, a size limit) so the message can name it.
+struct PngSink {
+  FILE* stream;
+  int error;  // errno of the failed write, 0 if none
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, length, sink->stream) != length) {
+    sink->error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void FlushBytes(png_structp png) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (std::fflush(sink->stream) != 0) {
+    sink->error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+// Quiet: the caller writes the one message.
+void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+bool Encode(const Raster& raster, PngSink& sink) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, &sink, WriteBytes, FlushBytes);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) {
+    Rgb shown = raster.Shown(i);
+    palette[i] = {shown.r, shown.g, shown.b};
+  }
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  for (const auto& row : raster.pixels) png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(const Raster& raster, const std::string& path, std::string& error) {
+  AtomicFile file;
+  if (!file.Open(path, error)) return false;
+  PngSink sink = {file.Stream(), 0};
+  if (!Encode(raster, sink)) {
+    error = "cannot write " + path + ": " +
+            (sink.error != 0 ? std::strerror(sink.error) : "PNG encoding failed");
+    return false;  // the temporary file goes with `file`
+  }
+  return file.Commit(error);
+}
+
+std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path) {
+  return std::make_unique<PngRecorder>(path);
+}

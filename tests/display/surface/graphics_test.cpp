@@ -1,0 +1,123 @@
+#include "display/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "display/surface/raster.h"
+#include "support/test_support.h"
+
+namespace {
+
+class Surface : public testing::Test {
+ protected:
+  void SetUp() override {
+    OpenMemorySurface();
+    SetBkColor(1);
+    ClearDevice();
+  }
+  void TearDown() override { CloseGraph(); }
+  uint8_t At(int x, int y) { return CurrentRaster().pixels[y][x]; }
+};
+
+TEST_F(Surface, OpensWithWhiteAndAClearedScreen) {
+  EXPECT_EQ(CurrentColor(), 15);
+  EXPECT_EQ(CountColour(CurrentRaster(), 0), kScreenWidth * kScreenHeight);
+  // Index 0 shows the colour SetBkColor chose.
+  EXPECT_EQ(CurrentRaster().Shown(0).b, 0xAA);
+  EXPECT_EQ(CurrentRaster().Shown(0).r, 0x00);
+}
+
+TEST_F(Surface, LineIncludesBothEnds) {
+  SetColor(4);
+  Line(10, 20, 110, 70);
+  EXPECT_EQ(At(10, 20), 4);
+  EXPECT_EQ(At(110, 70), 4);
+  EXPECT_EQ(At(60, 45), 4);  // the middle of a 2:1 slope lies on a pixel
+  EXPECT_EQ(CountColour(CurrentRaster(), 4), 101);  // one pixel per column
+}
+
+TEST_F(Surface, CircleAndEllipsePassThroughTheirAxisPoints) {
+  Circle(320, 240, 230);
+  for (auto [x, y] : {std::pair{550, 240}, {90, 240}, {320, 10}, {320, 470}})
+    EXPECT_EQ(At(x, y), 15) << x << "," << y;
+  EXPECT_EQ(At(320, 240), 0);
+  SetColor(14);
+  Ellipse(377, 240, 0, 360, 115, 98);
+  for (auto [x, y] : {std::pair{492, 240}, {262, 240}, {377, 142}, {377, 338}})
+    EXPECT_EQ(At(x, y), 14) << x << "," << y;
+}
+
+TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
+  Raster before;
+  std::memcpy(&before, &CurrentRaster(), sizeof before);
+  auto drawAll = [] {
+    Line(-300, -40, 900, 700);  // runs off the screen on both sides
+    Line(5, 5, 5, 5);
+    Circle(100, 100, 150);
+    Ellipse(400, 300, 0, 360, 115, 35);
+    OutTextXY(0, 0, "esc");
+    OutTextXY(630, 475, "F2");  // partly off the screen
+  };
+  SetColor(13);
+  drawAll();
+  EXPECT_GT(CountDifferences(before, CurrentRaster()), 1000);
+  SetColor(0);
+  drawAll();
+  EXPECT_EQ(CountDifferences(before, CurrentRaster()), 0);
+}
+
+TEST_F(Surface, PutPixelLeavesTheCurrentColour) {
+  SetColor(2);
+  PutPixel(320, 240, 4);
+  PutPixel(-1, 700, 4);  // off the screen: ignored
+  EXPECT_EQ(At(320, 240), 4);
+  EXPECT_EQ(CurrentColor(), 2);
+}
+
+TEST_F(Surface, TextUsesTheEightByEightFont) {
+  SetColor(14);
+  OutTextXY(100, 50, "esc");
+  int lit = 0;
+  for (int y = 50; y < 58; ++y)
+    for (int x = 100; x < 124; ++x) lit += At(x, y) == 14;
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(CountColour(CurrentRaster(), 14), lit);  // nothing outside the three cells
+  // Distinct glyphs: "F1" and "F2" differ only in their second cell.
+  Raster one;
+  OpenMemorySurface();
+  OutTextXY(0, 0, "F1");
+  std::memcpy(&one, &CurrentRaster(), sizeof one);
+  OutTextXY(0, 0, "F2");
+  int changed = CountDifferences(one, CurrentRaster());
+  EXPECT_GT(changed, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(one.pixels[y][x], CurrentRaster().pixels[y][x]);
+}
+
+TEST(SurfaceClosed, EveryOperationButCloseGraphStops) {
+  CloseGraph();
+  CloseGraph();  // quietly, twice
+  const char* message = "";  // written to standard output; checked end to end
+  EXPECT_EXIT(SetBkColor(1), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(SetColor(1), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(ClearDevice(), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(Line(0, 0, 1, 1), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(Circle(1, 1, 1), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(Ellipse(1, 1, 0, 360, 1, 1), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(PutPixel(1, 1, 1), testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(OutTextXY(1, 1, "x"), testing::ExitedWithCode(1), message);
+}
+
+TEST(SurfaceClosed, FailedInitGraphLeavesItClosed) {
+  CloseGraph();
+  auto backend = std::make_unique<MemoryDriver>();
+  backend->SetDisplayPresent(false);
+  UseGraphicsDriver(std::move(backend));
+  int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, "c:/tp/bgi");
+  EXPECT_FALSE(GraphicsOpen());
+  EXPECT_EXIT(SetBkColor(1), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
