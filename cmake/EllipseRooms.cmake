@@ -99,5 +99,8 @@ function(ellipse_rooms suffix)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
       ellipse_drivers${suffix} ellipse_export${suffix})
+    # --version prints the project's version, the one the package carries.
+    target_compile_definitions(ellipse_app${suffix} PRIVATE
+      ELLIPSE_VERSION="${CMAKE_PROJECT_VERSION}")
   endif()
 endfunction()

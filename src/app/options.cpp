@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "ellipse-envelope 1.0.0";
+constexpr char kVersion[] = "ellipse-envelope " ELLIPSE_VERSION;
 
 constexpr char kUsage[] =
     "usage: ellipse-envelope [options]\n"
