@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# install_check.sh [BUILD_DIR]: installs the built program as a user or a
+# packager would and checks what lands: `cmake --install` into a temporary
+# DESTDIR, the installed program run headless, the man page rendered by man,
+# the desktop entry validated, then the .deb built by cpack, checked by
+# lintian and dpkg-deb, installed with dpkg into a throwaway root, run there,
+# and purged. BUILD_DIR (default build) must be configured and built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake --build "$build" -j"$(nproc)" --target ellipse-envelope ellipse_icon ellipse_make_icon > /dev/null
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "install check: $*" >&2
+  exit 1
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+# The picture the build's own program draws, which every installed copy must
+# draw too.
+echo 0.5 | "$build/ellipse-envelope" --headless --export "$scratch/expected.png" > /dev/null
+
+# png_size FILE: "WIDTH HEIGHT" from the PNG's header chunk.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+
+# check_tree ROOT PREFIX MANPAGE: the files of an installation under ROOT.
+check_tree() {
+  local root=$1 prefix=$2 manpage=$3
+  local program=$root$prefix/bin/ellipse-envelope
+  local share=$root$prefix/share
+  [ -x "$program" ] || fail "$program is missing"
+  [ "$("$program" --version)" = "ellipse-envelope $version" ] ||
+    fail "$program --version does not print version $version"
+  echo 0.5 | "$program" --headless --export "$scratch/installed.png" > /dev/null ||
+    fail "the installed program did not export a picture"
+  cmp -s "$scratch/installed.png" "$scratch/expected.png" ||
+    fail "the installed program draws another picture than the build's"
+
+  # man warns on standard error; its exit status says nothing about them.
+  local warnings
+  warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/$manpage" 2>&1 > /dev/null)
+  [ -z "$warnings" ] || fail "man warns on the page: $warnings"
+  # Every option that --help offers has its own entry under OPTIONS.
+  local option options
+  options=$(zcat -f "$share/man/man1/$manpage" | sed -n '/^\.SH OPTIONS/,/^\.SH /p')
+  for option in $("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qE "^\.BI? ${option//-/\\\\-}( |\$)" <<< "$options" ||
+      fail "the man page's OPTIONS do not describe $option"
+  done
+
+  local entry=$share/applications/ellipse-envelope.desktop
+  desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
+  grep -qx 'Terminal=true' "$entry" || fail "the desktop entry does not ask for a terminal"
+  local icon_name
+  icon_name=$(sed -n 's/^Icon=//p' "$entry")
+  local icon=$share/icons/hicolor/256x256/apps/$icon_name.png
+  [ -f "$icon" ] || fail "the entry's icon $icon is missing"
+  [ "$(png_size "$icon")" = "256 256" ] || fail "the icon is not 256 x 256"
+  # The icon is the installed program's own picture, scaled.
+  "$build/ellipse_make_icon" "$scratch/installed.png" "$scratch/icon.png" 256
+  cmp -s "$icon" "$scratch/icon.png" || fail "the icon is not the program's picture"
+
+  [ -f "$share/doc/ellipse-envelope/README.md" ] || fail "the README is not installed"
+  if [ -f build-web/page/index.html ]; then
+    local file
+    for file in index.html ellipse-envelope.js ellipse-envelope.wasm; do
+      cmp -s "build-web/page/$file" "$share/ellipse-envelope/web/$file" ||
+        fail "the web page's $file is not installed"
+    done
+  fi
+}
+
+# A plain install, as `make install` into a staging folder.
+DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr/local > /dev/null
+check_tree "$scratch/dest" /usr/local ellipse-envelope.1
+[ -f "$scratch/dest/usr/local/share/doc/ellipse-envelope/LICENSE" ] || fail "the licence is not installed"
+echo "install check: cmake --install gives a working installation"
+
+# The Debian package.
+(cd "$build" && cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log"; fail "cpack could not build the package"; }
+deb=$(ls "$scratch"/package/*.deb)
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = ellipse-envelope ] || fail "the package is not named ellipse-envelope"
+[ "$(field Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(field Section)" = math ] || fail "the package's section is not math"
+[ -n "$(field Maintainer)" ] || fail "the package has no maintainer"
+[ -n "$(field Description)" ] || fail "the package has no description"
+# The libraries the program links, found by dpkg-shlibdeps.
+for dependency in libc6 libpng16-16 libsdl2-2.0-0 libstdc++6; do
+  field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$dependency" ||
+    fail "the package does not depend on $dependency: $(field Depends)"
+done
+dpkg-deb -c "$deb" > "$scratch/contents"
+for file in usr/bin/ellipse-envelope usr/share/man/man1/ellipse-envelope.1.gz \
+  usr/share/applications/ellipse-envelope.desktop \
+  usr/share/icons/hicolor/256x256/apps/ellipse-envelope.png \
+  usr/share/doc/ellipse-envelope/copyright usr/share/doc/ellipse-envelope/changelog.gz; do
+  grep -q " \./$file\$" "$scratch/contents" || fail "the package lacks /$file"
+done
+# Errors fail the check; warnings are shown (the README says why each stays).
+lintian_report=$(lintian --fail-on error "$deb" 2>&1) ||
+  { echo "$lintian_report"; fail "lintian reports errors (above)"; }
+grep -v 'running with root privileges' <<< "$lintian_report" || true
+
+# Installed with dpkg into a throwaway root whose database knows only the
+# package's dependencies, as this machine has them: dpkg checks them as it
+# would on a real system. The program then runs from that root (on this
+# machine's libraries) and a purge leaves nothing behind.
+root=$scratch/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+: > "$root/var/lib/dpkg/status"
+for dependency in $(field Depends | sed 's/([^)]*)//g; s/[|,]/ /g'); do
+  dpkg-query -s "$dependency" >> "$root/var/lib/dpkg/status" 2> /dev/null || continue
+  echo >> "$root/var/lib/dpkg/status"
+  : > "$root/var/lib/dpkg/info/$(dpkg-query -W -f='${binary:Package}' "$dependency").list"
+done
+dpkg_root() { dpkg --root="$root" --log=/dev/null "$@"; }
+dpkg_root -i "$deb" > "$scratch/dpkg.log" 2>&1 ||
+  { cat "$scratch/dpkg.log"; fail "dpkg could not install the package"; }
+dpkg_root -s ellipse-envelope | grep -qx 'Status: install ok installed' ||
+  fail "dpkg does not list the package as installed"
+check_tree "$root" /usr ellipse-envelope.1.gz
+dpkg_root --purge ellipse-envelope > "$scratch/dpkg.log" 2>&1 ||
+  { cat "$scratch/dpkg.log"; fail "dpkg could not purge the package"; }
+[ ! -e "$root/usr" ] || fail "the purge left files: $(find "$root/usr" | head)"
+echo "install check: the .deb installs, runs and purges cleanly with dpkg"
