@@ -8,6 +8,8 @@
 #   asan     the same suite under AddressSanitizer and UBSan, in build-asan/
 #   fuzz     a short fuzzing run of the number reader, in build-fuzz/
 #   browser  the web page in headless Chromium, built in build-web/
+#   install  cmake --install and the .deb, each installed, run and checked
+#            (scripts/install_check.sh; the page goes in when built)
 #
 # A failed stage does not stop the others; the last line sums up what ran,
 # "stages: N passed, N failed", and the status is non-zero when any failed.
@@ -19,11 +21,14 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
-ALL_STAGES=(unit asan fuzz browser)
+ALL_STAGES=(unit asan fuzz browser install)
 TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_TEST_PACKAGES=(emscripten chromium nodejs python3)
 command -v npm > /dev/null || WEB_TEST_PACKAGES+=(npm)  # some Node.js packages carry their own
+# man renders the page, desktop-file-validate checks the entry, dpkg-dev's
+# dpkg-shlibdeps finds the package's dependencies, lintian judges it.
+INSTALL_PACKAGES=(man-db desktop-file-utils dpkg-dev lintian)
 JOBS="${JOBS:-$(nproc)}"  # parallel build and test jobs
 
 # The plain build; the browser stage also compares against its program.
@@ -85,6 +90,12 @@ stage_browser() {
   web/build.sh
   (cd web/test && npm ci --no-audit --no-fund)
   node web/test/browser_test.mjs build-web/page build/ellipse-envelope
+}
+
+stage_install() {
+  install_packages "${BUILD_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}"
+  build_plain  # cpack builds everything anyway (its preinstall step)
+  scripts/install_check.sh build
 }
 
 stages=("$@")
