@@ -39,24 +39,19 @@ install(DIRECTORY ${ELLIPSE_WEB_PAGE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/elli
   OPTIONAL FILES_MATCHING PATTERN "index.html" PATTERN "ellipse-envelope.js"
   PATTERN "ellipse-envelope.wasm")
 
-# The man page and the package's changelog name the version by hand; the
-# build refuses to go on when they no longer say what --version prints.
-function(ellipse_check_version file pattern)
-  file(STRINGS ${file} lines REGEX "${pattern}")
-  if(NOT lines)
-    message(FATAL_ERROR "${file} does not name version ${CMAKE_PROJECT_VERSION} "
-      "(update it with the project's version)")
-  endif()
-endfunction()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${ELLIPSE_TOP}/docs/ellipse-envelope.1 ${ELLIPSE_TOP}/packaging/changelog)
-string(REPLACE "." "\\." version_re ${CMAKE_PROJECT_VERSION})
-ellipse_check_version(${ELLIPSE_TOP}/docs/ellipse-envelope.1
-  "^\\.TH .* \"ellipse-envelope ${version_re}\" ")
+# The man page's title line and the changelog's newest entry name the version
+# by hand; the build refuses to go on when they no longer say what --version
+# prints.
 set(ELLIPSE_CHANGELOG ${ELLIPSE_TOP}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${ELLIPSE_TOP}/docs/ellipse-envelope.1 ${ELLIPSE_CHANGELOG})
+string(REPLACE "." "\\." version_re ${CMAKE_PROJECT_VERSION})
+file(STRINGS ${ELLIPSE_TOP}/docs/ellipse-envelope.1 man_title REGEX "^\\.TH " LIMIT_COUNT 1)
 file(STRINGS ${ELLIPSE_CHANGELOG} changelog_top LIMIT_COUNT 1)
-if(NOT changelog_top MATCHES "^ellipse-envelope \\(${version_re}\\) ")
-  message(FATAL_ERROR "packaging/changelog does not start with version ${CMAKE_PROJECT_VERSION}")
+if(NOT man_title MATCHES " \"ellipse-envelope ${version_re}\" " OR
+   NOT changelog_top MATCHES "^ellipse-envelope \\(${version_re}\\) ")
+  message(FATAL_ERROR "docs/ellipse-envelope.1 (its .TH line) and packaging/changelog (its "
+    "first entry) must name the project's version, ${CMAKE_PROJECT_VERSION}")
 endif()
 
 # The Debian package.
