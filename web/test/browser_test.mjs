@@ -300,10 +300,35 @@ async function deviceScales(browser, origin, track) {
     watch(page);
     await page.goto(`${origin}/index.html?frames=40&pause=0`);
     await waitPhase(page, 'console');
+    if (ratio === 2) {
+      // A click on the console, then the keyboard: the typed line's element
+      // takes the keys, Esc still clears the line through the editor.
+      await page.click('#textscreen');
+      await page.keyboard.type('xyz');
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the keys taken');
+      check((await focused(page)) === 'typed' && (await consoleLine(page)) === '' &&
+        (await page.evaluate(() => document.getElementById('typed').value)) === '',
+        'typed into the clicked console, Esc clears the console line and the element');
+    }
     await typeLine(page, '0.3');
     await waitPhase(page, 'final');
     const k = await checkCrisp(page, `desktop at device scale ${ratio}`);
     await checkLargest(page, k, `desktop at device scale ${ratio}`);
+    if (ratio === 1) {
+      // A change of device scale alone (zoom, another monitor) re-fits too.
+      // (The browser's own screenshots reset it, so it is judged by layout.)
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 2, mobile: false });
+      await waitFor(page, (old) => devicePixelRatio === 2 &&
+        document.getElementById('screen').getBoundingClientRect().width !== old, k * 640, 'the re-fit at scale 2');
+      const at = await layout(page);
+      const zoomed = at.width * at.ratio / 640;
+      check(Number.isInteger(zoomed), `changed to device scale 2: ${zoomed} device pixels per pixel`);
+      await checkLargest(page, zoomed, 'changed to device scale 2');
+      await cdp.send('Emulation.clearDeviceMetricsOverride');
+      await waitFor(page, () => devicePixelRatio === 1, null, 'device scale 1 again');
+    }
     await finalMatchesNative(page, '0.3', `desktop at device scale ${ratio}`);
     if (ratio === 1) {
       for (let i = 0; i < 4 && (await focused(page)) !== 'esc'; ++i) await page.keyboard.press('Tab');
