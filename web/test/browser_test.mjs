@@ -538,8 +538,8 @@ async function main() {
       await group(browser, origin, track);
     }
   } finally {
+    server.kill();  // first: closing the browser may throw
     await browser.close();
-    server.kill();
   }
   const allowed = new Set(['/', '/index.html', '/ellipse-envelope.js', '/ellipse-envelope.wasm']);
   const others = [...requests].filter((url) => {
