@@ -21,6 +21,7 @@ bool initialised = false;
 uint8_t currentColour = kWhite;
 std::unique_ptr<GraphicsDriver> driver;
 std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
+bool finalRecorded = false;
 
 void RequireInit() {
   if (initialised) return;
@@ -125,7 +126,14 @@ bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }
 
 bool RecordFinalPicture(std::string& error) {
+  finalRecorded = true;
   for (auto& recorder : recorders)
     if (!recorder->OnFinal(raster, error)) return false;
   return true;
+}
+
+std::string UnwrittenExport() {
+  if (finalRecorded || recorders.empty()) return {};
+  std::string name = recorders.front()->FileName();
+  return name.empty() ? "the export" : name;
 }
