@@ -134,6 +134,9 @@ void InstallSignalHandlers() {
   // write fail rather than kill the run before it has read its entry.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // A mask inherited from the parent must not hold back the signals that
+  // the waits are cut short by.
+  sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
 const sigset_t& CaughtSignals() { return caught; }

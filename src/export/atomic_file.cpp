@@ -78,17 +78,23 @@ bool FollowLinks(const std::string& path, std::string& file) {
 
 // A temporary name beside `file`, as mkstemp wants it: the file's own name
 // with ".tmp-XXXXXX" after it, the name shortened where that would pass the
-// longest name the folder allows.
-std::string TemporaryPattern(const std::string& file) {
+// longest name the folder allows. False (errno set) when the file's own
+// name is already too long, found out before anything is written.
+bool TemporaryPattern(const std::string& file, std::string& pattern) {
   constexpr char kSuffix[] = ".tmp-XXXXXX";
   size_t slash = file.rfind('/');
   std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
   long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
+  if (name.size() > static_cast<size_t>(longest)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   size_t room = static_cast<size_t>(longest) - (sizeof kSuffix - 1);
   if (name.size() > room) name.resize(room);
-  return (slash == std::string::npos ? "" : folder) + name + kSuffix;
+  pattern = (slash == std::string::npos ? "" : folder) + name + kSuffix;
+  return true;
 }
 
 }  // namespace
@@ -109,8 +115,8 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
     error = "cannot write " + target + ": not a regular file";
     return false;
   }
-  std::string pattern = TemporaryPattern(file_);
-  int fd = mkstemp(pattern.data());
+  std::string pattern;
+  int fd = TemporaryPattern(file_, pattern) ? mkstemp(pattern.data()) : -1;
   if (fd < 0) {
     error = Describe("cannot write", target);
     return false;
