@@ -67,7 +67,8 @@ function(ellipse_rooms suffix)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_web${suffix})
   else()
     add_library(ellipse_driver_sdl${suffix} STATIC
-      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/keymap.cpp)
+      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/keymap.cpp
+      ${S}/display/drivers/sdl/x_window_watch.cpp)
     # X itself for one thing: its error handler, as another client may
     # destroy the window.
     target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2

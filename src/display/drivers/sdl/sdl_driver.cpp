@@ -1,7 +1,6 @@
 #include "display/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 
 #include "common/process.h"
 #include "display/drivers/sdl/keymap.h"
+#include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
 
@@ -49,45 +49,6 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
 using Clock = std::chrono::steady_clock;
-
-// The window's X id, and whether X has said it is gone.
-unsigned long xWindow = 0;
-volatile bool xWindowGone = false;
-#ifdef SDL_VIDEO_DRIVER_X11
-int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
-
-// Another client may destroy the window. Xlib's default handler would end
-// the process (status 1) at the first request about it that fails; the
-// window being gone is reported as a close instead. Other errors keep the
-// default handling.
-int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
-      (xWindow != 0 && error->resourceid == xWindow)) {
-    xWindowGone = true;
-    return 0;
-  }
-  return defaultXErrorHandler ? defaultXErrorHandler(display, error) : 0;
-}
-
-void WatchXWindow(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  xWindow = info.info.x11.window;
-  int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(OnXError);
-  if (previous != OnXError) defaultXErrorHandler = previous;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window's DestroyNotify
-}
-
-bool IsXWindowDestroyed(const SDL_SysWMmsg* message) {
-  return message && message->subsystem == SDL_SYSWM_X11 &&
-         message->msg.x11.event.type == DestroyNotify &&
-         message->msg.x11.event.xdestroywindow.window == xWindow;
-}
-#else
-void WatchXWindow(SDL_Window*) {}
-bool IsXWindowDestroyed(const SDL_SysWMmsg*) { return false; }
-#endif
 
 // The largest whole factor at which the window fits the usable screen (1
 // when it is unknown or smaller than the picture).
@@ -161,7 +122,7 @@ class SdlDriver : public GraphicsDriver {
     if (window_) Destroy();
   }
 
-  bool CloseRequested() const override { return closeRequested_ || xWindowGone; }
+  bool CloseRequested() const override { return closeRequested_ || XWindowGone(); }
   bool HidesTextScreen() const override { return true; }
 
   // A frame comes every few milliseconds, faster than a screen refreshes:
@@ -378,7 +339,7 @@ class SdlDriver : public GraphicsDriver {
         for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c));
         break;
       case SDL_SYSWMEVENT:
-        if (IsXWindowDestroyed(event.syswm.msg)) xWindowGone = true;  // by another client
+        NoteWindowSystemEvent(event);
         break;
     }
   }
