@@ -128,7 +128,9 @@ void InstallSignalHandlers() {
   sigemptyset(&caught);
   Install(SIGINT, OnBreak);
   for (int signal : kEndingSignals) Install(signal, OnEnding);
+#ifndef __EMSCRIPTEN__  // the page has no signals
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnEnding);
+#endif
   // A file-size limit makes a write fail (reported like a full disk) rather
   // than kill the process halfway through an export; a closed pipe makes a
   // write fail rather than kill the run before it has read its entry.

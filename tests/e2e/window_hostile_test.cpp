@@ -71,24 +71,27 @@ TEST_F(HostileWindow, FramesScriptTheKeyInTheWindowAsHeadless) {
   EXPECT_EQ(windowPicture, ReadWholeFile(dir.Path("headless.png")));
 }
 
-// Closed (the close button) or destroyed (by another client) before the
-// picture was final: with an export asked for, its loss is said and the
-// status is 4; without one both are a plain end.
+// Closed (the close button), destroyed by another client, or cut off with
+// its connection (xkill) before the picture was final: with an export
+// asked for, its loss is said and the status is 4; without one each is a
+// plain end.
 TEST_F(HostileWindow, ClosedOrDestroyedBeforeTheExportIsWritten) {
   Open();
-  for (bool destroy : {false, true})
+  for (const std::string way : {"closed", "destroyed", "killed"})
     for (bool exporting : {true, false}) {
-      SCOPED_TRACE(std::string(destroy ? "destroyed" : "closed") + (exporting ? ", exporting" : ""));
+      SCOPED_TRACE(way + (exporting ? ", exporting" : ""));
       TempDir dir;
       std::vector<std::string> options = {"--scale", "1"};
       if (exporting) options.insert(options.end(), {"--export", dir.Path("run.gif")});
       unsigned long w = Start(options);
       ASSERT_NE(w, 0u);
       ASSERT_TRUE(ShowsAnimation(x_->GrabWhen(w, ShowsAnimation)));
-      if (destroy)
+      if (way == "closed")
+        x_->RequestClose(w);
+      else if (way == "destroyed")
         x_->Destroy(w);
       else
-        x_->RequestClose(w);
+        x_->KillClient(w);
       EXPECT_EQ(program_->Wait(), exporting ? 4 : 0);
       EXPECT_EQ(program_->err(),
                 exporting ? "ellipse-envelope: " + dir.Path("run.gif") +

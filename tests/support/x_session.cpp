@@ -166,3 +166,9 @@ void XSession::Destroy(unsigned long window) const {
   XDestroyWindow(connection_, window);
   XFlush(connection_);
 }
+
+void XSession::KillClient(unsigned long window) const {
+  if (!connection_) return;
+  XKillClient(connection_, window);
+  XFlush(connection_);
+}

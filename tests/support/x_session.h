@@ -71,8 +71,10 @@ class XSession {
   void Resize(unsigned long window, int width, int height) const;
   // Where the window's top-left corner is on the screen; false when it is gone.
   bool Position(unsigned long window, int& x, int& y) const;
-  // What another client (xkill's kind) can do: destroy the window outright.
+  // What another client can do: destroy the window outright, or cut the
+  // connection of the client that made it (xkill).
   void Destroy(unsigned long window) const;
+  void KillClient(unsigned long window) const;
 
  private:
   std::unique_ptr<Child> server_;

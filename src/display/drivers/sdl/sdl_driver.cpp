@@ -353,12 +353,16 @@ class SdlDriver : public GraphicsDriver {
   // The window goes at once; the video subsystem stays up until the
   // process ends. Shutting it down closes the X connection, which collects
   // any error still in flight about the window just destroyed, and Xlib's
-  // default handler then ends the process with status 1.
+  // default handler then ends the process with status 1. Over a connection
+  // that was cut nothing is destroyed: SDL would wait for the server's
+  // answer for ever, and the server has let go of it all already.
   void Destroy() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (!XConnectionLost()) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      if (window_) SDL_DestroyWindow(window_);
+    }
     if (pixelFormat_) SDL_FreeFormat(pixelFormat_);
-    if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

@@ -6,6 +6,7 @@ namespace {
 
 unsigned long xWindow = 0;  // the window's X id, 0 until watched
 volatile bool xWindowGone = false;
+volatile bool xConnectionLost = false;
 
 #ifdef SDL_VIDEO_DRIVER_X11
 int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
@@ -18,6 +19,15 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   return defaultXErrorHandler ? defaultXErrorHandler(display, error) : 0;
+}
+
+// The connection itself was cut (xkill, the server gone): Xlib's default
+// would end the process. Returning leaves the connection marked dead, so
+// that further requests do nothing, and the window is reported gone.
+int QuietIOError(Display*) { return 0; }
+void OnConnectionLost(Display*, void*) {
+  xConnectionLost = true;
+  xWindowGone = true;
 }
 #endif
 
@@ -34,6 +44,8 @@ void WatchXWindow(SDL_Window* window) {
   // the one it found: this one stays.
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(OnXError);
   if (previous != OnXError) defaultXErrorHandler = previous;
+  XSetIOErrorHandler(QuietIOError);
+  XSetIOErrorExitHandler(info.info.x11.display, OnConnectionLost, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
   (void)window;
@@ -53,3 +65,4 @@ void NoteWindowSystemEvent(const SDL_Event& event) {
 }
 
 bool XWindowGone() { return xWindowGone; }
+bool XConnectionLost() { return xConnectionLost; }
