@@ -1,18 +1,76 @@
-// The atomic file on a real file system: links followed, modes kept, names
-// of any legal length.
-#include "export/atomic_file.h"
-
+// The file written whole or not at all, on a real file system: the target
+// changes only at Commit, nothing is left beside it otherwise, what cannot
+// be replaced is refused with the reason; links are followed, modes kept,
+// names of any legal length written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "export/atomic_file.h"
 #include "support/files.h"
 
 namespace {
 
-class AtomicFileTest : public testing::Test {
+TEST(AtomicFile, TheTargetChangesOnlyAtCommit) {
+  TempDir temp;
+  std::string target = temp.Path("picture");
+  WriteWholeFile(target, "old");
+  std::string error;
+  {
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target, error)) << error;
+    std::fputs("new", file.Stream());
+    std::fflush(file.Stream());
+    EXPECT_EQ(ReadWholeFile(target), "old");
+    EXPECT_EQ(ListDirectory(temp.path()).size(), 2u) << "the bytes go beside the target";
+  }  // not committed: discarded
+  EXPECT_EQ(ReadWholeFile(target), "old");
+  EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{"picture"});
+
+  AtomicFile file;
+  ASSERT_TRUE(file.Open(target, error)) << error;
+  std::fputs("new", file.Stream());
+  ASSERT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(ReadWholeFile(target), "new");
+  EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{"picture"});
+  // The usual mode for a new file, not the temporary file's 0600.
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat info;
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(AtomicFile, RefusesWhatItCannotReplace) {
+  TempDir temp;
+  ASSERT_EQ(mkdir(temp.Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/null", temp.Path("device").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b", temp.Path("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", temp.Path("loop-b").c_str()), 0);
+  struct Case {
+    std::string target;
+    std::string reason;
+  } cases[] = {{temp.Path("missing/picture"), "No such file or directory"},
+               {temp.Path("folder"), "not a regular file"},
+               {temp.Path("device"), "not a regular file"},  // a link is followed for the check
+               {temp.Path("loop-a"), "Too many levels of symbolic links"}};
+  for (const Case& c : cases) {
+    AtomicFile file;
+    std::string error;
+    EXPECT_FALSE(file.Open(c.target, error)) << c.target;
+    EXPECT_EQ(error, "cannot write " + c.target + ": " + c.reason);
+  }
+  EXPECT_EQ(ListDirectory(temp.path()),
+            (std::vector<std::string>{"device", "folder", "loop-a", "loop-b"}));
+  EXPECT_TRUE(ListDirectory(temp.Path("folder")).empty());
+}
+
+
+class AtomicFileInFolder : public testing::Test {
  protected:
   std::string Path(const std::string& name) const { return folder_.Path(name); }
 
@@ -39,7 +97,7 @@ class AtomicFileTest : public testing::Test {
 // read from the link's own folder, a link to a missing file makes it, and
 // the temporary file is made beside the target (a rename cannot cross
 // file systems), never beside the link.
-TEST_F(AtomicFileTest, WritesThroughSymbolicLinksAndKeepsThem) {
+TEST_F(AtomicFileInFolder, WritesThroughSymbolicLinksAndKeepsThem) {
   ASSERT_EQ(mkdir(Path("pictures").c_str(), 0755), 0);
   WriteWholeFile(Path("pictures/real.png"), "old");
   ASSERT_EQ(symlink("pictures/real.png", Path("link.png").c_str()), 0);
@@ -69,19 +127,7 @@ TEST_F(AtomicFileTest, WritesThroughSymbolicLinksAndKeepsThem) {
   EXPECT_EQ(ReadWholeFile(Path("pictures/new.png")), "made");
 }
 
-TEST_F(AtomicFileTest, RefusesWhatALinkPointsAtWhenThatIsNoRegularFile) {
-  ASSERT_EQ(symlink("/dev/full", Path("full.png").c_str()), 0);
-  ASSERT_EQ(symlink("loop-b.png", Path("loop-a.png").c_str()), 0);
-  ASSERT_EQ(symlink("loop-a.png", Path("loop-b.png").c_str()), 0);
-  EXPECT_EQ(Write(Path("full.png"), "x"), "cannot write " + Path("full.png") + ": not a regular file");
-  EXPECT_EQ(Write(Path("loop-a.png"), "x"),
-            "cannot write " + Path("loop-a.png") + ": Too many levels of symbolic links");
-  EXPECT_TRUE(IsLink(Path("full.png")));
-  EXPECT_TRUE(IsLink(Path("loop-a.png")));
-  EXPECT_EQ(ListDirectory(dir_).size(), 3u);  // nothing left behind
-}
-
-TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
+TEST_F(AtomicFileInFolder, AReplacedFileKeepsItsPermissionBits) {
   for (mode_t mode : {0640, 0600, 0664, 0444}) {
     std::string path = Path("mode.png");
     unlink(path.c_str());
@@ -93,18 +139,11 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
     EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
     EXPECT_EQ(ReadWholeFile(path), "new");
   }
-  // A new file gets the usual mode, as the umask leaves it.
-  mode_t mask = umask(022);
-  ASSERT_EQ(Write(Path("fresh.png"), "x"), "");
-  umask(mask);
-  struct stat info;
-  ASSERT_EQ(stat(Path("fresh.png").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 // Names up to the longest the folder allows are written, whatever the
 // temporary name adds; one byte more is the system's own refusal.
-TEST_F(AtomicFileTest, WritesNamesUpToTheLongestAllowed) {
+TEST_F(AtomicFileInFolder, WritesNamesUpToTheLongestAllowed) {
   long longest = pathconf(dir_.c_str(), _PC_NAME_MAX);
   ASSERT_GT(longest, 20);
   for (long length : {longest - 11, longest - 10, longest - 1, longest}) {
