@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "export/atomic_file.h"
@@ -58,13 +57,12 @@ bool RowChange(const uint8_t* a, const uint8_t* b, int& first, int& last) {
 
 // The smallest rectangle holding every pixel that differs; empty when the
 // pictures are the same.
-Rect ChangedRect(const Raster& now, const uint8_t* before) {
+Rect ChangedRect(const Raster& now, const Raster& before) {
   Rect rect;
   int top = -1, bottom = -1, left = kScreenWidth, right = -1;
   for (int y = 0; y < kScreenHeight; ++y) {
     int first, last;
-    if (!RowChange(now.pixels[y], before + static_cast<size_t>(y) * kScreenWidth, first, last))
-      continue;
+    if (!RowChange(now.pixels[y], before.pixels[y], first, last)) continue;
     if (top < 0) top = y;
     bottom = y;
     if (first < left) left = first;
@@ -96,16 +94,14 @@ void MarkUnchanged(const uint8_t* now, const uint8_t* before, uint8_t* out, int 
 }
 
 // Bytes of one GIF stream, handed to a FILE as they are made.
-constexpr size_t kFlushAt = 65536;
 class GifStream {
  public:
-  // The buffer is taken whole at once, so that writing never asks for more.
-  explicit GifStream(FILE* file) : file_(file) { buffer_.reserve(kFlushAt + 1024); }
+  explicit GifStream(FILE* file) : file_(file) {}
 
   bool Ok() const { return ok_; }
   void Byte(int value) {
     buffer_.push_back(static_cast<uint8_t>(value));
-    if (buffer_.size() >= kFlushAt) Flush();
+    if (buffer_.size() >= 65536) Flush();
   }
   void Word(int value) {
     Byte(value & 0xFF);
@@ -114,7 +110,7 @@ class GifStream {
   void Bytes(const void* data, size_t count) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     buffer_.insert(buffer_.end(), bytes, bytes + count);
-    if (buffer_.size() >= kFlushAt) Flush();
+    if (buffer_.size() >= 65536) Flush();
   }
   bool Flush() {
     if (ok_ && !buffer_.empty() &&
@@ -164,8 +160,7 @@ class GifStream {
 // to the code of the longer string, 0 meaning none yet.
 class LzwEncoder {
  public:
-  // The dictionary's memory, taken once before the first image.
-  void Allocate() { next_.assign(static_cast<size_t>(kMaxCode + 1) * kTableSize, 0); }
+  LzwEncoder() : next_(static_cast<size_t>(kMaxCode + 1) * kTableSize) {}
 
   void Encode(const uint8_t* pixels, size_t count, GifStream& out) {
     Reset();
@@ -222,13 +217,13 @@ class GifRecorder : public SurfaceRecorder {
     int delay = centiseconds < kGifMinDelay ? kGifMinDelay
                 : centiseconds > 65535     ? 65535
                                            : static_cast<int>(centiseconds);
-    AddImageOrFail(raster, delay);
+    AddImage(raster, delay);
   }
 
   std::string FileName() const override { return path_; }
 
   bool OnFinal(const Raster& raster, std::string& error) override {
-    AddImageOrFail(raster, kGifFinalHold);
+    AddImage(raster, kGifFinalHold);
     if (!failed_) {
       stream_->Byte(0x3B);  // trailer
       if (!stream_->Flush()) Fail();
@@ -249,31 +244,7 @@ class GifRecorder : public SurfaceRecorder {
     error_ = "cannot write " + path_ + ": " + std::strerror(errno);
   }
 
-  // Memory running out ends the recording as a failed write does: the
-  // run goes on, its file is removed at once, and the end reports it.
-  void AddImageOrFail(const Raster& raster, int delay) {
-    try {
-      AddImage(raster, delay);
-    } catch (const std::bad_alloc&) {
-      if (!failed_) error_ = "cannot write " + path_ + ": out of memory";
-      failed_ = true;
-      Release();
-    }
-  }
-
-  void Release() {
-    file_.Discard();
-    stream_.reset();
-    std::vector<uint8_t>().swap(pixels_);
-    std::vector<uint8_t>().swap(previous_);
-    lzw_ = LzwEncoder();
-  }
-
   bool Start(const Raster& raster) {
-    // Everything the recording needs, taken before the file is made.
-    lzw_.Allocate();
-    previous_.resize(sizeof raster.pixels);
-    pixels_.reserve(sizeof raster.pixels);
     if (!file_.Open(path_, error_)) {
       failed_ = true;
       return false;
@@ -303,7 +274,7 @@ class GifRecorder : public SurfaceRecorder {
     if (first && !Start(raster)) return;
     Rect rect{0, 0, kScreenWidth, kScreenHeight};
     if (!first) {
-      rect = ChangedRect(raster, previous_.data());
+      rect = ChangedRect(raster, previous_);
       if (rect.width == 0) rect = {0, 0, 1, 1};  // nothing changed: one clear pixel
     }
     pixels_.resize(static_cast<size_t>(rect.width) * rect.height);
@@ -313,8 +284,7 @@ class GifRecorder : public SurfaceRecorder {
       if (first)
         std::memcpy(out, now, static_cast<size_t>(rect.width));
       else
-        MarkUnchanged(now, &previous_[static_cast<size_t>(y) * kScreenWidth] + rect.left, out,
-                      rect.width);
+        MarkUnchanged(now, previous_.pixels[y] + rect.left, out, rect.width);
       out += rect.width;
     }
     GifStream& gif = *stream_;
@@ -336,7 +306,7 @@ class GifRecorder : public SurfaceRecorder {
       Fail();
       return;
     }
-    std::memcpy(previous_.data(), raster.pixels, sizeof raster.pixels);
+    std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
   }
 
   std::string path_;
@@ -345,7 +315,7 @@ class GifRecorder : public SurfaceRecorder {
   LzwEncoder lzw_;
   bool failed_ = false;
   std::string error_;
-  std::vector<uint8_t> previous_;  // the last image's pixels, row by row
+  Raster previous_{};
   std::vector<uint8_t> pixels_;
 };
 
