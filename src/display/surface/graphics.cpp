@@ -1,6 +1,7 @@
 #include "display/graphics.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "common/process.h"
@@ -21,6 +22,9 @@ bool initialised = false;
 uint8_t currentColour = kWhite;
 std::unique_ptr<GraphicsDriver> driver;
 std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
+bool finalRecorded = false;
+std::string exportName;       // the first recorder's file
+std::string recorderFailure;  // why a recorder was given up, for the end
 
 void RequireInit() {
   if (initialised) return;
@@ -38,6 +42,7 @@ void CloseAtExit() { CloseGraph(); }
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
 
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
+  if (recorders.empty()) exportName = recorder->FileName();
   recorders.push_back(std::move(recorder));
 }
 
@@ -103,14 +108,39 @@ void CloseGraph() {
   driver->Close();
 }
 
-void ClearSurfaceRecorders() { recorders.clear(); }
+void ClearSurfaceRecorders() {
+  recorders.clear();
+  exportName.clear();
+  recorderFailure.clear();
+  finalRecorded = false;
+}
 
 bool GraphicsOpen() { return initialised; }
 const Raster& CurrentRaster() { return raster; }
 int CurrentColor() { return currentColour; }
 
+namespace {
+
+// Memory ran out inside a recorder: it is given up at once, which removes
+// its half-written file and frees what it held; the run goes on, and its
+// end reports the export as failed.
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
+  std::string name = recorder->FileName();
+  recorder.reset();
+  if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
+}
+
+}  // namespace
+
 void SurfaceDelay(double milliseconds) {
-  for (auto& recorder : recorders) recorder->OnDelay(raster, milliseconds);
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      recorder->OnDelay(raster, milliseconds);
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
   driver->Frame(raster, milliseconds);
 }
 
@@ -125,7 +155,21 @@ bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }
 
 bool RecordFinalPicture(std::string& error) {
-  for (auto& recorder : recorders)
-    if (!recorder->OnFinal(raster, error)) return false;
-  return true;
+  finalRecorded = true;
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      if (!recorder->OnFinal(raster, error)) return false;
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
+  if (recorderFailure.empty()) return true;
+  error = recorderFailure;
+  return false;
+}
+
+std::string UnwrittenExport() {
+  if (finalRecorded || recorders.empty()) return {};
+  return exportName.empty() ? "the export" : exportName;
 }
