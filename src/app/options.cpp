@@ -22,7 +22,12 @@ constexpr char kUsage[] =
     "  --headless       draw in memory, without a window or keyboard\n"
     "  --frames N       a key is pressed once N frames are complete (N >= 1;\n"
     "                   headless default 628, one turn)\n"
-    "  --export FILE    write the final picture (FILE.png) or the whole run (FILE.gif)\n"
+    "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
+    "                   graphics) or the whole run (FILE.gif)\n"
+    "  --explore        play with the animation in the window: Left/Right (Shift:\n"
+    "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
+    "                   + and - change the pace, T the trace\n"
+    "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
@@ -85,6 +90,10 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       exitNow = true;
     } else if (name == "--headless" && !hasInlineValue) {
       options.headless = true;
+    } else if (name == "--explore" && !hasInlineValue) {
+      options.explore = true;
+    } else if (name == "--trace" && !hasInlineValue) {
+      options.trace = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
         Refuse("--frames needs a whole number of at least 1", exitNow, status);
@@ -98,9 +107,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       const char* path = takeValue();
       if (!path || !*path) {
         Refuse("--export needs a file name", exitNow, status);
-      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif")) {
+      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg")) {
         Refuse(std::string("cannot export to ") + path +
-                   ": the file name must end in .png or .gif",
+                   ": the file name must end in .png, .gif or .svg",
                exitNow, status);
       } else {
         options.exportPath = path;
@@ -109,6 +118,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       Refuse("unknown option " + argument, exitNow, status);
     }
   }
+  if (!exitNow && options.explore && options.headless)
+    Refuse("--explore needs the window: a headless run has nobody to press the keys", exitNow,
+           status);
   return options;
 }
 
