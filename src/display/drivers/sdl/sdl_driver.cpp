@@ -31,6 +31,8 @@ const char* WindowDrivers() {
   return waylandPossible ? "x11,wayland" : "x11";
 }
 
+constexpr char kTitle[] = "ellipse-envelope";
+
 // Longest stretch spent inside SDL's event wait before the signal flags are
 // looked at again.
 constexpr int kWaitSliceMs = 50;
@@ -65,7 +67,7 @@ class SdlDriver : public GraphicsDriver {
       return false;
     }
     int scale = scale_ > 0 ? scale_ : FittingScale();
-    window_ = SDL_CreateWindow("ellipse-envelope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_) CreateRenderer();
@@ -129,13 +131,36 @@ class SdlDriver : public GraphicsDriver {
     for (;;) {
       HandlePendingEvents();
       if (!keys_.empty()) {
-        int key = keys_.front();
+        int key = keys_.front().byte;
+        lastShifted_ = keys_.front().shifted;
         keys_.pop_front();
         return key;
       }
       if (Interrupted()) return kNoKey;  // the caller acts on it
       WaitForEvent(kWaitSliceMs);
     }
+  }
+
+  bool LastKeyShifted() const override { return lastShifted_; }
+
+  bool TakePointer(int& x, int& y) override {
+    HandlePendingEvents();
+    if (!dragMoved_) return false;
+    dragMoved_ = false;
+    x = dragX_;
+    y = dragY_;
+    return true;
+  }
+
+  void WaitInput(const Raster& raster, double milliseconds) override {
+    Present(raster);
+    HandlePendingEvents();
+    if (!keys_.empty() || dragMoved_ || Interrupted()) return;
+    WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
+  }
+
+  void ShowStatus(const std::string& status) override {
+    if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
   }
 
   // The raster through the palette into the texture. The software
@@ -307,19 +332,33 @@ class SdlDriver : public GraphicsDriver {
         if (IsBreakKey(key.scancode, key.sym, key.mod))
           RaiseBreak();
         else
-          Buffer(KeyPressBytes(key.scancode, key.sym, key.mod));
+          Buffer(KeyPressBytes(key.scancode, key.sym, key.mod), (key.mod & KMOD_SHIFT) != 0);
         break;
       }
       case SDL_TEXTINPUT:
-        for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c));
+        for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c), false);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) Drag(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.state & SDL_BUTTON_LMASK) Drag(event.motion.x, event.motion.y);
         break;
     }
   }
 
   // A key's bytes go in whole or, with the buffer full, not at all.
-  void Buffer(const std::string& bytes) {
+  void Buffer(const std::string& bytes, bool shifted) {
     if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
-    for (char c : bytes) keys_.push_back(static_cast<unsigned char>(c));
+    for (char c : bytes) keys_.push_back({static_cast<unsigned char>(c), shifted});
+  }
+
+  // Pointer positions come in the renderer's logical size, the picture
+  // at the texture's scale.
+  void Drag(int x, int y) {
+    dragX_ = x / textureScale_;
+    dragY_ = y / textureScale_;
+    dragMoved_ = true;
   }
 
   // The window goes at once; the video subsystem stays up until the
@@ -352,7 +391,14 @@ class SdlDriver : public GraphicsDriver {
   bool textureHolds_ = false;      // ... once it holds anything
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::duration refreshInterval_{};
-  std::deque<uint8_t> keys_;
+  struct KeyByte {
+    uint8_t byte;
+    bool shifted;  // Shift was held for the key it belongs to
+  };
+  std::deque<KeyByte> keys_;
+  bool lastShifted_ = false;
+  int dragX_ = 0, dragY_ = 0;  // where the pointer was last dragged to, in picture pixels
+  bool dragMoved_ = false;     // ... since it was last taken
   bool closeRequested_ = false;  // the close button, or the session's end
 };
 
