@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
@@ -34,6 +35,8 @@ class MemoryDriver : public GraphicsDriver {
   // scripted key or drag passes at once, and with nothing left to come an
   // Esc arrives, so a held animation always ends.
   void WaitInput(const Raster&, double) override;
+  void ShowStatus(const std::string& status) override { status_ = status; }
+  const std::string& Status() const { return status_; }
 
  private:
   struct Scripted {
@@ -44,6 +47,7 @@ class MemoryDriver : public GraphicsDriver {
   };
   std::deque<Scripted> script_;
   bool lastShifted_ = false;
+  std::string status_;
   int frames_ = 0;
   bool open_ = false;
   bool displayPresent_ = true;
