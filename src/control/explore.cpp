@@ -26,7 +26,7 @@ namespace {
 
 constexpr char kLeftScan = 75;
 constexpr char kRightScan = 77;
-constexpr Extended kStep = 0.01L;
+constexpr Extended kStep = 0.01L;  // stored, as the angle's step is
 constexpr Extended kShiftedStep = 0.1L;
 constexpr Extended kBound = 0.999L;
 constexpr int kFramePause = 5000;          // the units of a frame's pause
@@ -55,6 +55,7 @@ std::string FocusText(Extended c) {
 void Restart(bool held) {
   ProgramState& s = state;
   StoredReal angle = s.angle;
+  SetColor(kWhite);  // the director circle's, as when the surface opened
   DrawStaticScene();
   s.angle = angle;
   if (!held) return;
@@ -89,7 +90,7 @@ void ToggleTrace(bool held) {
 
 void TakeScanKey(bool held) {
   char scan = ReadKey();
-  Extended step = SurfaceKeyShifted() ? kShiftedStep : kStep;
+  StoredReal step = SurfaceKeyShifted() ? kShiftedStep : kStep;
   if (scan == kLeftScan) {
     MoveFocus(state.f2x - step, held);
   } else if (scan == kRightScan) {
