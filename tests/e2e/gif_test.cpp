@@ -15,7 +15,8 @@
 #include "control/control.h"
 #include "export/gif_export.h"
 #include "geometry/geometry.h"
-#include "support/program_run.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -141,11 +142,12 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 // One turn of P, recorded: 628 frames, then the final picture, which is the
 // picture the PNG export of the same run holds.
 TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
-  std::string dir = MakeTempDir();
-  ProgramResult gifRun =
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult gifRun =
       RunEllipse({"--headless", "--frames", "628", "--export", dir + "/turn.gif"}, "0.5\n");
   ASSERT_EQ(gifRun.status, 0) << gifRun.err;
-  ProgramResult pngRun =
+  ChildResult pngRun =
       RunEllipse({"--headless", "--frames", "628", "--export", dir + "/turn.png"}, "0.5\n");
   ASSERT_EQ(pngRun.status, 0) << pngRun.err;
 
@@ -211,11 +213,12 @@ TEST(GifExport, FrameDelayFollowsThePause) {
     const char* pauseMs;
     int delay;
   } cases[] = {{"50", 5}, {"10", 2}, {"0", 2}, {"34", 3}};
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pauseMs);
     std::string path = dir + "/pause.gif";
-    ProgramResult run = RunEllipse(
+    ChildResult run = RunEllipse(
         {"--headless", "--frames", "3", "--pause-ms", c.pauseMs, "--export", path}, "0.3\n");
     ASSERT_EQ(run.status, 0) << run.err;
     Gif gif;
@@ -229,8 +232,9 @@ TEST(GifExport, FrameDelayFollowsThePause) {
 // final picture at 0.01 (and 0.01 +- 0.4 pi): the picture an animation ended
 // during its first pause leaves.
 TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
-  std::string dir = MakeTempDir();
-  ProgramResult run =
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult run =
       RunEllipse({"--headless", "--frames", "1", "--export", dir + "/one.gif"}, "0.5\n");
   ASSERT_EQ(run.status, 0) << run.err;
   Gif gif;
@@ -249,7 +253,8 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
 // A frame that shows nothing new still takes its place and its delay: one
 // transparent pixel.
 TEST(GifExport, UnchangedFrameKeepsItsPlace) {
-  std::string path = MakeTempDir() + "/still.gif";
+  TempDir temp;
+  std::string path = temp.Path("still.gif");
   OpenScene(0.5L);
   std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
   recorder->OnDelay(CurrentRaster(), 0);
@@ -273,15 +278,16 @@ TEST(GifExport, UnchangedFrameKeepsItsPlace) {
 // Written whole or not at all: a directory that is not there, or a target
 // that cannot be replaced, leaves nothing behind and ends with status 4.
 TEST(GifExport, UnwritablePathLeavesNothing) {
-  std::string dir = MakeTempDir();
-  ProgramResult missing = RunEllipse(
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult missing = RunEllipse(
       {"--headless", "--frames", "5", "--export", dir + "/no/such/dir/x.gif"}, "0.5\n");
   EXPECT_EQ(missing.status, kExportFailedStatus);
   EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
 
   std::string blocked = dir + "/taken.gif";
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a directory cannot be renamed over
-  ProgramResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
+  ChildResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
   EXPECT_EQ(taken.status, kExportFailedStatus);
   EXPECT_NE(taken.err.find(blocked), std::string::npos) << taken.err;
   struct stat info;
@@ -292,16 +298,17 @@ TEST(GifExport, UnwritablePathLeavesNothing) {
 }
 
 TEST(GifExport, OtherExtensionsAreRefusedBeforeTheRun) {
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   for (const char* name : {"/x.bmp", "/x.gif.txt", "/gif", "/x.jpeg"}) {
     SCOPED_TRACE(name);
-    ProgramResult run = RunEllipse({"--headless", "--export", dir + name}, "0.5\n");
+    ChildResult run = RunEllipse({"--headless", "--export", dir + name}, "0.5\n");
     EXPECT_EQ(run.status, kUsageStatus);
     EXPECT_EQ(run.out, "") << "refused before the prompt";
     EXPECT_NE(run.err.find(".png, .gif or .svg"), std::string::npos) << run.err;
   }
   EXPECT_TRUE(FilesIn(dir).empty());
-  ProgramResult upper = RunEllipse({"--headless", "--frames", "2", "--export", dir + "/X.GIF"},
+  ChildResult upper = RunEllipse({"--headless", "--frames", "2", "--export", dir + "/X.GIF"},
                                    "0.5\n");
   EXPECT_EQ(upper.status, 0) << upper.err;
   Gif gif;
