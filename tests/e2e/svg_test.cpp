@@ -12,8 +12,8 @@
 
 #include "app/options.h"
 #include "control/control.h"
-#include "support/child_run.h"
-#include "support/program_run.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -70,7 +70,8 @@ double MatchedShare(const PngImage& png, const RgbImage& rendered) {
 }
 
 TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   struct Case {
     const char* entry;
     int frames;
@@ -85,7 +86,7 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
     for (const char* ext : {".png", ".svg"}) {
       std::vector<std::string> arguments = options;
       arguments.insert(arguments.end(), {"--export", base + ext});
-      ProgramResult run = RunEllipse(arguments, std::string(c.entry) + "\n");
+      ChildResult run = RunEllipse(arguments, std::string(c.entry) + "\n");
       ASSERT_EQ(run.status, 0) << run.err;
     }
     std::string command = "rsvg-convert -w 640 -h 480 -o '" + base + ".rendered.png' '" + base +
@@ -108,8 +109,9 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
 }
 
 TEST(SvgExport, WrittenWholeOrNotAtAll) {
-  std::string dir = MakeTempDir();
-  ProgramResult missing =
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult missing =
       RunEllipse({"--headless", "--frames", "2", "--export", dir + "/no/such/x.svg"}, "0.5\n");
   EXPECT_EQ(missing.status, kExportFailedStatus);
   EXPECT_NE(missing.err.find("x.svg"), std::string::npos) << missing.err;
@@ -120,7 +122,6 @@ TEST(SvgExport, WrittenWholeOrNotAtAll) {
   full.arguments = {"--headless", "--frames", "2", "--export", target};
   full.inputBytes = "0.5\n";
   full.fileSizeLimit = 1000;  // less than the document
-  full.environment = {};
   ChildResult run = RunChild(full);
   EXPECT_EQ(run.status, kExportFailedStatus) << run.err;
   EXPECT_EQ(ReadWholeFile(target), "before") << "the old file stays as it was";
