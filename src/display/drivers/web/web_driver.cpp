@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "display/drivers/web/web_page.h"
 
 namespace {
@@ -54,9 +56,29 @@ int WebDriver::WaitKey() {
   }
   while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
   int key = PageTakeKey();
+  lastShifted_ = PageLastKeyShifted();
   if (key >= kNoCharacter) {
     pendingScanCode_ = key - kNoCharacter;
     return 0;
   }
   return key;
 }
+
+bool WebDriver::TakePointer(int& x, int& y) {
+  if (!dragWaiting_ && !PageTakeDrag(dragX_, dragY_)) return false;
+  dragWaiting_ = false;
+  x = dragX_;
+  y = dragY_;
+  return true;
+}
+
+// The page gets to run (and to take keys and drags) only while the program
+// sleeps, so the wait is slept in short stretches until input is there.
+void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
+  PagePresent(raster);
+  if (!dragWaiting_) dragWaiting_ = PageTakeDrag(dragX_, dragY_);
+  if (KeyWaiting() || dragWaiting_) return;
+  emscripten_sleep(static_cast<unsigned>(std::min<double>(milliseconds, kKeyPollMs)));
+}
+
+void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status); }
