@@ -69,9 +69,10 @@ stage_fuzz() {
   cmake --build build-fuzz -j"$JOBS" --target number_reader_fuzzer
   rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
   if ! build-fuzz/fuzz/number_reader_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -max_len=256 \
-    -print_final_stats=1 build-fuzz/corpus fuzz/corpus/reader >build-fuzz/fuzz.log 2>&1; then
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus/reader \
+    >build-fuzz/fuzz.log 2>&1; then
     tail -n 60 build-fuzz/fuzz.log
-    echo "the number reader fuzzer found a fault (above)" >&2
+    echo "the number reader fuzzer found a fault (above; the input is in build-fuzz/crash-*)" >&2
     return 1
   fi
   grep -E '^Done [0-9]+ runs' build-fuzz/fuzz.log
