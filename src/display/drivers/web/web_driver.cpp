@@ -43,8 +43,10 @@ void WebDriver::Present(const Raster& raster) { PagePresent(raster); }
 
 bool WebDriver::KeyWaiting() { return ScriptedKeyDue() || pendingScanCode_ >= 0 || PageKeyWaiting(); }
 
+// The picture is final once the program waits for a key; a key taken
+// while one is waiting (the key that froze the picture, or one an explorer
+// reads while the animation runs) leaves the phase as it is.
 int WebDriver::WaitKey() {
-  PageSetPhase("final");
   if (ScriptedKeyDue()) {
     scriptedKeyTaken_ = true;
     return scriptedKey_;
@@ -54,6 +56,7 @@ int WebDriver::WaitKey() {
     pendingScanCode_ = -1;
     return scan;
   }
+  if (!PageKeyWaiting()) PageSetPhase("final");
   while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
   int key = PageTakeKey();
   lastShifted_ = PageLastKeyShifted();
