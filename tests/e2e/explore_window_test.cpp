@@ -42,8 +42,11 @@ class ExploreWindow : public testing::Test {
   void SetUp() override {
     x_ = std::make_unique<XSession>();
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+
+  void Start(int scale) {
     ChildSetup setup;
-    setup.arguments = {"--explore", "--scale", "1"};
+    setup.arguments = {"--explore", "--scale", std::to_string(scale)};
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
     program_ = std::make_unique<Child>(setup);
@@ -81,6 +84,7 @@ class ExploreWindow : public testing::Test {
 };
 
 TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
+  ASSERT_NO_FATAL_FAILURE(Start(1));
   const Expected start = For(0.5L);
   EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); }), start));
 
@@ -105,7 +109,18 @@ TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
   EndWithEsc();
 }
 
+// At scale 2 the pointer's window pixels are halved into picture pixels.
+TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
+  ASSERT_NO_FATAL_FAILURE(Start(2));
+  // Under way: the ellipse is drawn from the second frame on.
+  x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kYellow) > 4 * 400; });
+  ASSERT_EQ(x_->Drag(w_, 800, 600, 2 * 228, 200), "");
+  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);  // (228 - 320) / 230
+  EndWithEsc();
+}
+
 TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Start(1));
   const Expected start = For(0.5L);
   x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); });
   Keys("space");
