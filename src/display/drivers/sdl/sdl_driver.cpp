@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 
 #include "common/process.h"
-#include "display/drivers/sdl/keymap.h"
+#include "display/drivers/sdl/sdl_input.h"
 
 namespace {
 
@@ -36,9 +35,6 @@ constexpr char kTitle[] = "ellipse-envelope";
 // Longest stretch spent inside SDL's event wait before the signal flags are
 // looked at again.
 constexpr int kWaitSliceMs = 50;
-
-// The BIOS buffer holds 15 keys; a key without a character takes two bytes.
-constexpr size_t kKeyBufferBytes = 32;
 
 // Pixels compared and coloured in together.
 constexpr int kRun = 8;
@@ -124,38 +120,29 @@ class SdlDriver : public GraphicsDriver {
 
   bool KeyWaiting() override {
     HandlePendingEvents();
-    return !keys_.empty();
+    return input_.KeyWaiting();
   }
 
   int WaitKey() override {
     for (;;) {
       HandlePendingEvents();
-      if (!keys_.empty()) {
-        int key = keys_.front().byte;
-        lastShifted_ = keys_.front().shifted;
-        keys_.pop_front();
-        return key;
-      }
+      if (input_.KeyWaiting()) return input_.TakeKey();
       if (Interrupted()) return kNoKey;  // the caller acts on it
       WaitForEvent(kWaitSliceMs);
     }
   }
 
-  bool LastKeyShifted() const override { return lastShifted_; }
+  bool LastKeyShifted() const override { return input_.LastKeyShifted(); }
 
   bool TakePointer(int& x, int& y) override {
     HandlePendingEvents();
-    if (!dragMoved_) return false;
-    dragMoved_ = false;
-    x = dragX_;
-    y = dragY_;
-    return true;
+    return input_.TakeDrag(x, y);
   }
 
   void WaitInput(const Raster& raster, double milliseconds) override {
     Present(raster);
     HandlePendingEvents();
-    if (!keys_.empty() || dragMoved_ || Interrupted()) return;
+    if (input_.Waiting() || Interrupted()) return;
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
@@ -327,38 +314,10 @@ class SdlDriver : public GraphicsDriver {
         textureHolds_ = false;
         if (shown_ && texture_) Present(*shown_);
         break;
-      case SDL_KEYDOWN: {
-        const SDL_Keysym& key = event.key.keysym;
-        if (IsBreakKey(key.scancode, key.sym, key.mod))
-          RaiseBreak();
-        else
-          Buffer(KeyPressBytes(key.scancode, key.sym, key.mod), (key.mod & KMOD_SHIFT) != 0);
-        break;
-      }
-      case SDL_TEXTINPUT:
-        for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c), false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) Drag(event.button.x, event.button.y);
-        break;
-      case SDL_MOUSEMOTION:
-        if (event.motion.state & SDL_BUTTON_LMASK) Drag(event.motion.x, event.motion.y);
+      default:
+        input_.Handle(event, textureScale_);
         break;
     }
-  }
-
-  // A key's bytes go in whole or, with the buffer full, not at all.
-  void Buffer(const std::string& bytes, bool shifted) {
-    if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
-    for (char c : bytes) keys_.push_back({static_cast<unsigned char>(c), shifted});
-  }
-
-  // Pointer positions come in the renderer's logical size, the picture
-  // at the texture's scale.
-  void Drag(int x, int y) {
-    dragX_ = x / textureScale_;
-    dragY_ = y / textureScale_;
-    dragMoved_ = true;
   }
 
   // The window goes at once; the video subsystem stays up until the
@@ -375,7 +334,7 @@ class SdlDriver : public GraphicsDriver {
     window_ = nullptr;
     pixelFormat_ = nullptr;
     shown_ = nullptr;
-    keys_.clear();
+    input_.Clear();
   }
 
   int scale_;
@@ -391,14 +350,7 @@ class SdlDriver : public GraphicsDriver {
   bool textureHolds_ = false;      // ... once it holds anything
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::duration refreshInterval_{};
-  struct KeyByte {
-    uint8_t byte;
-    bool shifted;  // Shift was held for the key it belongs to
-  };
-  std::deque<KeyByte> keys_;
-  bool lastShifted_ = false;
-  int dragX_ = 0, dragY_ = 0;  // where the pointer was last dragged to, in picture pixels
-  bool dragMoved_ = false;     // ... since it was last taken
+  SdlInput input_;
   bool closeRequested_ = false;  // the close button, or the session's end
 };
 
