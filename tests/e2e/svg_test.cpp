@@ -96,6 +96,12 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
     PngImage png;
     RgbImage rendered;
     ASSERT_TRUE(ReadPalettePng(base + ".png", png));
+    int grey = 0;
+    for (uint8_t index : png.indexes) grey += index == kDarkGray;
+    if (c.trace)
+      EXPECT_GT(grey, 20 * c.frames) << "--trace: the chords so far in dark grey";
+    else
+      EXPECT_EQ(grey, 0);
     ASSERT_TRUE(ReadRgbPng(base + ".rendered.png", rendered));
     ASSERT_EQ(rendered.width, 640);
     ASSERT_EQ(rendered.height, 480);
