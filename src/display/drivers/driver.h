@@ -35,7 +35,7 @@ class GraphicsDriver {
   virtual bool TakePointer(int& /*x*/, int& /*y*/) { return false; }
   // Shows `raster`, then waits at most `milliseconds` for input (a key or
   // the pointer); returns early when some comes or the wait is cut short.
-  virtual void WaitInput(const Raster& raster, double milliseconds) { Present(raster); (void)milliseconds; }
+  virtual void WaitInput(const Raster& raster, double /*milliseconds*/) { Present(raster); }
   // A short status shown beside the picture (the window's title).
   virtual void ShowStatus(const std::string& /*status*/) {}
   // The user asked to close the window.
