@@ -69,8 +69,11 @@ function(ellipse_rooms suffix)
   else()
     add_library(ellipse_driver_sdl${suffix} STATIC
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/keymap.cpp
-      ${S}/display/drivers/sdl/sdl_input.cpp)
-    target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2)
+      ${S}/display/drivers/sdl/sdl_input.cpp ${S}/display/drivers/sdl/x_window_watch.cpp)
+    # X itself for one thing: its error handler, as another client may
+    # destroy the window.
+    target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2
+      PRIVATE PkgConfig::X11)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
   endif()

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "ellipse-envelope 1.0.0";
+constexpr char kVersion[] = "ellipse-envelope 1.0.0\n";
 
 constexpr char kUsage[] =
     "usage: ellipse-envelope [options]\n"
@@ -56,6 +56,30 @@ bool EndsWith(const std::string& text, const char* suffix) {
 
 namespace {
 
+// What --help or --version prints is the whole result: a failed write
+// (a full device, a closed pipe) is an error, not a success.
+void Print(const char* text, bool& exitNow, int& status) {
+  exitNow = true;
+  errno = 0;
+  bool ok = std::fputs(text, stdout) >= 0;
+  ok = std::fflush(stdout) == 0 && ok;
+  if (ok) return;
+  std::fprintf(stderr, "ellipse-envelope: cannot write standard output: %s\n",
+               std::strerror(errno != 0 ? errno : EIO));
+  status = kOutputFailedStatus;
+}
+
+// Why the export's file name is refused, or empty when it is fine.
+std::string ExportNameFault(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* suffix : {".png", ".gif", ".svg"})
+    if (name == suffix) return std::string("the file name has nothing before ") + suffix;
+  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg"))
+    return "the file name must end in .png, .gif or .svg";
+  return "";
+}
+
 void Refuse(const std::string& why, bool& exitNow, int& status) {
   std::fprintf(stderr, "ellipse-envelope: %s\n%s", why.c_str(), kUsage);
   exitNow = true;
@@ -83,11 +107,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       return nullptr;
     };
     if (name == "--help" && !hasInlineValue) {
-      std::fputs(kUsage, stdout);
-      exitNow = true;
+      Print(kUsage, exitNow, status);
     } else if (name == "--version" && !hasInlineValue) {
-      std::printf("%s\n", kVersion);
-      exitNow = true;
+      Print(kVersion, exitNow, status);
     } else if (name == "--headless" && !hasInlineValue) {
       options.headless = true;
     } else if (name == "--explore" && !hasInlineValue) {
@@ -107,10 +129,8 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       const char* path = takeValue();
       if (!path || !*path) {
         Refuse("--export needs a file name", exitNow, status);
-      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg")) {
-        Refuse(std::string("cannot export to ") + path +
-                   ": the file name must end in .png, .gif or .svg",
-               exitNow, status);
+      } else if (std::string fault = ExportNameFault(path); !fault.empty()) {
+        Refuse(std::string("cannot export to ") + path + ": " + fault, exitNow, status);
       } else {
         options.exportPath = path;
       }

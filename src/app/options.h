@@ -5,6 +5,11 @@
 
 // Bad command line.
 constexpr int kUsageStatus = 2;
+// --help or --version could not be written.
+constexpr int kOutputFailedStatus = 1;
+// Memory ran out, no export having been asked for (an export's failure is
+// kExportFailedStatus).
+constexpr int kOutOfMemoryStatus = 1;
 
 struct Options {
   bool headless = false;

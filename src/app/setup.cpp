@@ -22,9 +22,10 @@ constexpr char kSpace = ' ';
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
+  settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
+  settings.scriptedKey = kSpace;
   if (options.headless) {
-    settings.keyAfterFrames = options.frames > 0 ? options.frames : kHeadlessFrames;
-    settings.scriptedKey = kSpace;
+    if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;
     UseGraphicsDriver(CreateDriver("memory", settings));
     SetDelayLength(options.pauseMs > 0 ? options.pauseMs : 0);
   } else {

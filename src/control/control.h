@@ -2,6 +2,8 @@
 // its final picture (Animate).
 #pragma once
 
+#include "display/graphics.h"  // kExportFailedStatus
+
 // Asks for the abscissa, opens the surface, draws the static scene, runs
 // the animation, waits for Esc and closes the surface. Returns the exit
 // status (0); every other end leaves through the process's own stops.
@@ -44,5 +46,3 @@ bool AnimationStops();
 
 // The entry refused before the surface opens: |c| >= 1 breaks the geometry.
 constexpr int kRefusedEntryStatus = 2;
-// An export that could not be written.
-constexpr int kExportFailedStatus = 4;

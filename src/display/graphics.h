@@ -59,7 +59,12 @@ class SurfaceRecorder {
   virtual void OnDelay(const Raster& raster, double milliseconds) = 0;
   // False, with `error` set, when the file cannot be written.
   virtual bool OnFinal(const Raster& raster, std::string& error) = 0;
+  // The file it writes, for messages.
+  virtual std::string FileName() const { return {}; }
 };
+
+// The program's status when an export could not be written.
+constexpr int kExportFailedStatus = 4;
 
 // Set up before the program runs; the surface owns them.
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> driver);
@@ -118,3 +123,6 @@ void SurfaceUnreadKeys(const std::string& bytes);
 // Tells the recorders the picture is final; false (with `error`) when an
 // export could not be written.
 bool RecordFinalPicture(std::string& error);
+// An export was asked for and the picture has not been final yet: the
+// file that would be lost if the run ended now, else empty.
+std::string UnwrittenExport();

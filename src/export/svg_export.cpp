@@ -101,6 +101,7 @@ class SvgRecorder : public SurfaceRecorder {
   explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
   void OnDelay(const Raster&, double) override {}
   void OnFigure(const Figure& figure) override { figures_.Add(figure); }
+  std::string FileName() const override { return path_; }
   bool OnFinal(const Raster& raster, std::string& error) override {
     std::string document = SvgDocument(figures_, raster);
     AtomicFile file;

@@ -32,7 +32,8 @@ class XSession {
  public:
   using Environment = std::vector<std::pair<std::string, const char*>>;
 
-  XSession();  // starts Xvfb with one 1280 x 1024 screen, 24 bits deep
+  // Starts Xvfb with one screen of that size, 24 bits deep.
+  explicit XSession(int width = 1280, int height = 1024);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -73,6 +74,12 @@ class XSession {
   // What the window manager sends when the close button is clicked.
   void RequestClose(unsigned long window) const;
   void Resize(unsigned long window, int width, int height) const;
+  // Where the window's top-left corner is on the screen; false when it is gone.
+  bool Position(unsigned long window, int& x, int& y) const;
+  // What another client can do: destroy the window outright, or cut the
+  // connection of the client that made it (xkill).
+  void Destroy(unsigned long window) const;
+  void KillClient(unsigned long window) const;
 
  private:
   std::unique_ptr<Child> server_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "common/process.h"
@@ -23,6 +24,9 @@ bool initialised = false;
 uint8_t currentColour = kWhite;
 std::unique_ptr<GraphicsDriver> driver;
 std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
+bool finalRecorded = false;
+std::string exportName;       // the first recorder's file
+std::string recorderFailure;  // why a recorder was given up, for the end
 Raster underlay;
 bool underlayUsed = false;  // something was drawn into it since it was last emptied
 std::string unreadKeys;     // given back, read before the driver's
@@ -68,9 +72,17 @@ void Draw(uint8_t colour, const Box& box, Plot plot) {
   }
 }
 
-void Tell(Figure figure) {
-  if (recorders.empty()) return;
-  for (auto& recorder : recorders) recorder->OnFigure(figure);
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder);
+
+void Tell(const Figure& figure) {
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      recorder->OnFigure(figure);
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
 }
 
 Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
@@ -98,6 +110,7 @@ void CloseAtExit() { CloseGraph(); }
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
 
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
+  if (recorders.empty()) exportName = recorder->FileName();
   recorders.push_back(std::move(recorder));
 }
 
@@ -221,14 +234,39 @@ void CloseGraph() {
   driver->Close();
 }
 
-void ClearSurfaceRecorders() { recorders.clear(); }
+void ClearSurfaceRecorders() {
+  recorders.clear();
+  exportName.clear();
+  recorderFailure.clear();
+  finalRecorded = false;
+}
 
 bool GraphicsOpen() { return initialised; }
 const Raster& CurrentRaster() { return raster; }
 int CurrentColor() { return currentColour; }
 
+namespace {
+
+// Memory ran out inside a recorder: it is given up at once, which removes
+// its half-written file and frees what it held; the run goes on, and its
+// end reports the export as failed.
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
+  std::string name = recorder->FileName();
+  recorder.reset();
+  if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
+}
+
+}  // namespace
+
 void SurfaceDelay(double milliseconds) {
-  for (auto& recorder : recorders) recorder->OnDelay(raster, milliseconds);
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      recorder->OnDelay(raster, milliseconds);
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
   driver->Frame(raster, milliseconds);
 }
 
@@ -262,7 +300,21 @@ bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }
 
 bool RecordFinalPicture(std::string& error) {
-  for (auto& recorder : recorders)
-    if (!recorder->OnFinal(raster, error)) return false;
-  return true;
+  finalRecorded = true;
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      if (!recorder->OnFinal(raster, error)) return false;
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
+  if (recorderFailure.empty()) return true;
+  error = recorderFailure;
+  return false;
+}
+
+std::string UnwrittenExport() {
+  if (finalRecorded || recorders.empty()) return {};
+  return exportName.empty() ? "the export" : exportName;
 }

@@ -48,6 +48,18 @@ TEST_F(Surface, CircleAndEllipsePassThroughTheirAxisPoints) {
     EXPECT_EQ(At(x, y), 14) << x << "," << y;
 }
 
+// A focus so near the circle that the half height truncates to 0: the
+// ellipse has collapsed onto its major axis, drawn whole, not as a dot.
+TEST_F(Surface, AFlatEllipseIsTheSegmentThroughItsCentre) {
+  SetColor(14);
+  Ellipse(434, 240, 0, 360, 115, 0);
+  EXPECT_EQ(CountColour(CurrentRaster(), 14), 2 * 115 + 1);
+  for (int x = 434 - 115; x <= 434 + 115; ++x) ASSERT_EQ(At(x, 240), 14) << x;
+  SetColor(0);
+  Ellipse(434, 240, 0, 360, 115, 0);
+  EXPECT_EQ(CountColour(CurrentRaster(), 14), 0);
+}
+
 TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
   Raster before;
   std::memcpy(&before, &CurrentRaster(), sizeof before);
@@ -56,6 +68,7 @@ TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
     Line(5, 5, 5, 5);
     Circle(100, 100, 150);
     Ellipse(400, 300, 0, 360, 115, 35);
+    Ellipse(600, 200, 0, 360, 115, 0);  // flat, and partly off the screen
     OutTextXY(0, 0, "esc");
     OutTextXY(630, 475, "F2");  // partly off the screen
   };

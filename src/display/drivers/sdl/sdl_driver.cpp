@@ -13,6 +13,7 @@
 
 #include "common/process.h"
 #include "display/drivers/sdl/sdl_input.h"
+#include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
 
@@ -47,9 +48,27 @@ constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
 using Clock = std::chrono::steady_clock;
 
+// The largest whole factor at which the window fits the usable screen (1
+// when it is unknown or smaller than the picture).
+int FittingScale(const SDL_Rect* usable) {
+  if (!usable) return 1;
+  return std::max(1, std::min(usable->w / kScreenWidth, usable->h / kScreenHeight));
+}
+
+// Centred on the usable screen, but with the top-left corner kept on it
+// (and so the title bar in reach) when the window is the larger.
+int WindowPosition(const SDL_Rect* usable, bool vertical, int size) {
+  if (!usable) return SDL_WINDOWPOS_CENTERED;
+  int origin = vertical ? usable->y : usable->x, room = vertical ? usable->h : usable->w;
+  return origin + std::max(0, (room - size) / 2);
+}
+
 class SdlDriver : public GraphicsDriver {
  public:
-  explicit SdlDriver(int scale) : scale_(scale) {}
+  explicit SdlDriver(const DriverSettings& settings)
+      : scale_(settings.scale),
+        keyAfterFrames_(settings.keyAfterFrames),
+        scriptedKey_(settings.scriptedKey) {}
   // Nothing of SDL is touched once the process ends: the connection to the
   // display goes with the process (see Destroy).
   ~SdlDriver() override = default;
@@ -62,9 +81,20 @@ class SdlDriver : public GraphicsDriver {
       std::fprintf(stderr, "ellipse-envelope: no display found (--headless runs without one)\n");
       return false;
     }
-    int scale = scale_ > 0 ? scale_ : FittingScale();
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale,
+    SDL_Rect bounds;
+    const SDL_Rect* usable = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? &bounds : nullptr;
+    int fitting = FittingScale(usable);
+    int scale = scale_ > 0 ? scale_ : fitting;
+    if (scale > fitting && usable) {
+      std::fprintf(stderr,
+                   "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
+                   "using scale %d\n",
+                   scale, usable->w, usable->h, fitting);
+      scale = fitting;
+    }
+    int width = kScreenWidth * scale, height = kScreenHeight * scale;
+    window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
+                               WindowPosition(usable, true, height), width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_) CreateRenderer();
     if (renderer_) FitToWindow();
@@ -78,6 +108,7 @@ class SdlDriver : public GraphicsDriver {
     refreshInterval_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / (hz > 0 ? hz : kDefaultRefreshHz)));
     // Shown only now: trying a renderer may replace the window underneath.
+    WatchXWindow(window_);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     driver = kDetectedDriver;
@@ -89,7 +120,7 @@ class SdlDriver : public GraphicsDriver {
     if (window_) Destroy();
   }
 
-  bool CloseRequested() const override { return closeRequested_; }
+  bool CloseRequested() const override { return closeRequested_ || XWindowGone(); }
   bool HidesTextScreen() const override { return true; }
 
   // A frame comes every few milliseconds, faster than a screen refreshes:
@@ -98,6 +129,8 @@ class SdlDriver : public GraphicsDriver {
   // pause counts from the call, so showing the frame takes nothing from the
   // pace.
   void Frame(const Raster& raster, double milliseconds) override {
+    if (++frames_ == keyAfterFrames_)
+      input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     auto start = Clock::now();
     auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double, std::milli>(milliseconds));
@@ -190,7 +223,7 @@ class SdlDriver : public GraphicsDriver {
   }
 
  private:
-  bool Interrupted() const { return closeRequested_ || SignalPending(); }
+  bool Interrupted() const { return CloseRequested() || SignalPending(); }
 
   // The renderer SDL prefers, unless that is a GL drawing on the processor
   // (Mesa's llvmpipe: no graphics card, or a virtual X server): for this
@@ -230,13 +263,6 @@ class SdlDriver : public GraphicsDriver {
     for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
       if (std::strstr(name, soft)) return true;
     return false;
-  }
-
-  // The largest whole factor at which the window fits the usable screen.
-  static int FittingScale() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
   }
 
   // Whole factors keep the pixels square and sharp; a window smaller than
@@ -314,6 +340,9 @@ class SdlDriver : public GraphicsDriver {
         textureHolds_ = false;
         if (shown_ && texture_) Present(*shown_);
         break;
+      case SDL_SYSWMEVENT:
+        NoteWindowSystemEvent(event);
+        break;
       default:
         input_.Handle(event, textureScale_);
         break;
@@ -323,12 +352,16 @@ class SdlDriver : public GraphicsDriver {
   // The window goes at once; the video subsystem stays up until the
   // process ends. Shutting it down closes the X connection, which collects
   // any error still in flight about the window just destroyed, and Xlib's
-  // default handler then ends the process with status 1.
+  // default handler then ends the process with status 1. Over a connection
+  // that was cut nothing is destroyed: SDL would wait for the server's
+  // answer for ever, and the server has let go of it all already.
   void Destroy() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (!XConnectionLost()) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      if (window_) SDL_DestroyWindow(window_);
+    }
     if (pixelFormat_) SDL_FreeFormat(pixelFormat_);
-    if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -338,6 +371,9 @@ class SdlDriver : public GraphicsDriver {
   }
 
   int scale_;
+  int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
+  int scriptedKey_;
+  int frames_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -357,7 +393,7 @@ class SdlDriver : public GraphicsDriver {
 bool Available() { return true; }  // whether a display answers is found out at Open
 
 std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
-  return std::make_unique<SdlDriver>(settings.scale);
+  return std::make_unique<SdlDriver>(settings);
 }
 
 }  // namespace

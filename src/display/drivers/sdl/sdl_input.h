@@ -22,9 +22,11 @@ class SdlInput {
   bool TakeDrag(int& x, int& y);
   bool Waiting() const { return !keys_.empty() || dragMoved_; }
   void Clear();
+  // A key's bytes into the buffer, as a key press puts them (whole, or
+  // not at all when the buffer is full).
+  void Buffer(const std::string& bytes, bool shifted);
 
  private:
-  void Buffer(const std::string& bytes, bool shifted);
 
   struct KeyByte {
     uint8_t byte;
