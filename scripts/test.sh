@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
 ALL_STAGES=(unit asan fuzz browser install)
-TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev)
+TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev librsvg2-bin)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_TEST_PACKAGES=(emscripten chromium nodejs python3)
 command -v npm > /dev/null || WEB_TEST_PACKAGES+=(npm)  # some Node.js packages carry their own

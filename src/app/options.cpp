@@ -22,7 +22,12 @@ constexpr char kUsage[] =
     "  --headless       draw in memory, without a window or keyboard\n"
     "  --frames N       a key is pressed once N frames are complete (N >= 1;\n"
     "                   headless default 628, one turn)\n"
-    "  --export FILE    write the final picture (FILE.png) or the whole run (FILE.gif)\n"
+    "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
+    "                   graphics) or the whole run (FILE.gif)\n"
+    "  --explore        play with the animation in the window: Left/Right (Shift:\n"
+    "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
+    "                   + and - change the pace, T the trace\n"
+    "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
@@ -68,10 +73,10 @@ void Print(const char* text, bool& exitNow, int& status) {
 std::string ExportNameFault(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* suffix : {".png", ".gif"})
+  for (const char* suffix : {".png", ".gif", ".svg"})
     if (name == suffix) return std::string("the file name has nothing before ") + suffix;
-  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif"))
-    return "the file name must end in .png or .gif";
+  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg"))
+    return "the file name must end in .png, .gif or .svg";
   return "";
 }
 
@@ -107,6 +112,10 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       Print(kVersion, exitNow, status);
     } else if (name == "--headless" && !hasInlineValue) {
       options.headless = true;
+    } else if (name == "--explore" && !hasInlineValue) {
+      options.explore = true;
+    } else if (name == "--trace" && !hasInlineValue) {
+      options.trace = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
         Refuse("--frames needs a whole number of at least 1", exitNow, status);
@@ -129,6 +138,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       Refuse("unknown option " + argument, exitNow, status);
     }
   }
+  if (!exitNow && options.explore && options.headless)
+    Refuse("--explore needs the window: a headless run has nobody to press the keys", exitNow,
+           status);
   return options;
 }
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "control/control.h"
 #include "display/console.h"
 #include "display/drivers/bootstrap.h"
 #include "display/graphics.h"
 #include "export/gif_export.h"
 #include "export/png_export.h"
+#include "export/svg_export.h"
 
 namespace {
 
@@ -30,8 +32,12 @@ void SetUpRun(const Options& options) {
     UseGraphicsDriver(CreateDriver("sdl", settings));
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
+  UseExplore(options.explore);
+  UseTrace(options.trace);
   if (EndsWith(options.exportPath, ".gif"))
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
+  else if (EndsWith(options.exportPath, ".svg"))
+    AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())
     AddSurfaceRecorder(MakePngRecorder(options.exportPath));
 }

@@ -50,10 +50,12 @@ void Animate() {
   for (;;) {
     DrawConstruction(s.angle, kWhite);
     Delay(kPause);
+    HoldFrame();
+    TraceChord();
     DrawConstruction(s.angle, kBlack);
     RedrawFigures();
     AdvanceAngle();
-    if (KeyPressed()) break;
+    if (AnimationStops()) break;
   }
   DrawFinalPicture();
 }

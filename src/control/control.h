@@ -24,5 +24,25 @@ void Animate();
 void RedrawFigures();
 void AdvanceAngle();
 
+// Beyond the demonstration, chosen before RunProgram. Tracing: each chord,
+// when its frame wipes it, stays behind in dark grey, so the envelope
+// emerges as the edge of the grey region. Exploring: keys and the pointer
+// move the focus, pause and step the animation, change its pace and turn
+// the trace on and off while it runs (explore.cpp tells which).
+void UseTrace(bool on);
+bool Tracing();
+void UseExplore(bool on);
+// Exploring, c shown beside the picture; called by the static scene.
+void ShowFocusStatus();
+
+// The frame loop's hooks for those; each does what the demonstration does
+// when neither is chosen. After the pause: HoldFrame keeps the frame shown
+// while the explorer has paused, TraceChord lays the chord shown into the
+// trace. After the angle step: AnimationStops says whether a key ends the
+// loop (exploring, one other than the explorer's keys, left waiting).
+void HoldFrame();
+void TraceChord();
+bool AnimationStops();
+
 // The entry refused before the surface opens: |c| >= 1 breaks the geometry.
 constexpr int kRefusedEntryStatus = 2;

@@ -134,6 +134,33 @@ std::string XSession::SendKeys(unsigned long window, const std::string& keys) co
          std::to_string(result.ShellStatus()) + ": " + result.err;
 }
 
+std::string XSession::Title(unsigned long window) const {
+  char* name = nullptr;
+  std::string title;
+  if (connection_ && XFetchName(connection_, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
+std::string XSession::Drag(unsigned long window, int fromX, int fromY, int toX, int toY) const {
+  ChildSetup setup;
+  setup.program = "xdotool";
+  std::string w = std::to_string(window);
+  setup.arguments = {"windowfocus", "--sync", w,
+                     "mousemove", "--sync", "--window", w, std::to_string(fromX), std::to_string(fromY),
+                     "mousedown", "1",
+                     "mousemove", "--sync", "--window", w, std::to_string((fromX + toX) / 2),
+                     std::to_string((fromY + toY) / 2),
+                     "mousemove", "--sync", "--window", w, std::to_string(toX), std::to_string(toY),
+                     "mouseup", "1"};
+  setup.input = ChildSetup::Input::kDevNull;
+  setup.environment = ChildEnvironment();
+  setup.timeoutSeconds = 30;
+  ChildResult result = RunChild(setup);
+  if (result.exited && result.status == 0) return "";
+  return "xdotool ended with " + std::to_string(result.ShellStatus()) + ": " + result.err;
+}
+
 void XSession::RequestClose(unsigned long window) const {
   if (!connection_) return;
   XEvent event = {};

@@ -66,6 +66,11 @@ class XSession {
   // Keys (xdotool names, blank-separated) typed into the window, focused
   // first; what xdotool said when it failed, or "" when it worked.
   std::string SendKeys(unsigned long window, const std::string& keys) const;
+  // The window's title (WM_NAME); "" when it has none or is gone.
+  std::string Title(unsigned long window) const;
+  // A drag with the left button, from one point to another (window
+  // pixels), through the test extension; what xdotool said when it failed.
+  std::string Drag(unsigned long window, int fromX, int fromY, int toX, int toY) const;
   // What the window manager sends when the close button is clicked.
   void RequestClose(unsigned long window) const;
   void Resize(unsigned long window, int width, int height) const;

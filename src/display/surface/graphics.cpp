@@ -1,6 +1,8 @@
 #include "display/graphics.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -25,6 +27,72 @@ std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
 bool finalRecorded = false;
 std::string exportName;       // the first recorder's file
 std::string recorderFailure;  // why a recorder was given up, for the end
+Raster underlay;
+bool underlayUsed = false;  // something was drawn into it since it was last emptied
+std::string unreadKeys;     // given back, read before the driver's
+
+// Marks, for a moment, the pixels that a figure drawn in colour 0 covers
+// while the underlay is put back on them. Never a colour index.
+constexpr uint8_t kUncovered = 0x10;
+
+// The rectangle a figure can touch, clipped to the screen.
+struct Box {
+  int left, top, right, bottom;  // inclusive
+};
+
+Box Clip(int left, int top, int right, int bottom) {
+  return {std::max(left, 0), std::max(top, 0), std::min(right, kScreenWidth - 1),
+          std::min(bottom, kScreenHeight - 1)};
+}
+
+// Draws a figure with `plot(raster, colour)`. In colour 0 over a used
+// underlay the figure is drawn as marks first, and every mark inside its
+// box then takes the underlay's pixel: the same pixels as a plain wipe,
+// so nothing but what the wipe uncovers is touched.
+template <class Plot>
+void Draw(uint8_t colour, const Box& box, Plot plot) {
+  if (colour != kBlack || !underlayUsed) {
+    plot(raster, colour);
+    return;
+  }
+  plot(raster, kUncovered);
+  if (box.left > box.right) return;
+  const size_t width = static_cast<size_t>(box.right - box.left + 1);
+  for (int y = box.top; y <= box.bottom; ++y) {
+    uint8_t* row = raster.pixels[y];
+    const uint8_t* below = underlay.pixels[y];
+    uint8_t* at = row + box.left;
+    uint8_t* end = at + width;
+    while (at < end) {
+      at = static_cast<uint8_t*>(std::memchr(at, kUncovered, static_cast<size_t>(end - at)));
+      if (!at) break;
+      *at = below[at - row];
+      ++at;
+    }
+  }
+}
+
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder);
+
+void Tell(const Figure& figure) {
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      recorder->OnFigure(figure);
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
+}
+
+Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
+  Figure figure;
+  figure.kind = kind;
+  figure.x1 = static_cast<int16_t>(x1);
+  figure.y1 = static_cast<int16_t>(y1);
+  figure.colour = colour;
+  return figure;
+}
 
 void RequireInit() {
   if (initialised) return;
@@ -46,6 +114,13 @@ void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
   recorders.push_back(std::move(recorder));
 }
 
+bool Figure::SameShape(const Figure& other) const {
+  return kind == other.kind && beneath == other.beneath && x1 == other.x1 && y1 == other.y1 &&
+         x2 == other.x2 && y2 == other.y2 && xRadius == other.xRadius &&
+         yRadius == other.yRadius && startAngle == other.startAngle &&
+         endAngle == other.endAngle && text == other.text;
+}
+
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath) {
   (void)driverPath;  // kept for the caller's sake: nothing is loaded from files
   if (initialised || !driver) return;
@@ -59,6 +134,8 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   currentColour = kWhite;
   raster.background = kBlack;
   FillRaster(raster, kBlack);
+  ClearUnderlay();
+  unreadKeys.clear();
 }
 
 void SetBkColor(int colour) {
@@ -69,6 +146,8 @@ void SetBkColor(int colour) {
 void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
+  ClearUnderlay();
+  Tell(Shape(Figure::Kind::kClear, 0, 0, kBlack));
 }
 
 void SetColor(int colour) {
@@ -78,28 +157,75 @@ void SetColor(int colour) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  PlotLine(raster, x1, y1, x2, y2, currentColour);
+  Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
+       [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
+  figure.x2 = x2;
+  figure.y2 = y2;
+  Tell(figure);
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
-  PlotCircle(raster, x, y, radius, currentColour);
+  Draw(currentColour, Clip(x - radius, y - radius, x + radius, y + radius),
+       [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kCircle, x, y, currentColour);
+  figure.xRadius = radius;
+  Tell(figure);
 }
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
   RequireInit();
-  PlotEllipse(raster, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
+  Draw(currentColour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
+       [&](Raster& r, uint8_t c) {
+         PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
+       });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kEllipse, x, y, currentColour);
+  figure.xRadius = xRadius;
+  figure.yRadius = yRadius;
+  figure.startAngle = startAngle;
+  figure.endAngle = endAngle;
+  Tell(figure);
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
-  PlotPixel(raster, x, y, ColourIndex(colour));
+  Draw(ColourIndex(colour), Clip(x, y, x, y),
+       [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
+  Tell(Shape(Figure::Kind::kPixel, x, y, ColourIndex(colour)));
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
-  PlotText(raster, x, y, text, currentColour);
+  int width = 8 * static_cast<int>(text.size());
+  Draw(currentColour, Clip(x, y, x + width - 1, y + 7),
+       [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kText, x, y, currentColour);
+  figure.text = text;
+  Tell(figure);
+}
+
+void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
+  RequireInit();
+  PlotLine(underlay, x1, y1, x2, y2, ColourIndex(colour));
+  underlayUsed = true;
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, ColourIndex(colour));
+  figure.x2 = x2;
+  figure.y2 = y2;
+  figure.beneath = true;
+  Tell(figure);
+}
+
+void ClearUnderlay() {
+  if (!underlayUsed) return;
+  FillRaster(underlay, kBlack);
+  underlayUsed = false;
 }
 
 void CloseGraph() {
@@ -144,12 +270,31 @@ void SurfaceDelay(double milliseconds) {
   driver->Frame(raster, milliseconds);
 }
 
-bool SurfaceKeyWaiting() { return driver->KeyWaiting(); }
+bool SurfaceKeyWaiting() { return !unreadKeys.empty() || driver->KeyWaiting(); }
 
 int SurfaceReadKey() {
+  if (!unreadKeys.empty()) {
+    int key = static_cast<unsigned char>(unreadKeys.front());
+    unreadKeys.erase(0, 1);
+    return key;
+  }
   driver->Present(raster);  // the picture as it stands is what the key answers
   return driver->WaitKey();
 }
+
+void SurfaceShowStatus(const std::string& status) {
+  if (initialised) driver->ShowStatus(status);
+}
+
+bool SurfaceKeyShifted() { return initialised && driver->LastKeyShifted(); }
+
+bool SurfacePointerDragged(int& x, int& y) { return initialised && driver->TakePointer(x, y); }
+
+void SurfaceWaitInput(double milliseconds) {
+  if (initialised) driver->WaitInput(raster, milliseconds);
+}
+
+void SurfaceUnreadKeys(const std::string& bytes) { unreadKeys.insert(0, bytes); }
 
 bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }

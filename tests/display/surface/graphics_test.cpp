@@ -80,6 +80,47 @@ TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
   EXPECT_EQ(CountDifferences(before, CurrentRaster()), 0);
 }
 
+// With an underlay a wipe puts back its pixels, and only where the wiped
+// figure lay; ClearDevice empties it, so wipes give the background again.
+TEST_F(Surface, AWipePutsBackTheUnderlayWhereTheFigureLay) {
+  auto drawAll = [] {
+    Line(-300, -40, 900, 700);
+    Line(600, 0, 0, 479);
+    Circle(100, 100, 150);
+    Ellipse(400, 300, 0, 360, 115, 35);
+    OutTextXY(300, 96, "XXXX");
+    PutPixel(320, 102, 0);
+  };
+  for (int y : {100, 102}) UnderlayLine(0, static_cast<int16_t>(y), 639, static_cast<int16_t>(y), 8);
+  UnderlayLine(320, 0, 320, 479, 8);
+  EXPECT_EQ(CountColour(CurrentRaster(), 8), 0) << "the underlay alone is not shown";
+  SetColor(13);
+  drawAll();
+  static Raster drawn;
+  std::memcpy(&drawn, &CurrentRaster(), sizeof drawn);
+  EXPECT_EQ(drawn.pixels[102][320], 8) << "a pixel put in colour 0 shows the underlay";
+  SetColor(0);
+  drawAll();
+  const Raster& wiped = CurrentRaster();
+  int putBack = 0, wrong = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      bool under = y == 100 || y == 102 || x == 320;
+      uint8_t expected = drawn.pixels[y][x] != 0 && under ? 8 : 0;
+      putBack += expected == 8;
+      wrong += wiped.pixels[y][x] != expected;
+    }
+  EXPECT_GT(putBack, 12);
+  EXPECT_EQ(wrong, 0);
+
+  ClearDevice();
+  SetColor(13);
+  drawAll();
+  SetColor(0);
+  drawAll();
+  EXPECT_EQ(CountColour(CurrentRaster(), 0), kScreenWidth * kScreenHeight);
+}
+
 TEST_F(Surface, PutPixelLeavesTheCurrentColour) {
   SetColor(2);
   PutPixel(320, 240, 4);

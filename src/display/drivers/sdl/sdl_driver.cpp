@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 
 #include "common/process.h"
-#include "display/drivers/sdl/keymap.h"
+#include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
@@ -32,12 +31,11 @@ const char* WindowDrivers() {
   return waylandPossible ? "x11,wayland" : "x11";
 }
 
+constexpr char kTitle[] = "ellipse-envelope";
+
 // Longest stretch spent inside SDL's event wait before the signal flags are
 // looked at again.
 constexpr int kWaitSliceMs = 50;
-
-// The BIOS buffer holds 15 keys; a key without a character takes two bytes.
-constexpr size_t kKeyBufferBytes = 32;
 
 // Pixels compared and coloured in together.
 constexpr int kRun = 8;
@@ -95,7 +93,7 @@ class SdlDriver : public GraphicsDriver {
       scale = fitting;
     }
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
-    window_ = SDL_CreateWindow("ellipse-envelope", WindowPosition(usable, false, width),
+    window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
                                WindowPosition(usable, true, height), width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_) CreateRenderer();
@@ -131,7 +129,8 @@ class SdlDriver : public GraphicsDriver {
   // pause counts from the call, so showing the frame takes nothing from the
   // pace.
   void Frame(const Raster& raster, double milliseconds) override {
-    if (++frames_ == keyAfterFrames_) Buffer(std::string(1, static_cast<char>(scriptedKey_)));
+    if (++frames_ == keyAfterFrames_)
+      input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     auto start = Clock::now();
     auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double, std::milli>(milliseconds));
@@ -154,20 +153,34 @@ class SdlDriver : public GraphicsDriver {
 
   bool KeyWaiting() override {
     HandlePendingEvents();
-    return !keys_.empty();
+    return input_.KeyWaiting();
   }
 
   int WaitKey() override {
     for (;;) {
       HandlePendingEvents();
-      if (!keys_.empty()) {
-        int key = keys_.front();
-        keys_.pop_front();
-        return key;
-      }
+      if (input_.KeyWaiting()) return input_.TakeKey();
       if (Interrupted()) return kNoKey;  // the caller acts on it
       WaitForEvent(kWaitSliceMs);
     }
+  }
+
+  bool LastKeyShifted() const override { return input_.LastKeyShifted(); }
+
+  bool TakePointer(int& x, int& y) override {
+    HandlePendingEvents();
+    return input_.TakeDrag(x, y);
+  }
+
+  void WaitInput(const Raster& raster, double milliseconds) override {
+    Present(raster);
+    HandlePendingEvents();
+    if (input_.Waiting() || Interrupted()) return;
+    WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
+  }
+
+  void ShowStatus(const std::string& status) override {
+    if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
   }
 
   // The raster through the palette into the texture. The software
@@ -327,27 +340,13 @@ class SdlDriver : public GraphicsDriver {
         textureHolds_ = false;
         if (shown_ && texture_) Present(*shown_);
         break;
-      case SDL_KEYDOWN: {
-        const SDL_Keysym& key = event.key.keysym;
-        if (IsBreakKey(key.scancode, key.sym, key.mod))
-          RaiseBreak();
-        else
-          Buffer(KeyPressBytes(key.scancode, key.sym, key.mod));
-        break;
-      }
-      case SDL_TEXTINPUT:
-        for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c));
-        break;
       case SDL_SYSWMEVENT:
         NoteWindowSystemEvent(event);
         break;
+      default:
+        input_.Handle(event, textureScale_);
+        break;
     }
-  }
-
-  // A key's bytes go in whole or, with the buffer full, not at all.
-  void Buffer(const std::string& bytes) {
-    if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
-    for (char c : bytes) keys_.push_back(static_cast<unsigned char>(c));
   }
 
   // The window goes at once; the video subsystem stays up until the
@@ -368,7 +367,7 @@ class SdlDriver : public GraphicsDriver {
     window_ = nullptr;
     pixelFormat_ = nullptr;
     shown_ = nullptr;
-    keys_.clear();
+    input_.Clear();
   }
 
   int scale_;
@@ -387,7 +386,7 @@ class SdlDriver : public GraphicsDriver {
   bool textureHolds_ = false;      // ... once it holds anything
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::duration refreshInterval_{};
-  std::deque<uint8_t> keys_;
+  SdlInput input_;
   bool closeRequested_ = false;  // the close button, or the session's end
 };
 
