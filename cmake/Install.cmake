@@ -68,8 +68,10 @@ F2 = (c, 0) inside a unit director circle about the first focus F1. As a
 point P runs round the circle, the perpendicular bisector of P and F2 is
 drawn as its chord, and the chords sweep out the ellipse with foci F1 and F2.
 
-It runs in a window (SDL2) or headless, and exports the final picture or the
-whole run as PNG or animated GIF.")
+It runs in a window (SDL2) or headless. An explore mode moves the focus with
+the arrow keys or the mouse while the chords turn, and a trace leaves the
+chords behind in grey. The final picture exports as PNG or as SVG vector
+graphics, the whole run as an animated GIF.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
