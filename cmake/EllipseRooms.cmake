@@ -51,7 +51,8 @@ function(ellipse_rooms suffix)
   target_link_libraries(ellipse_surface${suffix} PUBLIC ellipse_common${suffix})
 
   add_library(ellipse_geometry${suffix} STATIC
-    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp)
+    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp
+    ${S}/geometry/cos_sin_table.cpp)
   target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_surface${suffix})
 
   # The drivers: each its own target, and the table over them.
@@ -87,7 +88,7 @@ function(ellipse_rooms suffix)
   endif()
 
   add_library(ellipse_control${suffix} STATIC
-    ${S}/control/run_program.cpp ${S}/control/animate.cpp)
+    ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/frame_wipe.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
 

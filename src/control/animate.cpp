@@ -47,11 +47,11 @@ void AdvanceAngle() {
 
 void Animate() {
   ProgramState& s = state;
-  for (;;) {
-    DrawConstruction(s.angle, kWhite);
+  for (bool firstWipe = true;; firstWipe = false) {
+    PlaceConstruction(s.angle);  // drawn, then wiped
+    DrawPlacedConstruction(kWhite);
     Delay(kPause);
-    DrawConstruction(s.angle, kBlack);
-    RedrawFigures();
+    WipeConstruction(firstWipe);
     AdvanceAngle();
     if (KeyPressed()) break;
   }

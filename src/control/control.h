@@ -22,6 +22,12 @@ void Animate();
 void RedrawFigures();
 void AdvanceAngle();
 
+// A frame's wipe of the construction placed for it, with the figures'
+// pixels put back where it crossed them: by RedrawFigures on the first
+// frame of a run (`firstWipe`), from the surface's underlay after that.
+// The picture is the same as the colour-0 construction and RedrawFigures.
+void WipeConstruction(bool firstWipe);
+
 // The entry refused before the surface opens: |c| >= 1 breaks the geometry.
 constexpr int kRefusedEntryStatus = 2;
 // An export that could not be written.

@@ -64,6 +64,16 @@ void PutPixel(int16_t x, int16_t y, int colour);
 void OutTextXY(int16_t x, int16_t y, const std::string& text);
 void CloseGraph();
 
+// The underlay: a second picture, of figures that stay on the screen while
+// others move over them, so that erasing a moving line puts back at once
+// what it crossed instead of every figure being drawn again. BeginUnderlay
+// clears it to colour 0; until EndUnderlay every drawing operation draws on
+// the screen and the underlay alike. RestoreLine sets the pixels that Line
+// would set, each to the underlay's pixel there.
+void BeginUnderlay();
+void EndUnderlay();
+void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
 // For the console, the recorders and tests.
 bool GraphicsOpen();
 const Raster& CurrentRaster();

@@ -17,6 +17,8 @@ const Rgb kPalette[16] = {
 namespace {
 
 Raster raster;
+Raster underlay;             // see BeginUnderlay
+bool drawingUnderlay = false;
 bool initialised = false;
 uint8_t currentColour = kWhite;
 std::unique_ptr<GraphicsDriver> driver;
@@ -64,6 +66,7 @@ void SetBkColor(int colour) {
 void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
+  if (drawingUnderlay) FillRaster(underlay, kBlack);
 }
 
 void SetColor(int colour) {
@@ -74,32 +77,52 @@ void SetColor(int colour) {
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
   PlotLine(raster, x1, y1, x2, y2, currentColour);
+  if (drawingUnderlay) PlotLine(underlay, x1, y1, x2, y2, currentColour);
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
   PlotCircle(raster, x, y, radius, currentColour);
+  if (drawingUnderlay) PlotCircle(underlay, x, y, radius, currentColour);
 }
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
   RequireInit();
   PlotEllipse(raster, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
+  if (drawingUnderlay)
+    PlotEllipse(underlay, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
   PlotPixel(raster, x, y, ColourIndex(colour));
+  if (drawingUnderlay) PlotPixel(underlay, x, y, ColourIndex(colour));
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
   PlotText(raster, x, y, text, currentColour);
+  if (drawingUnderlay) PlotText(underlay, x, y, text, currentColour);
+}
+
+void BeginUnderlay() {
+  RequireInit();
+  FillRaster(underlay, kBlack);
+  drawingUnderlay = true;
+}
+
+void EndUnderlay() { drawingUnderlay = false; }
+
+void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  RequireInit();
+  RestoreLine(raster, underlay, x1, y1, x2, y2);
 }
 
 void CloseGraph() {
   if (!initialised) return;
   initialised = false;
+  drawingUnderlay = false;
   driver->Close();
 }
 

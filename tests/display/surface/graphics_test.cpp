@@ -121,3 +121,34 @@ TEST(SurfaceClosed, FailedInitGraphLeavesItClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the underlay is being drawn, every operation draws on it as well;
+// after EndUnderlay only the screen changes, and RestoreLine puts the
+// underlay back along a line.
+TEST(SurfaceUnderlay, KeepsWhatWasDrawnWhileItWasOpen) {
+  OpenMemorySurface();
+  BeginUnderlay();
+  SetColor(14);
+  Ellipse(377, 240, 0, 360, 115, 98);
+  SetColor(2);
+  Circle(377, 240, 114);
+  EndUnderlay();
+  static Raster figures;
+  std::memcpy(&figures, &CurrentRaster(), sizeof figures);
+  SetColor(15);
+  Line(300, 0, 400, 479);   // crosses both figures
+  Line(0, 240, 639, 241);
+  PutPixel(10, 10, 4);      // not in the underlay: a restore takes it away
+  Line(0, 10, 20, 10);
+  EXPECT_GT(CountDifferences(figures, CurrentRaster()), 1000);
+  RestoreLine(300, 0, 400, 479);
+  RestoreLine(0, 240, 639, 241);
+  RestoreLine(0, 10, 20, 10);
+  EXPECT_EQ(CountDifferences(figures, CurrentRaster()), 0);
+  EXPECT_EQ(CurrentColor(), 15) << "restoring leaves the colour alone";
+  CloseGraph();
+}
+
+}  // namespace
