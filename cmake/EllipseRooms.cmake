@@ -94,7 +94,8 @@ function(ellipse_rooms suffix)
 
   if(NOT ROOM_WEB)
     add_library(ellipse_export${suffix} STATIC
-      ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp)
+      ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
+      ${S}/export/gif_lzw.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)

@@ -152,7 +152,7 @@ TEST(Animate, AngleWrapsToZeroAfterTenTurns) {
 // glyphs is yellow (a figure crossing the place cannot colour them all).
 bool LabelDrawn(const Raster& picture, int x, int y, const std::string& text) {
   static Raster mask;
-  std::memset(&mask, 0, sizeof mask);
+  std::memset(mask.pixels, 0, sizeof mask.pixels);
   PlotText(mask, x, y, text, 1);
   for (int row = 0; row < kScreenHeight; ++row)
     for (int column = 0; column < kScreenWidth; ++column)

@@ -56,16 +56,19 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   currentColour = kWhite;
   raster.background = kBlack;
   FillRaster(raster, kBlack);
+  raster.touched.Whole();
 }
 
 void SetBkColor(int colour) {
   RequireInit();
   raster.background = ColourIndex(colour);
+  raster.touched.Whole();
 }
 
 void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
+  raster.touched.Whole();
   if (drawingUnderlay) FillRaster(underlay, kBlack);
 }
 
@@ -77,12 +80,14 @@ void SetColor(int colour) {
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
   PlotLine(raster, x1, y1, x2, y2, currentColour);
+  raster.touched.Add(x1, y1, x2, y2);
   if (drawingUnderlay) PlotLine(underlay, x1, y1, x2, y2, currentColour);
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
   PlotCircle(raster, x, y, radius, currentColour);
+  raster.touched.Add(x - radius, y - radius, x + radius, y + radius);
   if (drawingUnderlay) PlotCircle(underlay, x, y, radius, currentColour);
 }
 
@@ -90,6 +95,7 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
              uint16_t yRadius) {
   RequireInit();
   PlotEllipse(raster, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
+  raster.touched.Add(x - xRadius, y - yRadius, x + xRadius, y + yRadius);
   if (drawingUnderlay)
     PlotEllipse(underlay, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
 }
@@ -97,12 +103,14 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
   PlotPixel(raster, x, y, ColourIndex(colour));
+  raster.touched.Add(x, y, x, y);
   if (drawingUnderlay) PlotPixel(underlay, x, y, ColourIndex(colour));
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
   PlotText(raster, x, y, text, currentColour);
+  if (!text.empty()) raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
   if (drawingUnderlay) PlotText(underlay, x, y, text, currentColour);
 }
 
@@ -117,6 +125,7 @@ void EndUnderlay() { drawingUnderlay = false; }
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
   RestoreLine(raster, underlay, x1, y1, x2, y2);
+  raster.touched.Add(x1, y1, x2, y2);
 }
 
 void CloseGraph() {
@@ -135,6 +144,7 @@ int CurrentColor() { return currentColour; }
 void SurfaceDelay(double milliseconds) {
   for (auto& recorder : recorders) recorder->OnDelay(raster, milliseconds);
   driver->Frame(raster, milliseconds);
+  raster.touched = PixelBox();
 }
 
 bool SurfaceKeyWaiting() { return driver->KeyWaiting(); }
