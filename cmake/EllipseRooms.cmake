@@ -95,9 +95,10 @@ function(ellipse_rooms suffix)
   if(NOT ROOM_WEB)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
-      ${S}/export/gif_lzw.cpp)
+      ${S}/export/gif_lzw.cpp ${S}/export/frame_changes.cpp ${S}/export/webp_export.cpp
+      ${S}/export/webp_encoder.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
-      PRIVATE PNG::PNG ZLIB::ZLIB)
+      PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
       ellipse_drivers${suffix} ellipse_export${suffix})

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev clang-14 libclang-rt-14-dev)
+TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev clang-14 libclang-rt-14-dev
+  python3-pygame)  # pygame: the frame benchmark's comparison (bench/)
 WEB_TEST_PACKAGES=(emscripten chromium nodejs python3)
 command -v npm > /dev/null || WEB_TEST_PACKAGES+=(npm)  # some Node.js packages carry their own
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"

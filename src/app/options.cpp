@@ -22,7 +22,8 @@ constexpr char kUsage[] =
     "  --headless       draw in memory, without a window or keyboard\n"
     "  --frames N       a key is pressed once N frames are complete (N >= 1;\n"
     "                   headless default 628, one turn)\n"
-    "  --export FILE    write the final picture (FILE.png) or the whole run (FILE.gif)\n"
+    "  --export FILE    write the final picture (FILE.png) or the whole run (FILE.gif,\n"
+    "                   or FILE.webp: smaller, for current browsers)\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
@@ -98,9 +99,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       const char* path = takeValue();
       if (!path || !*path) {
         Refuse("--export needs a file name", exitNow, status);
-      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif")) {
+      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".webp")) {
         Refuse(std::string("cannot export to ") + path +
-                   ": the file name must end in .png or .gif",
+                   ": the file name must end in .png, .gif or .webp",
                exitNow, status);
       } else {
         options.exportPath = path;

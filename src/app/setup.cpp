@@ -8,6 +8,7 @@
 #include "display/graphics.h"
 #include "export/gif_export.h"
 #include "export/png_export.h"
+#include "export/webp_export.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void SetUpRun(const Options& options) {
   }
   if (EndsWith(options.exportPath, ".gif"))
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
+  else if (EndsWith(options.exportPath, ".webp"))
+    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
   else if (!options.exportPath.empty())
     AddSurfaceRecorder(MakePngRecorder(options.exportPath));
 }
