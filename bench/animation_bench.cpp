@@ -36,7 +36,7 @@ void BM_DrawConstruction(benchmark::State& bench) {
 }
 BENCHMARK(BM_DrawConstruction);
 
-// One rounding store into a StoredReal, of which a frame makes 55 (27 in
+// One rounding store into a StoredReal, of which a frame makes 51 (25 in
 // each construction, one for the angle): the floor under a frame's cost.
 void BM_StoredRealStore(benchmark::State& bench) {
   Extended x = 0.123456789L;

@@ -38,7 +38,8 @@ function(ellipse_rooms suffix)
   ellipse_font(font_inc)
 
   add_library(ellipse_common${suffix} STATIC
-    ${S}/common/soft_extended.cpp ${S}/common/stored_real.cpp ${S}/common/process.cpp)
+    ${S}/common/soft_extended.cpp ${S}/common/soft_extended_trig.cpp
+    ${S}/common/soft_extended_decimal.cpp ${S}/common/stored_real.cpp ${S}/common/process.cpp)
   target_include_directories(ellipse_common${suffix} PUBLIC ${S})
   if(ROOM_SOFT)
     target_compile_definitions(ellipse_common${suffix} PUBLIC ELLIPSE_SOFT_EXTENDED=1)

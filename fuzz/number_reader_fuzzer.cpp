@@ -1,8 +1,8 @@
 // libFuzzer target for the number reader: arbitrary bytes as typed input.
 // The reader must not crash, must not read past its input or beyond the run
-// it takes, and every outcome must be one the program knows: a value, a
-// 106, a 205 when stored, or the refusal of |c| >= 1. The accepted form is
-// checked against an independent regular expression and strtold.
+// it takes, and must agree with the reference reader of the tests (an
+// independent regular expression for the form, strtold for the value); the
+// value, once stored, with a reference rounding (or its 205 stop).
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -47,15 +47,30 @@ class BytesSource : public ByteSource {
 
 bool SameExtended(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
-// What the program does with a read value: 205, the refusal, or the value.
+// The store written once more, independently of StoredReal's bit work: the
+// nearest value with a 40-bit significand, a tie away from zero (roundl),
+// +0 below 2^-128, and the 205 stop from 2^127 up.
+bool ReferenceStore(Extended x, Extended& stored) {
+  int exponent = 0;
+  Extended fraction = std::frexp(x, &exponent);  // x = fraction * 2^exponent, |fraction| in [0.5, 1)
+  if (x == 0 || exponent - 1 < -128) {
+    stored = 0.0L;
+    return true;
+  }
+  stored = std::ldexp(std::round(std::ldexp(fraction, 40)), exponent - 40);
+  return std::fabs(stored) < 0x1p127L;
+}
+
+// What the program does with a read value: the 205 stop, or the value as
+// stored, each as the reference store says.
 void CheckOutcome(Extended value) {
   REQUIRE(std::isfinite(value));
-  if (std::fabs(value) >= kStoreBound) return;  // run-time error 205 at the store
-  StoredReal stored = value;                    // must not stop the program
-  Extended kept = stored;
-  REQUIRE(std::isfinite(kept));
-  if (std::fabs(kept) >= 1) return;  // refused: outside the director circle
-  REQUIRE(std::fabs(kept) < 1);
+  Extended expected = 0;
+  bool storable = ReferenceStore(value, expected);
+  REQUIRE(storable == (std::fabs(value) < kStoreBound));
+  if (!storable) return;      // run-time error 205 at the store
+  StoredReal stored = value;  // must not stop the program
+  REQUIRE(SameExtended(Extended(stored), expected));
 }
 
 // ConvertNumber on exactly these bytes (a heap copy, so that a read past

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/child_run.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,11 +31,9 @@ bool HasTemporaryFile(const std::string& directory) {
 
 class ExportFault : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
+  // The mounts go before the folder they are in.
   void TearDown() override {
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
-    std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
   }
 
   std::string Target(const std::string& folder) const {
@@ -44,7 +43,7 @@ class ExportFault : public ::testing::TestWithParam<std::string> {
   // A tmpfs of `kilobytes` at dir_/name; false (the caller skips) where
   // mounting is not allowed.
   bool MountTmpfs(const std::string& name, int kilobytes, std::string& path) {
-    path = dir_ + "/" + name;
+    path = temp_.Path(name);
     mkdir(path.c_str(), 0755);
     std::string options = "size=" + std::to_string(kilobytes) + "k";
     if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
@@ -66,7 +65,8 @@ class ExportFault : public ::testing::TestWithParam<std::string> {
     EXPECT_EQ(result.err, "ellipse-envelope: cannot write " + target + ": " + reason + "\n");
   }
 
-  std::string dir_;
+  TempDir temp_;
+  const std::string dir_ = temp_.path();
   std::vector<std::string> mounts_;
 };
 

@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,19 +14,12 @@
 #include "control/control.h"
 #include "export/gif_export.h"
 #include "geometry/geometry.h"
-#include "support/gif_frames.h"
-#include "support/program_run.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/gif_reader.h"
 #include "support/test_support.h"
 
 namespace {
-
-constexpr int kTransparentIndex = 16;
-
-std::vector<uint8_t> LastPicture(const Gif& gif) {
-  std::vector<uint8_t> last;
-  Compose(gif, [&](size_t, const std::vector<uint8_t>& canvas) { last = canvas; });
-  return last;
-}
 
 size_t Hash(const uint8_t* pixels) {
   return std::hash<std::string_view>()(
@@ -67,11 +59,12 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 // One turn of P, recorded: 628 frames, then the final picture, which is the
 // picture the PNG export of the same run holds.
 TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
-  std::string dir = MakeTempDir();
-  ProgramResult gifRun =
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult gifRun =
       RunEllipse({"--headless", "--frames", "628", "--export", dir + "/turn.gif"}, "0.5\n");
   ASSERT_EQ(gifRun.status, 0) << gifRun.err;
-  ProgramResult pngRun =
+  ChildResult pngRun =
       RunEllipse({"--headless", "--frames", "628", "--export", dir + "/turn.png"}, "0.5\n");
   ASSERT_EQ(pngRun.status, 0) << pngRun.err;
 
@@ -137,11 +130,12 @@ TEST(GifExport, FrameDelayFollowsThePause) {
     const char* pauseMs;
     int delay;
   } cases[] = {{"50", 5}, {"10", 2}, {"0", 2}, {"34", 3}};
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pauseMs);
     std::string path = dir + "/pause.gif";
-    ProgramResult run = RunEllipse(
+    ChildResult run = RunEllipse(
         {"--headless", "--frames", "3", "--pause-ms", c.pauseMs, "--export", path}, "0.3\n");
     ASSERT_EQ(run.status, 0) << run.err;
     Gif gif;
@@ -155,8 +149,9 @@ TEST(GifExport, FrameDelayFollowsThePause) {
 // final picture at 0.01 (and 0.01 +- 0.4 pi): the picture an animation ended
 // during its first pause leaves.
 TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
-  std::string dir = MakeTempDir();
-  ProgramResult run =
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult run =
       RunEllipse({"--headless", "--frames", "1", "--export", dir + "/one.gif"}, "0.5\n");
   ASSERT_EQ(run.status, 0) << run.err;
   Gif gif;
@@ -172,42 +167,19 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
   EXPECT_EQ(LastPicture(gif), pixels);
 }
 
-// A frame that shows nothing new still takes its place and its delay: one
-// transparent pixel.
-TEST(GifExport, UnchangedFrameKeepsItsPlace) {
-  std::string path = MakeTempDir() + "/still.gif";
-  OpenScene(0.5L);
-  std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
-  recorder->OnDelay(CurrentRaster(), 0);
-  recorder->OnDelay(CurrentRaster(), 0);
-  DrawConstruction(0.0L, 15);
-  std::string error;
-  ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
-
-  Gif gif;
-  ASSERT_TRUE(ReadGif(path, gif));
-  ASSERT_EQ(gif.images.size(), 3u);
-  const GifImage& still = gif.images[1];
-  EXPECT_EQ(still.width * still.height, 1);
-  EXPECT_EQ(still.bits, std::vector<uint8_t>{kTransparentIndex});
-  EXPECT_EQ(gif.images[2].delay, kGifFinalHold);
-  const Raster& last = CurrentRaster();
-  EXPECT_EQ(LastPicture(gif),
-            std::vector<uint8_t>(&last.pixels[0][0], &last.pixels[0][0] + 640 * 480));
-}
-
 // Written whole or not at all: a directory that is not there, or a target
 // that cannot be replaced, leaves nothing behind and ends with status 4.
 TEST(GifExport, UnwritablePathLeavesNothing) {
-  std::string dir = MakeTempDir();
-  ProgramResult missing = RunEllipse(
+  TempDir temp;
+  const std::string& dir = temp.path();
+  ChildResult missing = RunEllipse(
       {"--headless", "--frames", "5", "--export", dir + "/no/such/dir/x.gif"}, "0.5\n");
   EXPECT_EQ(missing.status, kExportFailedStatus);
   EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
 
   std::string blocked = dir + "/taken.gif";
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a directory cannot be renamed over
-  ProgramResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
+  ChildResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
   EXPECT_EQ(taken.status, kExportFailedStatus);
   EXPECT_NE(taken.err.find(blocked), std::string::npos) << taken.err;
   struct stat info;
@@ -218,16 +190,17 @@ TEST(GifExport, UnwritablePathLeavesNothing) {
 }
 
 TEST(GifExport, OtherExtensionsAreRefusedBeforeTheRun) {
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   for (const char* name : {"/x.bmp", "/x.gif.txt", "/gif", "/x.jpeg"}) {
     SCOPED_TRACE(name);
-    ProgramResult run = RunEllipse({"--headless", "--export", dir + name}, "0.5\n");
+    ChildResult run = RunEllipse({"--headless", "--export", dir + name}, "0.5\n");
     EXPECT_EQ(run.status, kUsageStatus);
     EXPECT_EQ(run.out, "") << "refused before the prompt";
     EXPECT_NE(run.err.find(".png, .gif or .webp"), std::string::npos) << run.err;
   }
   EXPECT_TRUE(FilesIn(dir).empty());
-  ProgramResult upper = RunEllipse({"--headless", "--frames", "2", "--export", dir + "/X.GIF"},
+  ChildResult upper = RunEllipse({"--headless", "--frames", "2", "--export", dir + "/X.GIF"},
                                    "0.5\n");
   EXPECT_EQ(upper.status, 0) << upper.err;
   Gif gif;

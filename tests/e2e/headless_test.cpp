@@ -5,7 +5,8 @@
 #include <string>
 
 #include "geometry/geometry.h"
-#include "support/program_run.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,9 +16,8 @@ const std::regex kRuntimeError(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{
 
 class Headless : public testing::Test {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
-  std::string Path(const std::string& name) { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string Path(const std::string& name) { return dir_.Path(name); }
+  TempDir dir_;
 };
 
 TEST_F(Headless, StoppedEntriesReportTheRunTimeError) {
@@ -27,7 +27,7 @@ TEST_F(Headless, StoppedEntriesReportTheRunTimeError) {
   } cases[] = {{"abc\n", 106}, {"0,5\n", 106}, {"0.5x\n", 106}, {"-\n", 106},
                {"1e4999\n", 106}, {"2e38\n", 205}, {"-1.8e38\n", 205}};
   for (const auto& c : cases) {
-    ProgramResult result = RunEllipse({"--headless", "--export", Path("x.png")}, c.input);
+    ChildResult result = RunEllipse({"--headless", "--export", Path("x.png")}, c.input);
     EXPECT_EQ(result.status, c.status) << c.input;
     std::smatch match;
     std::string tail = result.out.substr(std::min(kPrompt.size(), result.out.size()));
@@ -40,7 +40,7 @@ TEST_F(Headless, StoppedEntriesReportTheRunTimeError) {
 
 TEST_F(Headless, EntriesThatBreakTheGeometryAreRefused) {
   for (const char* input : {"1\n", "-1\n", "1.5\n", "1e38\n", "-7\n"}) {
-    ProgramResult result = RunEllipse({"--headless", "--export", Path("x.png")}, input);
+    ChildResult result = RunEllipse({"--headless", "--export", Path("x.png")}, input);
     EXPECT_EQ(result.status, 2) << input;
     EXPECT_EQ(result.out, kPrompt);
     EXPECT_EQ(result.err,
@@ -55,14 +55,14 @@ TEST_F(Headless, EntriesThatBreakTheGeometryAreRefused) {
 
 TEST_F(Headless, EndOfInputBeforeANumberEndsClearly) {
   for (const char* input : {"", "  \n\n "}) {
-    ProgramResult result = RunEllipse({"--headless"}, input);
+    ChildResult result = RunEllipse({"--headless"}, input);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err, "ellipse-envelope: input ended before a number was read\n");
   }
 }
 
 TEST_F(Headless, WithoutADisplayTheFirstGraphicsCallStops) {
-  ProgramResult result = RunEllipse({}, "0.5\n");  // no --headless: a window is wanted
+  ChildResult result = RunEllipse({}, "0.5\n");  // no --headless: a window is wanted
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kPrompt + "BGI Error: Graphics not initialized (use InitGraph)\n");
   EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
@@ -77,7 +77,7 @@ TEST_F(Headless, ExportsThePictureWithTheSceneInIt) {
   for (const Scene& scene : {Scene{"0.5", 435}, Scene{"-0.5", 205}, Scene{"0.7", 480},
                              Scene{"-0.7", 160}, Scene{"0.9", 526}}) {
     std::string png = Path(std::string("scene") + scene.entry + ".png");
-    ProgramResult result =
+    ChildResult result =
         RunEllipse({"--headless", "--frames", "1", "--export", png}, std::string(scene.entry) + "\n");
     ASSERT_EQ(result.status, 0) << scene.entry << result.err;
     EXPECT_EQ(result.out, kPrompt);
@@ -113,7 +113,7 @@ TEST_F(Headless, AnExistingPictureIsReplacedWhole) {
 
 TEST_F(Headless, AnUnwritablePathIsAClearError) {
   std::string png = Path("missing-folder/picture.png");
-  ProgramResult result = RunEllipse({"--headless", "--frames", "1", "--export", png}, "0.5\n");
+  ChildResult result = RunEllipse({"--headless", "--frames", "1", "--export", png}, "0.5\n");
   EXPECT_EQ(result.status, 4);
   EXPECT_NE(result.err.find("cannot write " + png), std::string::npos) << result.err;
 }
@@ -135,22 +135,22 @@ TEST_F(Headless, CommandLine) {
       {{"stray"}, 2, "unknown option stray"},
   };
   for (const auto& c : cases) {
-    ProgramResult result = RunEllipse(c.arguments, "0.5\n");
+    ChildResult result = RunEllipse(c.arguments, "0.5\n");
     EXPECT_EQ(result.status, c.status) << c.arguments[0];
     EXPECT_NE(result.err.find(c.inError), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("usage: ellipse-envelope"), std::string::npos);
     EXPECT_EQ(result.out, "") << "refused before the run starts";
   }
-  ProgramResult help = RunEllipse({"--help"}, "");
+  ChildResult help = RunEllipse({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: ellipse-envelope", 0), 0u);
-  ProgramResult version = RunEllipse({"--version"}, "");
+  ChildResult version = RunEllipse({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "ellipse-envelope 1.0.0\n");
 }
 
 TEST_F(Headless, TheRestOfTheLineIsNeverRead) {
-  ProgramResult result =
+  ChildResult result =
       RunEllipse({"--headless", "--frames", "1", "--export", Path("x.png")}, "   -0.3   xyz\n");
   EXPECT_EQ(result.status, 0) << result.out;
   PngImage image;
@@ -158,7 +158,7 @@ TEST_F(Headless, TheRestOfTheLineIsNeverRead) {
   int16_t f2sx = 0, f2sy = 0;
   MapToScreen(StoredReal(-0.3L), StoredReal(0.0L), f2sx, f2sy);
   EXPECT_EQ(image.At(f2sx, f2sy), 14);
-  ProgramResult lines = RunEllipse({"--headless", "--frames", "1"}, "\n\n0.2\n");
+  ChildResult lines = RunEllipse({"--headless", "--frames", "1"}, "\n\n0.2\n");
   EXPECT_EQ(lines.status, 0);
 }
 

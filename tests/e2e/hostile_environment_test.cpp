@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "support/child_run.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,7 +31,8 @@ class HostileEnvironment : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostileEnvironment, EndsClearly) {
   const Case& c = GetParam();
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   ChildSetup setup;
   setup.arguments = {"--headless", "--frames", "5", "--export", dir + "/picture.png"};
   setup.timeoutSeconds = 20;
@@ -51,7 +53,6 @@ TEST_P(HostileEnvironment, EndsClearly) {
   EXPECT_EQ(result.err, c.err);
   PngImage image;
   EXPECT_EQ(ReadPalettePng(dir + "/picture.png", image), c.status == 0);
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 const std::string kPromptThen106 = kPromptLine + "Runtime error 106 at ";

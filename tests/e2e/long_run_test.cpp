@@ -7,7 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "support/child_run.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,7 +37,8 @@ RunOutcome RunFrames(int frames, const std::string& dir) {
 }
 
 TEST(LongRun, TenCyclesEndAsOneAndStayFlat) {
-  std::string dir = MakeTempDir();
+  TempDir temp;
+  const std::string& dir = temp.path();
   RunOutcome one = RunFrames(kCycle, dir);
   RunOutcome two = RunFrames(2 * kCycle, dir);
   RunOutcome ten = RunFrames(10 * kCycle, dir);
@@ -52,7 +54,6 @@ TEST(LongRun, TenCyclesEndAsOneAndStayFlat) {
   ::testing::Test::RecordProperty("rss_one_cycle_kb", std::to_string(one.maxRssKb));
   ::testing::Test::RecordProperty("rss_ten_cycles_kb", std::to_string(ten.maxRssKb));
   EXPECT_LE(std::labs(ten.maxRssKb - one.maxRssKb), kFlatMemoryKb);
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // with send-keys and the screen read back with capture-pane. Checks the
 // prompt's colours, the line editing, and that every way the program ends
 // leaves the terminal as it was (modes and colours).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_run.h"
+#include "support/files.h"
 #include "support/test_support.h"
+#include "support/tmux.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -29,19 +33,6 @@ std::string Quote(const std::string& text) {
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
-
-std::string Capture(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
-bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // The colours of one cell as capture-pane -e describes them.
 struct Colours {
@@ -86,87 +77,14 @@ bool ColoursAt(const std::string& screen, const std::string& text, Colours& colo
   return true;
 }
 
-// One tmux server with one 80 x 24 pane running a plain shell.
-class Pane {
- public:
-  explicit Pane(const std::string& directory) : directory_(directory) {
-    socket_ = directory + "/tmux.sock";
-    std::string shell = "env PS1='$ ' bash --norc --noprofile";
-    Tmux("-f /dev/null new-session -d -x 80 -y 24 " + Quote(shell));
-    WaitFor("$");  // capture-pane drops the trailing blank
-  }
-  ~Pane() { Tmux("kill-server"); }
-
-  std::string Tmux(const std::string& arguments) const {
-    return Capture("tmux -S " + Quote(socket_) + " " + arguments + " 2>&1");
-  }
-  void Type(const std::string& text) const { Tmux("send-keys -l -- " + Quote(text)); }
-  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
-  std::string Screen() const { return Tmux("capture-pane -p"); }
-  std::string ColouredScreen() const { return Tmux("capture-pane -e -p"); }
-
-  // Runs a shell command line in the pane.
-  void Run(const std::string& command) const {
-    Type(command);
-    Keys("Enter");
-  }
-
-  // Waits (up to 10 s) until the screen holds `text`.
-  bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 1000; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  // Waits until the screen stops changing for a moment, the echo having
-  // caught up with the keys.
-  std::string Settled() const {
-    std::string last = Screen();
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      std::string now = Screen();
-      if (now == last) return now;
-      last = now;
-    }
-    return last;
-  }
-
-  // The program running in the pane's shell (its child), or 0.
-  pid_t ProgramPid() const {
-    std::string shell = Tmux("display-message -p '#{pane_pid}'");
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
-                             std::to_string(std::stoi(shell)) + "/children");
-      pid_t pid = 0;
-      if (children >> pid && pid > 0) return pid;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-  }
-
-  const std::string& directory() const { return directory_; }
-
- private:
-  std::string directory_;
-  std::string socket_;
-};
-
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDir();
-    pane_ = std::make_unique<Pane>(dir_);
-  }
-  void TearDown() override {
-    pane_.reset();
-    if (!dir_.empty()) {
-      EXPECT_EQ(std::system(("rm -rf " + Quote(dir_)).c_str()), 0);
-    }
+    pane_ = std::make_unique<TmuxPane>();
+    ASSERT_GT(pane_->PanePid(), 0) << "tmux did not start (scripts/test.sh installs it)";
   }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
 
   // Starts the program from the pane's shell between two snapshots of the
   // terminal's settings; `redirection` is added to the command line.
@@ -186,8 +104,7 @@ class Terminal : public ::testing::Test {
     size_t at = screen.find("status=");
     int status = std::atoi(screen.c_str() + at + 7);
     // The snapshot after the end is written once the shell gets there.
-    for (int i = 0; i < 500 && ReadWholeFile(Path("after")).empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(Path("after")).empty(); }));
     return status;
   }
 
@@ -207,8 +124,8 @@ class Terminal : public ::testing::Test {
     EXPECT_EQ(colours.bg, 49) << screen;
   }
 
-  std::string dir_;
-  std::unique_ptr<Pane> pane_;
+  TempDir dir_;
+  std::unique_ptr<TmuxPane> pane_;  // ends before the folder goes
 };
 
 TEST_F(Terminal, PromptOnClearedScreenInLightCyanOnBlue) {
@@ -232,14 +149,14 @@ TEST_F(Terminal, PromptOnClearedScreenInLightCyanOnBlue) {
 TEST_F(Terminal, LineEditing) {
   Start("--export " + Quote(Path("edited.png")));
   ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
   auto count = [](const std::string& text, char c) {
     return static_cast<int>(std::count(text.begin(), text.end(), c));
   };
   // The typed line(s) below the prompt once the echo has reached the
   // expected state and the screen has gone quiet; a wrong end state shows.
   auto line = [&](auto reached) {
-    for (int i = 0; i < 500 && !reached(pane_->Screen().substr(kPrompt.size() + 1)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return reached(pane_->Screen().substr(kPrompt.size() + 1)); });
     return pane_->Settled().substr(kPrompt.size() + 1);
   };
   auto shows = [&](const std::string& start) {
@@ -288,10 +205,19 @@ TEST_F(Terminal, LineEditing) {
 }
 
 // Typed before the prompt appears, a line is kept for the reader.
+// The shell holds the program back on a FIFO until the line is typed and
+// the terminal has echoed it.
 TEST_F(Terminal, TypedAheadLineIsKept) {
-  pane_->Run("sleep 0.3; " + Quote(ELLIPSE_PROGRAM) + " --headless; echo \"stat\"\"us=$?\"");
+  std::string gate = Path("gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  pane_->Run("cat " + Quote(gate) + " > /dev/null; " + Quote(ELLIPSE_PROGRAM) +
+             " --headless; echo \"stat\"\"us=$?\"");
   pane_->Type("-0.5");
   pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitFor("\n-0.5\n")) << pane_->Screen();
+  int opened = -1;  // fails until cat has the FIFO open for reading
+  ASSERT_TRUE(WaitUntil([&] { return (opened = open(gate.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+  close(opened);
   EXPECT_TRUE(pane_->WaitFor("status=0")) << pane_->Screen();
 }
 
@@ -301,13 +227,13 @@ TEST_F(Terminal, StopAndContinueWhileTyping) {
   pane_->Run("stty -a > " + Quote(Path("before")));
   pane_->Run(Quote(ELLIPSE_PROGRAM) + " --headless --export " + Quote(Path("resumed.png")));
   ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
   pane_->Type("0.3");
   ASSERT_TRUE(pane_->WaitFor("0.3"));
   pane_->Keys("C-z");
   ASSERT_TRUE(pane_->WaitFor("Stopped"));
   pane_->Run("stty -a > " + Quote(Path("stopped")));
-  for (int i = 0; i < 500 && ReadWholeFile(Path("stopped")).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(Path("stopped")).empty(); }));
   EXPECT_EQ(ReadWholeFile(Path("stopped")), ReadWholeFile(Path("before")));
   pane_->Run("fg");
   pane_->Type("7");
@@ -343,8 +269,9 @@ TEST_P(TerminalEnding, LeavesTerminalAsItWas) {
   const Ending& ending = GetParam();
   Start("");
   ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
   pane_->Type(ending.typed);
-  pane_->Settled();
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n" + ending.typed)) << "the program's echo";
   if (ending.terminate) {
     pid_t pid = pane_->ProgramPid();
     ASSERT_GT(pid, 0);
@@ -373,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 // One side a terminal, the other not.
 TEST_F(Terminal, OutputToFileInputTyped) {
   Start("", "> " + Quote(Path("out.txt")));
-  pane_->Settled();
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());  // the terminal's own echo is off
   pane_->Type("0.5");
   EXPECT_TRUE(pane_->WaitFor("0.5")) << "the echo stays on the terminal";
   pane_->Keys("Enter");

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,22 +6,12 @@
 
 #include "app/options.h"
 #include "control/control.h"
-#include "support/gif_frames.h"
-#include "support/program_run.h"
-#include "support/test_support.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/gif_reader.h"
 #include "support/webp_frames.h"
 
 namespace {
-
-std::vector<std::string> FilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir))
-    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-  closedir(dir);
-  return names;
-}
 
 off_t FileSize(const std::string& path) {
   struct stat info;
@@ -40,12 +29,12 @@ TEST(WebpExport, EveryFrameIsTheGifsFrame) {
     const char* frames;
     const char* pauseMs;
   } cases[] = {{"0.5", "628", "0"}, {"-0.999", "40", "34"}, {"0.114", "1", "0"}};
-  std::string dir = MakeTempDir();
+  TempDir temp;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
-    std::string gifPath = dir + "/run.gif", webpPath = dir + "/run.webp";
+    std::string gifPath = temp.Path("run.gif"), webpPath = temp.Path("run.webp");
     for (const std::string& path : {gifPath, webpPath}) {
-      ProgramResult run = RunEllipse(
+      ChildResult run = RunEllipse(
           {"--headless", "--frames", c.frames, "--pause-ms", c.pauseMs, "--export", path},
           std::string(c.entry) + "\n");
       ASSERT_EQ(run.status, 0) << run.err;
@@ -76,15 +65,16 @@ TEST(WebpExport, EveryFrameIsTheGifsFrame) {
 
 // Written whole or not at all, as the other exports.
 TEST(WebpExport, UnwritablePathLeavesNothing) {
-  std::string dir = MakeTempDir();
-  std::string blocked = dir + "/taken.webp";
+  TempDir temp;
+  std::string blocked = temp.Path("taken.webp");
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a directory cannot be renamed over
-  ProgramResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
+  ChildResult taken = RunEllipse({"--headless", "--frames", "5", "--export", blocked}, "0.5\n");
   EXPECT_EQ(taken.status, kExportFailedStatus);
   EXPECT_NE(taken.err.find(blocked), std::string::npos) << taken.err;
-  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"taken.webp"}) << "no temporary file left";
-  ProgramResult missing = RunEllipse(
-      {"--headless", "--frames", "5", "--export", dir + "/no/such/dir/x.WEBP"}, "0.5\n");
+  EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{"taken.webp"})
+      << "no temporary file left";
+  ChildResult missing = RunEllipse(
+      {"--headless", "--frames", "5", "--export", temp.Path("no/such/dir/x.WEBP")}, "0.5\n");
   EXPECT_EQ(missing.status, kExportFailedStatus);
   EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
 }

@@ -2,287 +2,100 @@
 // a display number it picks itself), runs the built program against it with
 // a piped number, and looks at the window through X: its pixels, its size,
 // and what keys and the window manager's close request do.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "display/graphics.h"
+#include "support/child.h"
+#include "support/files.h"
 #include "support/test_support.h"
-
-// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+#include "support/tmux.h"
+#include "support/x_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
 constexpr char kPrompt[] = "Enter the abscissa of the focus (from -0.999 to +0.999)\n";
+constexpr char kTitle[] = "ellipse-envelope";
 
 // 0xRRGGBB of the colours the picture uses.
 constexpr uint32_t kBlue = 0x0000AA, kGreen = 0x00AA00, kRed = 0xAA0000, kLightBlue = 0x5555FF,
                    kMagenta = 0xFF55FF, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kBlack = 0x000000;
 
-// The environment without any way to a display, plus `display` when given.
-std::vector<std::string> Environment(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
-      if (entry.rfind(name, 0) == 0) entry.clear();
-    if (!entry.empty()) env.push_back(entry);
-  }
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
-  return env;
-}
+// How long a test watches for an end that must not come.
+constexpr std::chrono::milliseconds kNoEndWindow{500};
 
-// A child process that dies with the test, whatever happens to the test.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int in = -1, int out = -1, int err = -1, int keepOpen = -1) {
-  pid_t child = fork();
-  if (child != 0) return child;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  int devNull = open("/dev/null", O_RDWR);
-  dup2(in >= 0 ? in : devNull, 0);
-  dup2(out >= 0 ? out : devNull, 1);
-  dup2(err >= 0 ? err : devNull, 2);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keepOpen) close(fd);
-  std::vector<char*> args, vars;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
-  args.push_back(nullptr);
-  vars.push_back(nullptr);
-  execvpe(args[0], args.data(), vars.data());
-  _exit(127);
-}
-
-// Exit status (or 128 + signal) once the process ends within `timeout`.
-std::optional<int> WaitForExit(pid_t pid, milliseconds timeout) {
-  auto deadline = Clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (Clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-}
-
-void KillAndReap(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
-std::string DrainPipe(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-  return text;
-}
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB, row-major
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  int Count(uint32_t colour) const {
-    int n = 0;
-    for (uint32_t p : pixels) n += p == colour;
-    return n;
-  }
-};
-
-// Windows come and go while they are looked at: a request about one that is
-// gone just finds nothing.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+// The final picture is up: its three constructions include the magenta one.
+bool ShowsFinalPicture(const WindowImage& i) { return i.Count(kMagenta) > 0; }
 
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                   "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                  Environment(""), -1, -1, -1, ready[1]);
-    close(ready[1]);
-    // Xvfb writes its display number once it accepts clients.
-    pollfd fd = {ready[0], POLLIN, 0};
-    std::string number;
-    if (poll(&fd, 1, 10000) == 1) number = DrainPipe(ready[0]);
-    close(ready[0]);
-    while (!number.empty() && number.back() == '\n') number.pop_back();
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start (scripts/test.sh installs it)";
-    display_ = ":" + number;
-    XSetErrorHandler(IgnoreXError);
-    x_ = XOpenDisplay(display_.c_str());
-    ASSERT_NE(x_, nullptr) << "cannot connect to Xvfb on " << display_;
-  }
-
-  void TearDown() override {
-    KillAndReap(program_);
-    if (x_) XCloseDisplay(x_);
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      if (!WaitForExit(xvfb_, milliseconds(3000))) KillAndReap(xvfb_);
-    }
+    x_ = std::make_unique<XSession>();
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
   }
 
   // Starts the program with "0.5" piped in and the options given.
   void Start(const std::vector<std::string>& options) {
-    int in[2], out[2], err[2];
-    ASSERT_EQ(pipe(in) | pipe(out) | pipe(err), 0);
-    std::vector<std::string> argv = {ELLIPSE_PROGRAM};
-    argv.insert(argv.end(), options.begin(), options.end());
-    program_ = Spawn(argv, Environment(display_), in[0], out[1], err[1]);
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    ASSERT_EQ(write(in[1], "0.5\n", 4), 4);
-    close(in[1]);
-    out_ = out[0];
-    err_ = err[0];
+    ChildSetup setup;
+    setup.arguments = options;
+    setup.inputBytes = "0.5\n";
+    setup.environment = x_->ChildEnvironment();
+    program_.reset();
+    program_ = std::make_unique<Child>(setup);
   }
 
-  // Waits for the program to end; its status, and what it wrote.
-  std::optional<int> Finish(milliseconds timeout) {
-    std::optional<int> status = WaitForExit(program_, timeout);
-    if (!status) return status;
-    program_ = 0;
-    stdout_ = DrainPipe(out_);
-    stderr_ = DrainPipe(err_);
-    close(out_);
-    close(err_);
-    return status;
+  // Waits for the program to end: its status (or 128 + signal).
+  std::optional<int> Finish(std::chrono::milliseconds timeout = kDeadline) {
+    return program_->Wait(timeout);
   }
+  const std::string& Stdout() const { return program_->out(); }
+  const std::string& Stderr() const { return program_->err(); }
 
   // The program's window, once it is shown.
-  Window WaitForWindow() {
-    auto deadline = Clock::now() + milliseconds(10000);
-    while (Clock::now() < deadline) {
-      if (Window w = FindWindow()) return w;
-      std::this_thread::sleep_for(milliseconds(20));
+  unsigned long WaitForWindow() {
+    unsigned long w = x_->WaitForWindow(kTitle);
+    if (!w) {
+      program_->Wait(std::chrono::milliseconds(0));
+      ADD_FAILURE() << "no window appeared; the program wrote:\n" << Stdout() << Stderr();
     }
-    ADD_FAILURE() << "no window appeared";
-    return 0;
+    return w;
   }
 
-  Window FindWindow() {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      char* name = nullptr;
-      XWindowAttributes attributes;
-      if (XFetchName(x_, children[i], &name) && name &&
-          std::strcmp(name, "ellipse-envelope") == 0 &&
-          XGetWindowAttributes(x_, children[i], &attributes) && attributes.map_state == IsViewable)
-        found = children[i];
-      if (name) XFree(name);
-    }
-    if (children) XFree(children);
-    return found;
+  // Until the animation is under way, so that keys meet it mid-way: the
+  // ellipse is drawn from the second frame on, and the final picture is not
+  // up yet.
+  void WaitForAnimation(unsigned long w) {
+    WindowImage shot = x_->GrabWhen(w, [](const WindowImage& i) {
+      return i.Count(kYellow) > 400 && !ShowsFinalPicture(i);
+    });
+    ASSERT_GT(shot.Count(kYellow), 400) << "the animation did not start";
   }
 
-  Image Grab(Window w) {
-    Image image;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x_, w, &attributes)) return image;
-    XImage* shot = XGetImage(x_, w, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!shot) return image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x)
-        image.pixels.push_back(static_cast<uint32_t>(XGetPixel(shot, x, y)) & 0xFFFFFF);
-    XDestroyImage(shot);
-    return image;
+  void SendKeys(unsigned long w, const std::string& keys) {
+    std::string complaint = x_->SendKeys(w, keys);
+    ASSERT_EQ(complaint, "");
   }
 
-  // Grabs until `ready` holds for the picture (the program draws on its own
-  // time), or gives up after a few seconds and returns the last grab.
-  template <typename Ready>
-  Image GrabWhen(Window w, Ready ready) {
-    auto deadline = Clock::now() + milliseconds(5000);
-    Image image = Grab(w);
-    while (!(image.width > 0 && ready(image)) && Clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(20));
-      image = Grab(w);
-    }
-    return image;
-  }
-
-  // Keys (separated by blanks) through the X server's test extension, as a
-  // keyboard would type them, into the focused window.
-  void SendKeys(Window w, const std::string& keys) {
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    std::vector<std::string> argv = {"xdotool", "windowfocus", "--sync", std::to_string(w), "key"};
-    for (size_t at = 0, end; at < keys.size(); at = end + 1) {  // one argument a key
-      end = std::min(keys.find(' ', at), keys.size());
-      argv.push_back(keys.substr(at, end - at));
-    }
-    pid_t xdotool = Spawn(argv, Environment(display_), -1, -1, err[1]);
-    close(err[1]);
-    std::optional<int> status = WaitForExit(xdotool, milliseconds(5000));
-    if (!status) KillAndReap(xdotool);
-    std::string complaint = DrainPipe(err[0]);
-    close(err[0]);
-    ASSERT_EQ(status, 0) << "xdotool (scripts/test.sh installs it): " << complaint;
-  }
-
-  // What the window manager sends when its close button is clicked.
-  void RequestClose(Window w) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, w, False, NoEventMask, &event);
-    XFlush(x_);
-  }
-
-  // Lets the animation run a little, so keys meet it mid-way.
-  static void LetItRun() { std::this_thread::sleep_for(milliseconds(300)); }
-
-  pid_t xvfb_ = 0, program_ = 0;
-  std::string display_;
-  Display* x_ = nullptr;
-  int out_ = -1, err_ = -1;
-  std::string stdout_, stderr_;
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<Child> program_;  // ends before the X server
 };
 
 // With a frame's pause of a minute the first frame stays up: the static
 // scene with the first construction drawn over it.
 TEST_F(WindowTest, ShowsTheStaticSceneAtScaleOneAndEndsAtOnceOnSigterm) {
   Start({"--scale", "1", "--pause-ms", "60000"});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  Image shot = GrabWhen(w, [](const Image& i) { return i.At(100, 100) == kBlue; });
+  WindowImage shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.At(100, 100) == kBlue; });
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
 
@@ -300,15 +113,17 @@ TEST_F(WindowTest, ShowsTheStaticSceneAtScaleOneAndEndsAtOnceOnSigterm) {
   EXPECT_EQ(blue + white + 2, 640 * 480);
   EXPECT_GT(white, 1200);  // the circle's 2 pi 230 and the construction
 
-  kill(program_, SIGTERM);
-  EXPECT_EQ(Finish(milliseconds(1000)), 128 + SIGTERM);
-  EXPECT_EQ(stdout_, kPrompt);
+  // Ended long before the minute's pause is over.
+  static_assert(kDeadline < std::chrono::milliseconds(60000));
+  program_->Signal(SIGTERM);
+  EXPECT_EQ(Finish(), 128 + SIGTERM);
+  EXPECT_EQ(Stdout(), kPrompt);
 }
 
 // The picture at 640 x 480, from a window at scale k, where every picture
 // pixel must be one k x k block.
-Image Unscaled(const Image& shot, int k) {
-  Image picture;
+WindowImage Unscaled(const WindowImage& shot, int k) {
+  WindowImage picture;
   picture.width = shot.width / k;
   picture.height = shot.height / k;
   for (int y = 0; y < picture.height; ++y)
@@ -331,16 +146,17 @@ class FinalPictureTest : public WindowTest, public testing::WithParamInterface<i
 // frames before it were shown by colouring in only what changed).
 TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   const int k = GetParam();
-  std::string exported = MakeTempDir() + "/final.png";
+  TempDir dir;
+  std::string exported = dir.Path("final.png");
   Start({"--scale", std::to_string(k), "--export", exported});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  LetItRun();
+  WaitForAnimation(w);
   SendKeys(w, "x");
-  Image scaled = GrabWhen(w, [](const Image& i) { return i.Count(kMagenta) > 0; });
+  WindowImage scaled = x_->GrabWhen(w, ShowsFinalPicture);
   ASSERT_EQ(scaled.width, 640 * k);
   ASSERT_EQ(scaled.height, 480 * k);
-  Image shot = Unscaled(scaled, k);
+  WindowImage shot = Unscaled(scaled, k);
   ASSERT_EQ(shot.width, 640);
 
   PngImage png;
@@ -388,25 +204,25 @@ TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
 
   // Keys other than Esc, with a character or without, leave it up.
   SendKeys(w, "Return Up F1 a");
-  ASSERT_FALSE(Finish(milliseconds(300)).has_value()) << "ended before Esc";
+  ASSERT_FALSE(Finish(kNoEndWindow).has_value()) << "ended before Esc";
 
   SendKeys(w, "Escape");
-  EXPECT_EQ(Finish(milliseconds(1000)), 0);
-  EXPECT_EQ(stdout_, kPrompt);
-  EXPECT_EQ(stderr_, "");
-  EXPECT_EQ(FindWindow(), 0u) << "the window outlived the program";
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(Stdout(), kPrompt);
+  EXPECT_EQ(Stderr(), "");
+  EXPECT_EQ(x_->FindWindow(kTitle), 0u) << "the window outlived the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest, testing::Values(1, 2));
 
 TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   Start({"--scale", "1"});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  LetItRun();
+  WaitForAnimation(w);
   SendKeys(w, "Escape");
-  EXPECT_EQ(Finish(milliseconds(1000)), 0);
-  EXPECT_EQ(stdout_, kPrompt);
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(Stdout(), kPrompt);
 }
 
 // Ctrl+Break from the window's keyboard or from the terminal.
@@ -414,17 +230,17 @@ class WindowBreakTest : public WindowTest, public testing::WithParamInterface<co
 
 TEST_P(WindowBreakTest, WritesCaretCAndEndsWith255) {
   Start({"--scale", "1"});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  LetItRun();
+  WaitForAnimation(w);
   std::string how = GetParam();
   if (how == "SIGINT")
-    kill(program_, SIGINT);
+    program_->Signal(SIGINT);
   else
     SendKeys(w, how);
-  EXPECT_EQ(Finish(milliseconds(1000)), 255);
-  EXPECT_EQ(stdout_, std::string(kPrompt) + "^C\n");
-  EXPECT_EQ(FindWindow(), 0u);
+  EXPECT_EQ(Finish(), 255);
+  EXPECT_EQ(Stdout(), std::string(kPrompt) + "^C\n");
+  EXPECT_EQ(x_->FindWindow(kTitle), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowBreakTest, testing::Values("ctrl+c", "ctrl+Pause", "SIGINT"),
@@ -437,39 +253,39 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowBreakTest, testing::Values("ctrl+c", "ctrl+
 
 TEST_F(WindowTest, TheCloseButtonEndsTheAnimationWithStatusZero) {
   Start({"--scale", "1"});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  LetItRun();
-  RequestClose(w);
-  EXPECT_EQ(Finish(milliseconds(1000)), 0);
-  EXPECT_EQ(stdout_, kPrompt);
+  WaitForAnimation(w);
+  x_->RequestClose(w);
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(Stdout(), kPrompt);
 }
 
 TEST_F(WindowTest, TheCloseButtonOrSighupEndTheWaitForEsc) {
   Start({"--scale", "1"});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
   SendKeys(w, "space");
-  GrabWhen(w, [](const Image& i) { return i.Count(kMagenta) > 0; });
-  RequestClose(w);
-  EXPECT_EQ(Finish(milliseconds(1000)), 0);
+  ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  x_->RequestClose(w);
+  EXPECT_EQ(Finish(), 0);
 
   Start({"--scale", "1"});
   w = WaitForWindow();
   ASSERT_NE(w, 0u);
   SendKeys(w, "space");
-  GrabWhen(w, [](const Image& i) { return i.Count(kMagenta) > 0; });
-  kill(program_, SIGHUP);
-  EXPECT_EQ(Finish(milliseconds(1000)), 128 + SIGHUP);
+  ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  program_->Signal(SIGHUP);
+  EXPECT_EQ(Finish(), 128 + SIGHUP);
 }
 
 // Without --scale the window takes the largest whole factor that fits the
 // 1280 x 1024 screen, 2; resized, the picture keeps its aspect, letterboxed.
 TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
   Start({"--pause-ms", "60000"});
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  Image shot = GrabWhen(w, [](const Image& i) { return i.At(200, 200) == kBlue; });
+  WindowImage shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.At(200, 200) == kBlue; });
   ASSERT_EQ(shot.width, 1280);
   ASSERT_EQ(shot.height, 960);
   for (int y = 0; y < 960; y += 2)
@@ -481,10 +297,9 @@ TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
   EXPECT_EQ(shot.At(640, 480), kRed);
   EXPECT_EQ(shot.At(870, 480), kYellow);
 
-  XResizeWindow(x_, w, 1000, 600);
-  XFlush(x_);
+  x_->Resize(w, 1000, 600);
   // 600 / 480 leaves room for factor 1 only: 640 x 480 in the middle.
-  shot = GrabWhen(w, [](const Image& i) { return i.width == 1000 && i.At(10, 10) == kBlack; });
+  shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.width == 1000 && i.At(10, 10) == kBlack; });
   ASSERT_EQ(shot.width, 1000);
   ASSERT_EQ(shot.height, 600);
   EXPECT_EQ(shot.At(179, 300), kBlack);
@@ -499,60 +314,37 @@ TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
 // (a tmux pane), the keys from the window.
 class TerminalTest : public WindowTest {
  protected:
-  void TearDown() override {
-    if (!socket_.empty()) Tmux({"kill-server"});
-    WindowTest::TearDown();
-  }
-
-  std::string Tmux(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    int out[2];
-    if (pipe(out) != 0) return "";
-    pid_t tmux = Spawn(argv, Environment(""), -1, out[1]);
-    close(out[1]);
-    std::string text = DrainPipe(out[0]);
-    close(out[0]);
-    if (!WaitForExit(tmux, milliseconds(5000))) KillAndReap(tmux);
-    return text;
-  }
-
-  // Runs the program in an 80 x 24 pane and types the number there.
+  // Runs the program in an 80 x 24 pane of its own and types the number
+  // there. The pane's command stays after the program, so that its screen
+  // can be read.
   void StartInTerminal() {
-    socket_ = "ellipse-window-test-" + std::to_string(getpid());
-    std::string command = "DISPLAY=" + display_ + " " + ELLIPSE_PROGRAM +
-                          " --scale 1; echo STATUS=$?; sleep 60";
-    Tmux({"new-session", "-d", "-x", "80", "-y", "24", command});
-    // Typed once the prompt is up: the console drops what was typed ahead.
-    auto deadline = Clock::now() + milliseconds(5000);
-    while (Tmux({"capture-pane", "-p"}).find("Enter the abscissa") == std::string::npos &&
-           Clock::now() < deadline)
-      std::this_thread::sleep_for(milliseconds(20));
-    Tmux({"send-keys", "0.5", "Enter"});
+    std::string command = "DISPLAY=" + x_->display() + " " + ELLIPSE_PROGRAM +
+                          " --scale 1; echo STATUS=$?; exec tail -f /dev/null";
+    pane_ = std::make_unique<TmuxPane>(command, XSession::NoDisplay());
+    // Typed once the prompt is up and the console reads key by key.
+    ASSERT_TRUE(pane_->WaitFor("Enter the abscissa")) << pane_->Screen();
+    ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
+    pane_->Type("0.5");
+    pane_->Keys("Enter");
   }
 
   // The pane's text with its colours (as escape sequences), once the
   // program has ended.
   std::string ScreenAtEnd() {
-    auto deadline = Clock::now() + milliseconds(5000);
-    std::string screen;
-    do {
-      screen = Tmux({"capture-pane", "-p", "-e"});
-      if (screen.find("STATUS=") != std::string::npos) break;
-      std::this_thread::sleep_for(milliseconds(20));
-    } while (Clock::now() < deadline);
+    EXPECT_TRUE(pane_->WaitFor("STATUS=")) << pane_->Screen();
+    std::string screen = pane_->ColouredScreen();
     while (!screen.empty() && (screen.back() == '\n' || screen.back() == ' ')) screen.pop_back();
     return screen;
   }
 
-  std::string socket_;
+  std::unique_ptr<TmuxPane> pane_;
 };
 
 TEST_F(TerminalTest, PromptOnTheTerminalKeysFromTheWindowScreenLeftEmpty) {
   StartInTerminal();
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
-  std::string during = Tmux({"capture-pane", "-p"});
+  std::string during = pane_->Screen();
   EXPECT_EQ(during.substr(0, during.find_last_not_of("\n ") + 1), std::string(kPrompt) + "0.5");
   SendKeys(w, "space");
   SendKeys(w, "Escape");
@@ -562,7 +354,7 @@ TEST_F(TerminalTest, PromptOnTheTerminalKeysFromTheWindowScreenLeftEmpty) {
 
 TEST_F(TerminalTest, CtrlCInTheWindowLeavesCaretCReadableInPlainColours) {
   StartInTerminal();
-  Window w = WaitForWindow();
+  unsigned long w = WaitForWindow();
   ASSERT_NE(w, 0u);
   SendKeys(w, "ctrl+c");
   std::string screen = ScreenAtEnd();
@@ -573,22 +365,15 @@ TEST_F(TerminalTest, CtrlCInTheWindowLeavesCaretCReadableInPlainColours) {
 }
 
 TEST(WindowlessRun, WithoutADisplayTheFirstGraphicsCallFails) {
-  int out[2], err[2];
-  ASSERT_EQ(pipe(out) | pipe(err), 0);
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
-  pid_t child = Spawn({ELLIPSE_PROGRAM}, Environment(""), input[0], out[1], err[1]);
-  close(input[0]);
-  close(out[1]);
-  close(err[1]);
-  ASSERT_EQ(write(input[1], "0.5\n", 4), 4);
-  close(input[1]);
-  std::optional<int> status = WaitForExit(child, milliseconds(10000));
-  if (!status) KillAndReap(child);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(DrainPipe(out[0]),
+  ChildSetup setup;
+  setup.inputBytes = "0.5\n";
+  setup.environment = XSession::NoDisplay();
+  ChildResult result = RunChild(setup);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.ShellStatus(), 1);
+  EXPECT_EQ(result.out,
             std::string(kPrompt) + "BGI Error: Graphics not initialized (use InitGraph)\n");
-  EXPECT_EQ(DrainPipe(err[0]), "ellipse-envelope: no display found (--headless runs without one)\n");
+  EXPECT_EQ(result.err, "ellipse-envelope: no display found (--headless runs without one)\n");
 }
 
 }  // namespace

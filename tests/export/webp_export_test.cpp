@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "support/files.h"
 #include "support/test_support.h"
 #include "support/webp_frames.h"
 
@@ -14,7 +15,8 @@ namespace {
 // A frame that shows nothing new still takes its place and its time, and a
 // change whose rectangle starts in an odd column and row lands where it is.
 TEST(WebpRecorder, UnchangedAndOddPlacedFramesKeepTheirPlace) {
-  std::string path = MakeTempDir() + "/still.webp";
+  TempDir temp;
+  std::string path = temp.Path("still.webp");
   OpenScene(0.5L);
   std::unique_ptr<SurfaceRecorder> recorder = MakeWebpRecorder(path);
   recorder->OnDelay(CurrentRaster(), 0);

@@ -1,10 +1,8 @@
 #include "support/test_support.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "control/control.h"
@@ -79,11 +77,4 @@ bool ReadPalettePng(const std::string& path, PngImage& image) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return true;
-}
-
-std::string MakeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ellipse-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
-  return pattern;
 }

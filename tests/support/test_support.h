@@ -30,6 +30,3 @@ struct PngImage {
 
 // Reads an 8-bit palette PNG; false when the file is missing or not one.
 bool ReadPalettePng(const std::string& path, PngImage& image);
-
-// A fresh directory under the test temp folder.
-std::string MakeTempDir();

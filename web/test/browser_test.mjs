@@ -1,17 +1,21 @@
-// Drives the web page in headless Chromium: the prompt, a run with frames
-// advancing, the final picture (checked against the native program's PNG
-// pixel for pixel), saving it, Esc back to the prompt, the refused entry and
-// the run-time stops, the line editing and the pause setting.
+// Drives the web page in headless Chromium. On the desktop: the prompt, a
+// run with frames advancing, the final picture (checked against the native
+// program's PNG pixel for pixel), saving it, Esc back to the prompt, the
+// refused entry and the run-time stops, the line editing and the pause
+// setting. At device scales 1 to 3, and on an emulated phone and tablet
+// (touch): the picture crisp on screen at the largest whole scale that fits,
+// nothing scrolling sideways, entry and keys by touch.
 //
-// usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM
+// usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
+// (GROUP: desktop, deviceScales, phone, tablet or narrow; all when none)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { decodePng } from './png.mjs';
 
-const [pageDir, nativeProgram] = process.argv.slice(2);
+const [pageDir, nativeProgram, ...only] = process.argv.slice(2);
 if (!pageDir || !nativeProgram) {
   console.error('usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM');
   process.exit(2);
@@ -21,48 +25,6 @@ let failures = 0;
 function check(condition, what) {
   console.log(`${condition ? 'ok  ' : 'FAIL'} ${what}`);
   if (!condition) failures++;
-}
-
-// ---- PNG decoding (8-bit palette or RGB(A), not interlaced) -------------
-function decodePng(bytes) {
-  let at = 8, width = 0, height = 0, type = 0, palette = null;
-  const idat = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const name = bytes.toString('latin1', at + 4, at + 8);
-    const data = bytes.subarray(at + 8, at + 8 + length);
-    if (name === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error('unsupported PNG');
-      type = data[9];
-    } else if (name === 'PLTE') palette = data;
-    else if (name === 'IDAT') idat.push(data);
-    at += 12 + length;
-  }
-  const channels = { 3: 1, 2: 3, 6: 4 }[type];
-  const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; ++x) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? rows[y * stride + x - channels] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + x] = (v + predictor) & 255;
-    }
-  }
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0; i < width * height; ++i) {
-    for (let k = 0; k < 3; ++k) {
-      rgb[3 * i + k] = type === 3 ? palette[3 * rows[i] + k] : rows[i * channels + k];
-    }
-  }
-  return { width, height, rgb };
 }
 
 function nativePicture(entry, frames) {
@@ -78,14 +40,10 @@ function nativePicture(entry, frames) {
 }
 
 // ---- The page ------------------------------------------------------------
+// The canvas's own pixels (as a PNG, which carries them exactly and fast).
 async function canvasRgb(page) {
-  const data = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-  });
-  const rgb = Buffer.alloc(640 * 480 * 3);
-  for (let i = 0; i < 640 * 480; ++i) for (let k = 0; k < 3; ++k) rgb[3 * i + k] = data[4 * i + k];
-  return rgb;
+  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+  return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')).rgb;
 }
 
 function countColour(rgb, colour, x0 = 0, y0 = 0, x1 = 640, y1 = 480) {
@@ -132,6 +90,419 @@ async function typeLine(page, text) {
   await page.keyboard.press('Enter');
 }
 
+// ---- The picture on screen ----------------------------------------------
+// Where the canvas is and how many device pixels each picture pixel covers.
+const layout = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen').getBoundingClientRect();
+  const stage = document.getElementById('stage').getBoundingClientRect();
+  return { left: c.left, top: c.top, width: c.width, right: c.right, stageBottom: stage.bottom,
+    ratio: devicePixelRatio, clientWidth: document.documentElement.clientWidth, innerHeight,
+    scrollWidth: document.documentElement.scrollWidth };
+});
+
+// Judges crispness from a screenshot in device pixels: the canvas covers a
+// whole number k of device pixels per picture pixel, starting on a device
+// pixel, each k x k block one colour, the picture's, with nothing of the
+// picture spilling beyond it. Returns k.
+async function checkCrisp(page, what) {
+  const shot = decodePng(await page.screenshot());
+  const at = await layout(page);
+  const picture = await canvasRgb(page);
+  const k = Math.round(at.width * at.ratio / 640);
+  const left = Math.round(at.left * at.ratio), top = Math.round(at.top * at.ratio);
+  let wrong = 0;
+  if (k < 1 || Math.abs(at.width * at.ratio - 640 * k) > 0.05 || Math.abs(at.left * at.ratio - left) > 0.05 ||
+      Math.abs(at.top * at.ratio - top) > 0.05 || left < 1 || top < 1 || left + 640 * k >= shot.width ||
+      top + 480 * k > shot.height) {
+    check(false, `${what}: the picture at ${k} device pixels per pixel on whole device pixels (${JSON.stringify(at)})`);
+    return k;
+  }
+  for (let y = 0; y < 480 * k; ++y) {
+    for (let x = -1; x <= 640 * k; ++x) {
+      const s = 3 * ((top + y) * shot.width + left + x);
+      const outside = x < 0 || x === 640 * k;
+      const p = 3 * (Math.floor(y / k) * 640 + Math.floor(x / k));
+      const want = outside ? [0, 0, 0] : [picture[p], picture[p + 1], picture[p + 2]];
+      if (shot.rgb[s] !== want[0] || shot.rgb[s + 1] !== want[1] || shot.rgb[s + 2] !== want[2]) wrong++;
+    }
+  }
+  check(wrong === 0, `${what}: every picture pixel is a ${k} x ${k} block of its own colour on screen ` +
+    `(${wrong} device pixels differ, device scale ${at.ratio})`);
+  return k;
+}
+
+// No horizontal scrolling, and what is shown lies inside the page's width.
+async function checkFits(page, what) {
+  const seen = await page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const shown = [...document.querySelectorAll('#console, #screen, #bar button')]
+      .map((e) => e.getBoundingClientRect()).filter((r) => r.width > 0);
+    return { width, scrollWidth: document.documentElement.scrollWidth, shown: shown.length,
+      outside: shown.filter((r) => r.left < 0 || r.right > width + 0.01).length };
+  });
+  check(seen.scrollWidth <= seen.width && seen.outside === 0 && seen.shown >= 3,
+    `${what}: no horizontal scrolling (${seen.scrollWidth} of ${seen.width} px wide), nothing cut off`);
+}
+
+// The scale is the largest whole one that fits: one device pixel more per
+// picture pixel would make the picture wider than the page or push the
+// buttons below the bottom.
+async function checkLargest(page, k, what) {
+  const at = await layout(page);
+  const fits = at.right <= at.clientWidth && (k === 1 || at.stageBottom <= at.innerHeight + 0.01);
+  const larger = at.width + 640 / at.ratio > at.clientWidth || at.stageBottom + 480 / at.ratio > at.innerHeight;
+  check(fits && larger, `${what}: ${k} device pixels per pixel is the largest scale that fits ` +
+    `(${at.clientWidth} x ${at.innerHeight} CSS px at device scale ${at.ratio})`);
+}
+
+const consoleLine = (page) => page.evaluate(() => {
+  const lines = document.getElementById('console').textContent.split('\n');
+  return lines[lines.length - 1].replace(/_$/, '');  // less the cursor
+});
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+const keysTaken = (page) => page.evaluate(() => Number(document.body.dataset.keysTaken));
+
+async function tapConsole(page) {
+  const box = await page.locator('#console').boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+async function finalMatchesNative(page, entry, what) {
+  const at = await frames(page);
+  const diff = differences(await canvasRgb(page), nativePicture(entry, at).rgb);
+  check(diff === 0, `${what}: the final picture after ${at} frames is the native PNG (${diff} pixels differ)`);
+}
+
+const touchDevice = (width, height, deviceScaleFactor) =>
+  ({ viewport: { width, height }, deviceScaleFactor, hasTouch: true, isMobile: true });
+
+// ---- Desktop -------------------------------------------------------------
+async function desktop(browser, origin, track) {
+  const context = track(await browser.newContext({ acceptDownloads: true }));
+  const page = await context.newPage();
+  watch(page);
+
+  // The prompt, in light cyan on blue.
+  await page.goto(`${origin}/index.html`);
+  await waitPhase(page, 'console');
+  await waitFor(page, (p) => document.getElementById('console').textContent.includes(p), PROMPT, 'the prompt');
+  const colours = await page.evaluate(() => {
+    const box = document.getElementById('console');
+    return [getComputedStyle(box).backgroundColor, getComputedStyle(box.querySelector('span')).color];
+  });
+  check(colours[0] === 'rgb(0, 0, 170)' && colours[1] === 'rgb(85, 255, 255)', `prompt colours ${colours}`);
+
+  // A run: frames advance, a key freezes the final picture.
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  await waitFor(page, () => Number(document.body.dataset.frames) >= 5, null, 'the first frames');
+  const before = await frames(page);
+  await page.waitForTimeout(300);
+  const after = await frames(page);
+  check(after > before, `frames advance (${before} -> ${after})`);
+  await page.keyboard.press('x');
+  await waitPhase(page, 'final');
+  const stoppedAt = await frames(page);
+  const named = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { role: c.getAttribute('role'), label: c.getAttribute('aria-label') || '' };
+  });
+  check(named.role === 'img' && /ellipse/.test(named.label) && /Esc/.test(named.label),
+    `the final picture has a text alternative: "${named.label}"`);
+  const picture = await canvasRgb(page);
+  check(countColour(picture, RED) > 200, `the red chord is drawn (${countColour(picture, RED)} pixels)`);
+  check(countColour(picture, YELLOW, 0, 0, 24, 8) > 10, 'the "esc" text at the top left');
+  check(countColour(picture, YELLOW, 315, 245, 331, 253) > 10, 'the F1 label at (315, 245)');
+  check(countColour(picture, YELLOW, 430, 245, 446, 253) > 10, 'the F2 label at (430, 245)');
+  const native = nativePicture('0.5', stoppedAt);
+  check(differences(picture, native.rgb) === 0,
+    `the final picture after ${stoppedAt} frames is the native one (${differences(picture, native.rgb)} pixels differ)`);
+
+  // S saves the picture as a PNG.
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('s')]);
+  const saved = decodePng(readFileSync(await download.path()));
+  check(download.suggestedFilename() === 'ellipse-envelope.png' && saved.width === 640 && saved.height === 480 &&
+    differences(saved.rgb, picture) === 0, `S saves the picture (${download.suggestedFilename()})`);
+
+  const [clicked] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save')]);
+  check(differences(decodePng(readFileSync(await clicked.path())).rgb, picture) === 0, 'the Save PNG button saves it');
+  const scale = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.getBoundingClientRect().width / 640, c.getBoundingClientRect().height / 480,
+      getComputedStyle(c).imageRendering];
+  });
+  check(Number.isInteger(scale[0]) && scale[0] >= 1 && scale[0] === scale[1] && scale[2] === 'pixelated',
+    `the canvas is scaled by a whole factor, pixelated (${scale})`);
+
+  // Esc brings the prompt back; the next entries are refused or stopped.
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+  check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after Esc');
+  check(await page.evaluate(() => document.body.dataset.status === '0'), 'the run ended with status 0');
+  await typeLine(page, '2');
+  await waitRuns(page, 2);
+  check((await messageText(page)).includes('the focus must lie strictly between -1 and +1'),
+    `the refusal of 2 is shown: "${await messageText(page)}"`);
+  await typeLine(page, 'abc');
+  await waitRuns(page, 3);
+  check(/^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/.test(await messageText(page)),
+    `abc is run-time error 106: "${await messageText(page)}"`);
+  await typeLine(page, '2e38');
+  await waitRuns(page, 4);
+  check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 is run-time error 205: "${await messageText(page)}"`);
+  check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after the stops');
+
+  // Line editing (Esc clears the line, Backspace one character, an empty
+  // line is skipped) and a fixed number of frames: the picture after 157
+  // frames is the native one.
+  const fixed = await context.newPage();
+  await fixed.goto(`${origin}/index.html?frames=157&pause=0`);
+  await waitPhase(fixed, 'console');
+  await fixed.keyboard.type('xyz');
+  await fixed.keyboard.press('Escape');
+  await fixed.keyboard.press('Enter');
+  await fixed.keyboard.type('0.59');
+  await fixed.keyboard.press('Backspace');
+  await fixed.keyboard.press('Enter');
+  await waitFor(fixed, (text) => document.getElementById('console').textContent.startsWith(text),
+    `${PROMPT}\n\n0.5\n`, 'the typed lines echoed as edited');
+  check((await consoleText(fixed)).startsWith(`${PROMPT}\n\n0.5\n`),
+    `the typed lines are echoed as edited: ${JSON.stringify(await consoleText(fixed))}`);
+  await waitPhase(fixed, 'final');
+  check(await frames(fixed) === 157, `the picture is frozen after 157 frames (${await frames(fixed)})`);
+  const fixedPicture = await canvasRgb(fixed);
+  const native157 = nativePicture('0.5', 157);
+  check(differences(fixedPicture, native157.rgb) === 0,
+    `the canvas after 157 frames is the native PNG pixel for pixel (${differences(fixedPicture, native157.rgb)} differ)`);
+  await fixed.close();
+
+  // ?pause=MS sets the frame's pause: 400 ms frames are slow.
+  const slow = await context.newPage();
+  await slow.goto(`${origin}/index.html?pause=400`);
+  await waitPhase(slow, 'console');
+  await typeLine(slow, '-0.3');
+  await waitFor(slow, () => Number(document.body.dataset.frames) >= 1, null, 'the first slow frame');
+  const slowStart = await frames(slow);
+  await slow.waitForTimeout(1000);
+  const slowEnd = await frames(slow);
+  check(slowEnd - slowStart <= 3, `?pause=400 gives at most 3 frames a second (${slowEnd - slowStart})`);
+  await slow.close();
+  await context.close();
+}
+
+// Desktop windows at device scales 1, 1.5, 2 and 3: the picture at the
+// largest whole number of device pixels that fits, crisp; by keyboard alone
+// Tab reaches the Esc button, which shows its focus and ends the picture.
+async function deviceScales(browser, origin, track) {
+  for (const ratio of [1, 1.5, 2, 3]) {
+    const context = track(await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: ratio }));
+    const page = await context.newPage();
+    watch(page);
+    await page.goto(`${origin}/index.html?frames=40&pause=0`);
+    await waitPhase(page, 'console');
+    if (ratio === 2) {
+      // A click on the console, then the keyboard: the typed line's element
+      // takes the keys, Esc still clears the line through the editor.
+      await page.click('#textscreen');
+      await page.keyboard.type('xyz');
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the keys taken');
+      check((await focused(page)) === 'typed' && (await consoleLine(page)) === '' &&
+        (await page.evaluate(() => document.getElementById('typed').value)) === '',
+        'typed into the clicked console, Esc clears the console line and the element');
+    }
+    await typeLine(page, '0.3');
+    await waitPhase(page, 'final');
+    const k = await checkCrisp(page, `desktop at device scale ${ratio}`);
+    await checkLargest(page, k, `desktop at device scale ${ratio}`);
+    if (ratio === 1) {
+      // A change of device scale alone (zoom, another monitor) re-fits too.
+      // (The browser's own screenshots reset it, so it is judged by layout.)
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 2, mobile: false });
+      await waitFor(page, (old) => devicePixelRatio === 2 &&
+        document.getElementById('screen').getBoundingClientRect().width !== old, k * 640, 'the re-fit at scale 2');
+      const at = await layout(page);
+      const zoomed = at.width * at.ratio / 640;
+      check(Number.isInteger(zoomed), `changed to device scale 2: ${zoomed} device pixels per pixel`);
+      await checkLargest(page, zoomed, 'changed to device scale 2');
+      await cdp.send('Emulation.clearDeviceMetricsOverride');
+      await waitFor(page, () => devicePixelRatio === 1, null, 'device scale 1 again');
+    }
+    await finalMatchesNative(page, '0.3', `desktop at device scale ${ratio}`);
+    if (ratio === 1) {
+      for (let i = 0; i < 4 && (await focused(page)) !== 'esc'; ++i) await page.keyboard.press('Tab');
+      const ring = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+      check((await focused(page)) === 'esc' && ring !== 'none', `Tab reaches the Esc button, its focus shown (${ring})`);
+      await page.keyboard.press('Enter');
+      await waitRuns(page, 1);
+      check((await consoleText(page)).startsWith(PROMPT) && (await page.evaluate(() => document.body.dataset.status)) === '0',
+        'Enter on the Esc button ends the picture: the prompt is back');
+    }
+    await context.close();
+  }
+}
+
+// ---- Phone ---------------------------------------------------------------
+// 390 x 844 at device scale 3, by touch: a tap on the console opens the
+// typed line's element; text inserted and Backspace from an on-screen
+// keyboard, and its Enter, go through the program's line editor; a tap on
+// the picture freezes it, a tap on the final picture does not end it, the
+// Esc button does; a rotation re-fits the picture.
+async function phone(browser, origin, track) {
+  const context = track(await browser.newContext({ ...touchDevice(390, 844, 3), acceptDownloads: true }));
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html`);
+  await waitPhase(page, 'console');
+  await waitFor(page, (p) => document.getElementById('console').textContent.includes(p), PROMPT, 'the prompt');
+  check(await page.evaluate(() => innerWidth) === 390, 'the phone lays the page out at its own width');
+  await checkFits(page, 'phone, prompt');
+  const names = await page.evaluate(() => ({
+    input: document.getElementById('typed').getAttribute('aria-label'),
+    fontSize: parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
+  }));
+  check(/abscissa/i.test(names.input) && names.fontSize >= 14,
+    `the typed line has a name, the prompt readable text (${names.fontSize} px)`);
+
+  await page.evaluate(() => {
+    window.inputTypes = [];
+    document.getElementById('typed').addEventListener('input', (event) => window.inputTypes.push(event.inputType));
+  });
+  await tapConsole(page);
+  check((await focused(page)) === 'typed', `a tap on the console focuses the typed line (${await focused(page)})`);
+
+  // A line longer than the editor takes: the element keeps what the console
+  // shows; deleting the selection takes it all back.
+  await page.keyboard.insertText('1'.repeat(130));
+  await waitFor(page, () => !ellipsePage.keyWaiting() && document.getElementById('typed').value.length === 126,
+    null, 'the typed line cut to 126 characters');
+  check((await consoleLine(page)) === '1'.repeat(126), 'the console line holds the 126 characters the editor takes');
+  await page.evaluate(() => document.getElementById('typed').select());
+  await page.keyboard.press('Backspace');
+  await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the Backspaces taken');
+  check((await consoleLine(page)) === '', `deleting the whole selection empties the console line`);
+
+  await page.keyboard.insertText('0.7');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.insertText('5');
+  await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the typed keys taken');
+  const types = await page.evaluate(() => window.inputTypes);
+  check((await consoleLine(page)) === '0.5' &&
+    JSON.stringify(types.slice(-3)) === '["insertText","deleteContentBackward","insertText"]',
+    `inserted text and deleteContentBackward show on the console line "${await consoleLine(page)}" (${types.slice(-3)})`);
+  await page.keyboard.press('Enter');
+  await waitPhase(page, 'graphics');
+  await checkFits(page, 'phone, animation');
+  await waitFor(page, () => Number(document.body.dataset.frames) >= 5, null, 'the first frames');
+  await page.tap('#screen');
+  check(await waitPhase(page, 'final'), 'a tap on the picture during the animation freezes it');
+  const k = await checkCrisp(page, 'phone');
+  await checkLargest(page, k, 'phone');
+  await finalMatchesNative(page, '0.5', 'phone');
+
+  // A plain tap on the final picture is no key: after it, a key sent as a
+  // marker is the only one taken, and the picture stays.
+  const takenBefore = await keysTaken(page);
+  await page.tap('#screen');
+  await page.keyboard.press('x');
+  await waitFor(page, (n) => !ellipsePage.keyWaiting() && Number(document.body.dataset.keysTaken) > n,
+    takenBefore, 'the marker key taken');
+  check((await keysTaken(page)) === takenBefore + 1 && (await page.evaluate(() => document.body.dataset.phase)) === 'final',
+    'a tap on the final picture does not end it');
+
+  // Rotation: the picture is re-fitted, larger, and still crisp.
+  await page.setViewportSize({ width: 844, height: 390 });
+  await waitFor(page, () => document.documentElement.clientWidth === 844 &&
+    document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio > 640, null, 'the re-fit');
+  const turned = await checkCrisp(page, 'phone turned');
+  await checkLargest(page, turned, 'phone turned');
+  await checkFits(page, 'phone turned');
+  await page.setViewportSize({ width: 390, height: 844 });
+  await waitFor(page, () => document.documentElement.clientWidth === 390, null, 'the phone upright');
+  await checkFits(page, 'phone upright again');
+
+  const escButton = page.getByRole('button', { name: /^Esc/ });
+  const saveButton = page.getByRole('button', { name: 'Save PNG' });
+  const box = await escButton.boundingBox();
+  check(await escButton.isVisible() && await saveButton.isVisible() && box.y + box.height <= 844 && box.height >= 44,
+    'the Esc and Save PNG buttons are named, visible and large enough to tap');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), saveButton.tap()]);
+  check(download.suggestedFilename() === 'ellipse-envelope.png', 'Save PNG saves the picture by touch');
+  await escButton.tap();
+  await waitRuns(page, 1);
+  check((await consoleText(page)).startsWith(PROMPT) && (await page.evaluate(() => document.body.dataset.status)) === '0',
+    'the Esc button ends the final picture: the prompt is back');
+
+  // A run-time stop shows its message at the prompt; the next picture
+  // starts without it.
+  await tapConsole(page);
+  await page.keyboard.insertText('2e38');
+  await page.keyboard.press('Enter');
+  await waitRuns(page, 2);
+  check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 by touch is run-time error 205: "${await messageText(page)}"`);
+  check((await focused(page)) === 'typed' && (await page.evaluate(() => document.getElementById('typed').value)) === '',
+    'the typed line stays open and starts empty at the new prompt');
+  await page.keyboard.insertText('-0.5');
+  await page.keyboard.press('Enter');
+  await waitPhase(page, 'graphics');
+  check((await messageText(page)) === '', `the message is cleared when the next picture starts: "${await messageText(page)}"`);
+  await context.close();
+}
+
+// ---- Tablet --------------------------------------------------------------
+// 820 x 1180 at device scale 2, upright and turned: crisp, the largest
+// scale, and after ?frames=N the native picture.
+async function tablet(browser, origin, track) {
+  const context = track(await browser.newContext(touchDevice(820, 1180, 2)));
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?frames=90&pause=0`);
+  await waitPhase(page, 'console');
+  await checkFits(page, 'tablet, prompt');
+  await tapConsole(page);
+  await page.keyboard.insertText('-0.3');
+  await page.keyboard.press('Enter');
+  await waitPhase(page, 'final');
+  check(await frames(page) === 90, `the tablet's picture is frozen after 90 frames (${await frames(page)})`);
+  const k = await checkCrisp(page, 'tablet');
+  await checkLargest(page, k, 'tablet');
+  await finalMatchesNative(page, '-0.3', 'tablet');
+  const upright = (await layout(page)).width;
+  await page.setViewportSize({ width: 1180, height: 820 });
+  await waitFor(page, (old) => document.documentElement.clientWidth === 1180 &&
+    document.getElementById('screen').getBoundingClientRect().width !== old, upright, 'the re-fit');
+  const turned = await checkCrisp(page, 'tablet turned');
+  await checkLargest(page, turned, 'tablet turned');
+  await context.close();
+}
+
+// ---- Narrow phones -------------------------------------------------------
+// 360 px wide: nothing scrolls sideways; at device scale 3 the picture is
+// crisp, at scale 1 (too few device pixels for it) shrunk to the width.
+async function narrow(browser, origin, track) {
+  for (const ratio of [1, 3]) {
+    const context = track(await browser.newContext(touchDevice(360, 740, ratio)));
+    const page = await context.newPage();
+    watch(page);
+    await page.goto(`${origin}/index.html?frames=20&pause=0`);
+    await waitPhase(page, 'console');
+    await checkFits(page, `360 px at device scale ${ratio}, prompt`);
+    await tapConsole(page);
+    await page.keyboard.insertText('0.9');
+    await page.keyboard.press('Enter');
+    await waitPhase(page, 'final');
+    await checkFits(page, `360 px at device scale ${ratio}, final picture`);
+    if (ratio === 3) await checkCrisp(page, '360 px at device scale 3');
+    else await finalMatchesNative(page, '0.9', '360 px at device scale 1');
+    await context.close();
+  }
+}
+
+function watch(page) {
+  page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
+}
+
 async function main() {
   const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
     { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -149,120 +520,26 @@ async function main() {
   try {
     executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim() || executablePath;
   } catch {}
+  // sRGB throughout, so the screenshots hold the canvas's own colours.
   const browser = await chromium.launch({
     executablePath,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'],
   });
   const requests = new Set();
-  try {
-    const context = await browser.newContext({ acceptDownloads: true });
+  const track = (context) => {
     context.on('request', (request) => requests.add(request.url()));
-    const page = await context.newPage();
-    page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
-
-    // The prompt, in light cyan on blue.
-    await page.goto(`${origin}/index.html`);
-    await waitPhase(page, 'console');
-    await waitFor(page, (p) => document.getElementById('console').textContent.includes(p), PROMPT, 'the prompt');
-    const colours = await page.evaluate(() => {
-      const box = document.getElementById('console');
-      return [getComputedStyle(box).backgroundColor, getComputedStyle(box.querySelector('span')).color];
-    });
-    check(colours[0] === 'rgb(0, 0, 170)' && colours[1] === 'rgb(85, 255, 255)', `prompt colours ${colours}`);
-
-    // A run: frames advance, a key freezes the final picture.
-    await typeLine(page, '0.5');
-    await waitPhase(page, 'graphics');
-    await waitFor(page, () => Number(document.body.dataset.frames) >= 5, null, 'the first frames');
-    const before = await frames(page);
-    await page.waitForTimeout(300);
-    const after = await frames(page);
-    check(after > before, `frames advance (${before} -> ${after})`);
-    await page.keyboard.press('x');
-    await waitPhase(page, 'final');
-    const stoppedAt = await frames(page);
-    const picture = await canvasRgb(page);
-    check(countColour(picture, RED) > 200, `the red chord is drawn (${countColour(picture, RED)} pixels)`);
-    check(countColour(picture, YELLOW, 0, 0, 24, 8) > 10, 'the "esc" text at the top left');
-    check(countColour(picture, YELLOW, 315, 245, 331, 253) > 10, 'the F1 label at (315, 245)');
-    check(countColour(picture, YELLOW, 430, 245, 446, 253) > 10, 'the F2 label at (430, 245)');
-    const native = nativePicture('0.5', stoppedAt);
-    check(differences(picture, native.rgb) === 0,
-      `the final picture after ${stoppedAt} frames is the native one (${differences(picture, native.rgb)} pixels differ)`);
-
-    // S saves the picture as a PNG.
-    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('s')]);
-    const saved = decodePng(readFileSync(await download.path()));
-    check(download.suggestedFilename() === 'ellipse-envelope.png' && saved.width === 640 && saved.height === 480 &&
-      differences(saved.rgb, picture) === 0, `S saves the picture (${download.suggestedFilename()})`);
-
-    const [clicked] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save')]);
-    check(differences(decodePng(readFileSync(await clicked.path())).rgb, picture) === 0, 'the Save PNG button saves it');
-    const scale = await page.evaluate(() => {
-      const c = document.getElementById('screen');
-      return [c.getBoundingClientRect().width / 640, c.getBoundingClientRect().height / 480,
-        getComputedStyle(c).imageRendering];
-    });
-    check(Number.isInteger(scale[0]) && scale[0] >= 1 && scale[0] === scale[1] && scale[2] === 'pixelated',
-      `the canvas is scaled by a whole factor, pixelated (${scale})`);
-
-    // Esc brings the prompt back; the next entries are refused or stopped.
-    await page.keyboard.press('Escape');
-    await waitRuns(page, 1);
-    check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after Esc');
-    check(await page.evaluate(() => document.body.dataset.status === '0'), 'the run ended with status 0');
-    await typeLine(page, '2');
-    await waitRuns(page, 2);
-    check((await messageText(page)).includes('the focus must lie strictly between -1 and +1'),
-      `the refusal of 2 is shown: "${await messageText(page)}"`);
-    await typeLine(page, 'abc');
-    await waitRuns(page, 3);
-    check(/^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/.test(await messageText(page)),
-      `abc is run-time error 106: "${await messageText(page)}"`);
-    await typeLine(page, '2e38');
-    await waitRuns(page, 4);
-    check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 is run-time error 205: "${await messageText(page)}"`);
-    check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after the stops');
-
-    // Line editing (Esc clears the line, Backspace one character, an empty
-    // line is skipped) and a fixed number of frames: the picture after 157
-    // frames is the native one.
-    const fixed = await context.newPage();
-    await fixed.goto(`${origin}/index.html?frames=157&pause=0`);
-    await waitPhase(fixed, 'console');
-    await fixed.keyboard.type('xyz');
-    await fixed.keyboard.press('Escape');
-    await fixed.keyboard.press('Enter');
-    await fixed.keyboard.type('0.59');
-    await fixed.keyboard.press('Backspace');
-    await fixed.keyboard.press('Enter');
-    await waitFor(fixed, (text) => document.getElementById('console').textContent.startsWith(text),
-      `${PROMPT}\n\n0.5\n`, 'the typed lines echoed as edited');
-    check((await consoleText(fixed)).startsWith(`${PROMPT}\n\n0.5\n`),
-      `the typed lines are echoed as edited: ${JSON.stringify(await consoleText(fixed))}`);
-    await waitPhase(fixed, 'final');
-    check(await frames(fixed) === 157, `the picture is frozen after 157 frames (${await frames(fixed)})`);
-    const fixedPicture = await canvasRgb(fixed);
-    const native157 = nativePicture('0.5', 157);
-    check(differences(fixedPicture, native157.rgb) === 0,
-      `the canvas after 157 frames is the native PNG pixel for pixel (${differences(fixedPicture, native157.rgb)} differ)`);
-    await fixed.close();
-
-    // ?pause=MS sets the frame's pause: 400 ms frames are slow.
-    const slow = await context.newPage();
-    await slow.goto(`${origin}/index.html?pause=400`);
-    await waitPhase(slow, 'console');
-    await typeLine(slow, '-0.3');
-    await waitFor(slow, () => Number(document.body.dataset.frames) >= 1, null, 'the first slow frame');
-    const slowStart = await frames(slow);
-    await slow.waitForTimeout(1000);
-    const slowEnd = await frames(slow);
-    check(slowEnd - slowStart <= 3, `?pause=400 gives at most 3 frames a second (${slowEnd - slowStart})`);
-    await slow.close();
+    return context;
+  };
+  try {
+    for (const group of [desktop, deviceScales, phone, tablet, narrow]) {
+      if (only.length > 0 && !only.includes(group.name)) continue;
+      console.log(`-- ${group.name}`);
+      await group(browser, origin, track);
+    }
   } finally {
+    server.kill();  // first: closing the browser may throw
     await browser.close();
-    server.kill();
   }
   const allowed = new Set(['/', '/index.html', '/ellipse-envelope.js', '/ellipse-envelope.wasm']);
   const others = [...requests].filter((url) => {

@@ -13,7 +13,7 @@ class LineEditor {
   enum class Result {
     kUnchanged,  // nothing to show
     kAdded,      // one character added at the end
-    kReplaced,   // the line is now Text(); it was `before` characters long
+    kReplaced,   // the line is now Text(), shorter than before (Backspace, Esc)
     kEntered,    // Enter: Text() is the whole line, without the line end
   };
 

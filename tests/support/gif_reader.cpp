@@ -1,4 +1,4 @@
-#include "support/gif_frames.h"
+#include "support/gif_reader.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -47,5 +47,26 @@ bool ReadGif(const std::string& path, Gif& gif) {
   }
   DGifCloseFile(file, &error);
   return true;
+}
+
+void Compose(const Gif& gif,
+             const std::function<void(size_t, const std::vector<uint8_t>&)>& visit) {
+  std::vector<uint8_t> canvas(static_cast<size_t>(gif.width) * gif.height, 0);
+  for (size_t i = 0; i < gif.images.size(); ++i) {
+    const GifImage& image = gif.images[i];
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        uint8_t pixel = image.bits[static_cast<size_t>(y) * image.width + x];
+        if (pixel != image.transparent)
+          canvas[static_cast<size_t>(image.top + y) * gif.width + image.left + x] = pixel;
+      }
+    visit(i, canvas);
+  }
+}
+
+std::vector<uint8_t> LastPicture(const Gif& gif) {
+  std::vector<uint8_t> last;
+  Compose(gif, [&](size_t, const std::vector<uint8_t>& canvas) { last = canvas; });
+  return last;
 }
 

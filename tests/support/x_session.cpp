@@ -1,0 +1,153 @@
+#include "support/x_session.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Windows come and go while they are looked at: a request about one that is
+// gone just finds nothing.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int WindowImage::Count(uint32_t colour) const {
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+XSession::XSession() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  ChildSetup setup;
+  setup.program = "Xvfb";
+  setup.arguments = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", "-noreset"};
+  setup.input = ChildSetup::Input::kDevNull;
+  setup.output = setup.error = ChildSetup::Output::kDevNull;
+  setup.environment = NoDisplay();
+  setup.keepOpen = {ready[1]};
+  server_ = std::make_unique<Child>(setup);
+  close(ready[1]);
+  // Xvfb writes its display number once it accepts clients.
+  std::string number;
+  auto deadline = test_wait::Clock::now() + kDeadline;
+  while (number.find('\n') == std::string::npos && test_wait::Clock::now() < deadline) {
+    pollfd fd = {ready[0], POLLIN, 0};
+    if (poll(&fd, 1, 100) != 1) continue;
+    char buffer[32];
+    ssize_t got = read(ready[0], buffer, sizeof buffer);
+    if (got <= 0) break;  // it ended without a display
+    number.append(buffer, static_cast<size_t>(got));
+  }
+  close(ready[0]);
+  while (!number.empty() && number.back() == '\n') number.pop_back();
+  if (number.empty()) return;
+  display_ = ":" + number;
+  XSetErrorHandler(IgnoreXError);
+  connection_ = XOpenDisplay(display_.c_str());
+}
+
+XSession::~XSession() {
+  if (connection_) XCloseDisplay(connection_);
+  if (server_ && server_->Running()) {
+    server_->Signal(SIGTERM);
+    server_->Wait();  // killed by ~Child if it does not end
+  }
+}
+
+XSession::Environment XSession::ChildEnvironment() const {
+  Environment environment = NoDisplay();
+  environment[0].second = display_.c_str();
+  return environment;
+}
+
+XSession::Environment XSession::NoDisplay() {
+  return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
+}
+
+unsigned long XSession::FindWindow(const std::string& title) const {
+  if (!connection_) return 0;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count))
+    return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(connection_, children[i], &name) && name && title == name &&
+        XGetWindowAttributes(connection_, children[i], &attributes) &&
+        attributes.map_state == IsViewable)
+      found = children[i];
+    if (name) XFree(name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+unsigned long XSession::WaitForWindow(const std::string& title, test_wait::Duration timeout) const {
+  unsigned long window = 0;
+  WaitUntil([&] { return (window = FindWindow(title)) != 0; }, timeout);
+  return window;
+}
+
+WindowImage XSession::Grab(unsigned long window) const {
+  WindowImage image;
+  XWindowAttributes attributes;
+  if (!connection_ || !XGetWindowAttributes(connection_, window, &attributes)) return image;
+  ::XImage* shot = XGetImage(connection_, window, 0, 0, attributes.width, attributes.height,
+                             AllPlanes, ZPixmap);
+  if (!shot) return image;
+  image.width = attributes.width;
+  image.height = attributes.height;
+  image.pixels.reserve(static_cast<size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.pixels.push_back(static_cast<uint32_t>(XGetPixel(shot, x, y)) & 0xFFFFFF);
+  XDestroyImage(shot);
+  return image;
+}
+
+std::string XSession::SendKeys(unsigned long window, const std::string& keys) const {
+  ChildSetup setup;
+  setup.program = "xdotool";
+  setup.arguments = {"windowfocus", "--sync", std::to_string(window), "key"};
+  for (size_t at = 0, end; at < keys.size(); at = end + 1) {  // one argument a key
+    end = std::min(keys.find(' ', at), keys.size());
+    if (end > at) setup.arguments.push_back(keys.substr(at, end - at));
+  }
+  setup.input = ChildSetup::Input::kDevNull;
+  setup.environment = ChildEnvironment();
+  setup.timeoutSeconds = 30;
+  ChildResult result = RunChild(setup);
+  if (result.exited && result.status == 0) return "";
+  return "xdotool (scripts/test.sh installs it) ended with " +
+         std::to_string(result.ShellStatus()) + ": " + result.err;
+}
+
+void XSession::RequestClose(unsigned long window) const {
+  if (!connection_) return;
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(connection_, window, False, NoEventMask, &event);
+  XFlush(connection_);
+}
+
+void XSession::Resize(unsigned long window, int width, int height) const {
+  if (!connection_) return;
+  XResizeWindow(connection_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(connection_);
+}

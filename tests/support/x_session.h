@@ -1,0 +1,76 @@
+// An X server of the test's own for end-to-end tests of the window: Xvfb on
+// a display number it picks itself (so tests run side by side), a
+// connection to it, and what a user does to a window: look at it, type into
+// it (xdotool, through the server's test extension), resize it, close it.
+// Xlib stays inside x_session.cpp, its macros (None, Bool, Status) out of
+// the tests.
+//
+//   XSession x;                               ASSERT_TRUE(x.ok());
+//   ChildSetup setup; setup.environment = x.ChildEnvironment();
+//   unsigned long w = x.WaitForWindow("ellipse-envelope");
+//   WindowImage shot = x.GrabWhen(w, [](const WindowImage& i) { return i.Count(0x0000AA) > 0; });
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/child.h"
+#include "support/wait.h"
+
+// A window's pixels as 0xRRGGBB, row-major.
+struct WindowImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  int Count(uint32_t colour) const;
+};
+
+class XSession {
+ public:
+  using Environment = std::vector<std::pair<std::string, const char*>>;
+
+  XSession();  // starts Xvfb with one 1280 x 1024 screen, 24 bits deep
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  bool ok() const { return connection_ != nullptr; }
+  const std::string& display() const { return display_; }  // ":N"
+  // The changes that point a child at this server and at no other display.
+  Environment ChildEnvironment() const;
+  // The changes that leave a child with no display at all.
+  static Environment NoDisplay();
+
+  // The mapped top-level window of that title, or 0.
+  unsigned long FindWindow(const std::string& title) const;
+  // FindWindow until one is there; 0 at the deadline.
+  unsigned long WaitForWindow(const std::string& title, test_wait::Duration timeout = kDeadline) const;
+
+  WindowImage Grab(unsigned long window) const;  // empty when the window is gone
+  // Grabs until `ready` holds for the picture (the program draws on its own
+  // time), or returns the last grab at the deadline.
+  template <typename Ready>
+  WindowImage GrabWhen(unsigned long window, Ready ready, test_wait::Duration timeout = kDeadline) const {
+    WindowImage image;
+    WaitUntil([&] {
+      image = Grab(window);
+      return image.width > 0 && ready(image);
+    }, timeout);
+    return image;
+  }
+
+  // Keys (xdotool names, blank-separated) typed into the window, focused
+  // first; what xdotool said when it failed, or "" when it worked.
+  std::string SendKeys(unsigned long window, const std::string& keys) const;
+  // What the window manager sends when the close button is clicked.
+  void RequestClose(unsigned long window) const;
+  void Resize(unsigned long window, int width, int height) const;
+
+ private:
+  std::unique_ptr<Child> server_;
+  std::string display_;
+  struct _XDisplay* connection_ = nullptr;
+};
