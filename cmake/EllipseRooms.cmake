@@ -69,7 +69,8 @@ function(ellipse_rooms suffix)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_web${suffix})
   else()
     add_library(ellipse_driver_sdl${suffix} STATIC
-      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/keymap.cpp)
+      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
+      ${S}/display/drivers/sdl/keymap.cpp)
     target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
