@@ -72,23 +72,31 @@ template <typename Plot>
     // one running sum, instead of each decision waiting for the last.
     const int start = y1 * kScreenWidth + x1;
     const int stepY = sy * kScreenWidth;
-    const int lengthLong = dx >= -dy ? dx : -dy;
-    const int lengthShort = dx >= -dy ? -dy : dx;
-    const int stepLong = dx >= -dy ? sx : stepY;
-    const int stepShort = dx >= -dy ? stepY : sx;
+    const bool across = dx >= -dy;  // x is the longer axis
+    const int lengthLong = across ? dx : -dy;
+    const int lengthShort = across ? -dy : dx;
     if (lengthLong == 0) {
       plot(start);
       return;
     }
     const uint64_t reciprocal = Reciprocal(2 * lengthLong);
-    uint64_t sum = static_cast<uint64_t>(lengthLong) * reciprocal;
     const uint64_t sumStep = static_cast<uint64_t>(2 * lengthShort) * reciprocal;
-    int along = start;
-    for (int i = 0; i <= lengthLong; ++i) {
-      plot(along + static_cast<int>(sum >> 32) * stepShort);
-      sum += sumStep;
-      along += stepLong;
-    }
+    uint64_t sum = static_cast<uint64_t>(lengthLong) * reciprocal;
+    // One loop for each way of stepping, so that the step is a constant or
+    // a plain add in each.
+    auto walk = [&](int stepLong, auto shortOffset) {
+      const int end = start + (lengthLong + 1) * stepLong;
+      for (int along = start; along != end; along += stepLong) {
+        plot(along + shortOffset(static_cast<int>(sum >> 32)));
+        sum += sumStep;
+      }
+    };
+    if (across)
+      walk(sx, [stepY](int steps) { return steps * stepY; });
+    else if (sx > 0)
+      walk(stepY, [](int steps) { return steps; });
+    else
+      walk(stepY, [](int steps) { return -steps; });
     return;
   }
   for (;;) {
