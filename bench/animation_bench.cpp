@@ -1,6 +1,9 @@
 // The cost of the animation on the in-memory surface: one construction, one
-// frame without its pause, the ten turns until the angle starts again, and
-// recording one turn as a GIF.
+// frame without its pause (and the floor under it: its pixel stores alone),
+// the ten turns until the angle starts again, and recording one turn as a
+// GIF and as a WebP. Run with --benchmark_enable_random_interleaving=true:
+// the repetitions of each then fall among the others', so the machine's
+// load falls on all of them alike.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include "control/control.h"
 #include "display/console.h"
 #include "export/gif_export.h"
+#include "export/webp_export.h"
 #include "display/graphics.h"
 #include "display/drivers/memory/memory_driver.h"
 #include "geometry/geometry.h"
@@ -163,15 +167,18 @@ void BM_FullCycle(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullCycle)->Unit(benchmark::kMillisecond);
 
-// One turn (628 frames and the final picture) recorded as a GIF file.
-void BM_GifOfOneTurn(benchmark::State& bench) {
-  std::string path = "/tmp/ellipse-bench-" + std::to_string(getpid()) + ".gif";
+// One turn (628 frames and the final picture) recorded as a file, GIF or
+// WebP (the WebP's frames encoded on worker threads, so its wall-clock time
+// is the figure).
+void RecordOneTurn(benchmark::State& bench, const char* extension,
+                   std::unique_ptr<SurfaceRecorder> (*make)(const std::string&)) {
+  std::string path = "/tmp/ellipse-bench-" + std::to_string(getpid()) + extension;
   double bytes = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     MemoryDriver& backend = OpenScene(0.5L);
     backend.ScheduleKey(628, ' ');
-    AddSurfaceRecorder(MakeGifRecorder(path));
+    AddSurfaceRecorder(make(path));
     bench.ResumeTiming();
     Animate();
     std::string error;
@@ -180,6 +187,7 @@ void BM_GifOfOneTurn(benchmark::State& bench) {
       break;
     }
     bench.PauseTiming();
+    ClearSurfaceRecorders();
     struct stat info;
     if (stat(path.c_str(), &info) == 0) bytes = static_cast<double>(info.st_size);
     bench.ResumeTiming();
@@ -187,7 +195,12 @@ void BM_GifOfOneTurn(benchmark::State& bench) {
   bench.counters["bytes"] = bytes;
   std::remove(path.c_str());
 }
+
+void BM_GifOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".gif", MakeGifRecorder); }
 BENCHMARK(BM_GifOfOneTurn)->Unit(benchmark::kMillisecond);
+
+void BM_WebpOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".webp", MakeWebpRecorder); }
+BENCHMARK(BM_WebpOfOneTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

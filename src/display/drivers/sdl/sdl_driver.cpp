@@ -33,8 +33,10 @@ const char* WindowDrivers() {
 }
 
 // Longest stretch spent inside SDL's event wait before the signal flags are
-// looked at again.
-constexpr int kWaitSliceMs = 50;
+// looked at again. A signal cuts the wait short anyway (it interrupts the
+// poll underneath), so the slice only bounds a wait that missed one; each
+// slice's end costs a wake-up of the idle program.
+constexpr int kWaitSliceMs = 250;
 
 // The BIOS buffer holds 15 keys; a key without a character takes two bytes.
 constexpr size_t kKeyBufferBytes = 32;
