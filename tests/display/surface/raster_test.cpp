@@ -39,9 +39,10 @@ void ExpectTextbookPixels(Raster& raster, int x1, int y1, int x2, int y2) {
   PlotLine(raster, x1, y1, x2, y2, 1);
   std::vector<int> expected = TextbookLine(x1, y1, x2, y2);
   int drawn = 0;
+  uint8_t* pixels = &raster.pixels[0][0];  // as one run of 640 x 480
   for (int at : expected) {
-    if (raster.pixels[0][at] != 1) ADD_FAILURE() << "missing pixel " << at;
-    raster.pixels[0][at] = 0;
+    if (pixels[at] != 1) ADD_FAILURE() << "missing pixel " << at;
+    pixels[at] = 0;
   }
   drawn = CountColour(raster, 1);
   EXPECT_EQ(drawn, 0) << "stray pixels, line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2
@@ -74,7 +75,8 @@ TEST(Raster, RestoreLineCopiesTheUnderlayAlongTheLine) {
   const int ends[][4] = {{10, 20, 600, 300}, {500, 470, 480, 5}, {-50, 240, 700, 100}};
   for (const auto& e : ends) {
     RestoreLine(raster, underlay, e[0], e[1], e[2], e[3]);
-    for (int at : TextbookLine(e[0], e[1], e[2], e[3])) expected.pixels[0][at] = underlay.pixels[0][at];
+    for (int at : TextbookLine(e[0], e[1], e[2], e[3]))
+      (&expected.pixels[0][0])[at] = (&underlay.pixels[0][0])[at];
   }
   EXPECT_EQ(CountDifferences(raster, expected), 0);
 }
