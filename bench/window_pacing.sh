@@ -10,8 +10,10 @@ shift || true
 scales=("${@:-1}")
 seconds=${SECONDS_PER_SAMPLE:-5}
 
+# A screen that holds scale 3 (1920 x 1440): a scale larger than the screen
+# falls back to the largest that fits.
 exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1920x1080x24 -nolisten tcp -noreset 2>/dev/null &
+Xvfb -displayfd "$ready" -screen 0 2560x1600x24 -nolisten tcp -noreset 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; [ -n "${run:-}" ] && kill $run 2>/dev/null; true' EXIT
 read -r -t 10 number <&"$ready"

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "ellipse-envelope 1.0.0";
+constexpr char kVersion[] = "ellipse-envelope 1.0.0\n";
 
 constexpr char kUsage[] =
     "usage: ellipse-envelope [options]\n"
@@ -22,8 +22,13 @@ constexpr char kUsage[] =
     "  --headless       draw in memory, without a window or keyboard\n"
     "  --frames N       a key is pressed once N frames are complete (N >= 1;\n"
     "                   headless default 628, one turn)\n"
-    "  --export FILE    write the final picture (FILE.png) or the whole run (FILE.gif,\n"
-    "                   or FILE.webp: smaller, for current browsers)\n"
+    "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
+    "                   graphics) or the whole run (FILE.gif, or FILE.webp: smaller,\n"
+    "                   for current browsers)\n"
+    "  --explore        play with the animation in the window: Left/Right (Shift:\n"
+    "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
+    "                   + and - change the pace, T the trace\n"
+    "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
@@ -52,6 +57,31 @@ bool EndsWith(const std::string& text, const char* suffix) {
 
 namespace {
 
+// What --help or --version prints is the whole result: a failed write
+// (a full device, a closed pipe) is an error, not a success.
+void Print(const char* text, bool& exitNow, int& status) {
+  exitNow = true;
+  errno = 0;
+  bool ok = std::fputs(text, stdout) >= 0;
+  ok = std::fflush(stdout) == 0 && ok;
+  if (ok) return;
+  std::fprintf(stderr, "ellipse-envelope: cannot write standard output: %s\n",
+               std::strerror(errno != 0 ? errno : EIO));
+  status = kOutputFailedStatus;
+}
+
+// Why the export's file name is refused, or empty when it is fine.
+std::string ExportNameFault(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* suffix : {".png", ".gif", ".svg", ".webp"})
+    if (name == suffix) return std::string("the file name has nothing before ") + suffix;
+  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg") &&
+      !EndsWith(path, ".webp"))
+    return "the file name must end in .png, .gif, .svg or .webp";
+  return "";
+}
+
 void Refuse(const std::string& why, bool& exitNow, int& status) {
   std::fprintf(stderr, "ellipse-envelope: %s\n%s", why.c_str(), kUsage);
   exitNow = true;
@@ -79,13 +109,15 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       return nullptr;
     };
     if (name == "--help" && !hasInlineValue) {
-      std::fputs(kUsage, stdout);
-      exitNow = true;
+      Print(kUsage, exitNow, status);
     } else if (name == "--version" && !hasInlineValue) {
-      std::printf("%s\n", kVersion);
-      exitNow = true;
+      Print(kVersion, exitNow, status);
     } else if (name == "--headless" && !hasInlineValue) {
       options.headless = true;
+    } else if (name == "--explore" && !hasInlineValue) {
+      options.explore = true;
+    } else if (name == "--trace" && !hasInlineValue) {
+      options.trace = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
         Refuse("--frames needs a whole number of at least 1", exitNow, status);
@@ -99,10 +131,8 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       const char* path = takeValue();
       if (!path || !*path) {
         Refuse("--export needs a file name", exitNow, status);
-      } else if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".webp")) {
-        Refuse(std::string("cannot export to ") + path +
-                   ": the file name must end in .png, .gif or .webp",
-               exitNow, status);
+      } else if (std::string fault = ExportNameFault(path); !fault.empty()) {
+        Refuse(std::string("cannot export to ") + path + ": " + fault, exitNow, status);
       } else {
         options.exportPath = path;
       }
@@ -110,6 +140,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       Refuse("unknown option " + argument, exitNow, status);
     }
   }
+  if (!exitNow && options.explore && options.headless)
+    Refuse("--explore needs the window: a headless run has nobody to press the keys", exitNow,
+           status);
   return options;
 }
 

@@ -5,12 +5,19 @@
 
 // Bad command line.
 constexpr int kUsageStatus = 2;
+// --help or --version could not be written.
+constexpr int kOutputFailedStatus = 1;
+// Memory ran out, no export having been asked for (an export's failure is
+// kExportFailedStatus).
+constexpr int kOutOfMemoryStatus = 1;
 
 struct Options {
   bool headless = false;
   int frames = 0;      // 0: not given
   int pauseMs = -1;    // wall-clock length of the 5000-unit pause; -1: default
   int scale = 0;       // window scale; 0: the largest that fits
+  bool explore = false;  // keys and the pointer play with the animation (a window)
+  bool trace = false;    // chords left behind in dark grey
   std::string exportPath;
 };
 

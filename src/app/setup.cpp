@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "control/control.h"
 #include "display/console.h"
 #include "display/drivers/bootstrap.h"
 #include "display/graphics.h"
 #include "export/gif_export.h"
 #include "export/png_export.h"
+#include "export/svg_export.h"
 #include "export/webp_export.h"
 
 namespace {
@@ -21,19 +23,24 @@ constexpr char kSpace = ' ';
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
+  settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
+  settings.scriptedKey = kSpace;
   if (options.headless) {
-    settings.keyAfterFrames = options.frames > 0 ? options.frames : kHeadlessFrames;
-    settings.scriptedKey = kSpace;
+    if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;
     UseGraphicsDriver(CreateDriver("memory", settings));
     SetDelayLength(options.pauseMs > 0 ? options.pauseMs : 0);
   } else {
     UseGraphicsDriver(CreateDriver("sdl", settings));
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
+  UseExplore(options.explore);
+  UseTrace(options.trace);
   if (EndsWith(options.exportPath, ".gif"))
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
   else if (EndsWith(options.exportPath, ".webp"))
     AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
+  else if (EndsWith(options.exportPath, ".svg"))
+    AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())
     AddSurfaceRecorder(MakePngRecorder(options.exportPath));
 }

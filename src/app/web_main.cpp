@@ -21,5 +21,7 @@ int main() {
   settings.keyAfterFrames = frames > 0 ? frames : 0;
   UseGraphicsDriver(CreateDriver("web", settings));
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
+  UseExplore(PageQueryInt("explore", 0) == 1);
+  UseTrace(PageQueryInt("trace", 0) == 1);
   return RunProgram();
 }

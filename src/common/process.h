@@ -18,9 +18,15 @@ bool ProcessEnding();
 // The location is the caller's code address, as segment and offset.
 [[noreturn]] void RuntimeError(int code);
 
-// Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP) only set a
-// flag; the loops that wait look at it. Installed once at start.
+// Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP, SIGQUIT and
+// every other signal that would end the process from outside) only set a
+// flag; the loops that wait look at it. A signal ignored when the program
+// started stays ignored; SIGPIPE and SIGXFSZ are ignored, so that a write
+// fails instead. Installed once at start.
 void InstallSignalHandlers();
+// The signals whose handlers set the flags: blocked while the flags are
+// looked at, so that a wait started after the look cannot miss one.
+const sigset_t& CaughtSignals();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
 void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)

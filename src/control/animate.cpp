@@ -51,9 +51,11 @@ void Animate() {
     PlaceConstruction(s.angle);  // drawn, then wiped
     DrawPlacedConstruction(kWhite);
     Delay(kPause);
+    HoldFrame();
+    TraceChord();
     WipeConstruction(firstWipe);
     AdvanceAngle();
-    if (KeyPressed()) break;
+    if (AnimationStops()) break;
   }
   DrawFinalPicture();
 }

@@ -6,16 +6,18 @@
 // two circles again, which puts back every figure pixel it crossed. From the
 // second frame on every figure pixel already shows its figure's colour, so
 // the same picture comes from the wipe alone with the crossed pixels taken
-// from an underlay of the figures: a few hundred pixels a frame instead of
+// from the surface's figure layer: a few hundred pixels a frame instead of
 // the figures' thousands. The first wipe is the one that brings the ellipse
 // and the auxiliary circle onto the screen, so it draws them whole, into
-// the underlay as well.
+// the layer as well; so does a wipe after the screen was drawn anew (the
+// explorer's new focus), and every wipe while the trace is laid down, as
+// the colour-0 construction then puts back the trace's grey.
 void WipeConstruction(bool firstWipe) {
-  if (firstWipe) {
+  if (firstWipe || Tracing() || !FigureLayerHeld()) {
     DrawPlacedConstruction(kBlack);
-    BeginUnderlay();
+    BeginFigureLayer();
     RedrawFigures();
-    EndUnderlay();
+    EndFigureLayer();
     return;
   }
   RestoreUnderPlacedConstruction();

@@ -54,6 +54,7 @@ void DrawStaticScene() {
   s.angle = 0.0L;
   s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
   s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
+  ShowFocusStatus();
 }
 
 int RunProgram() {

@@ -38,7 +38,8 @@ double DelayMilliseconds(int units);
 void RestoreTextScreen(bool clear);
 
 // The window was closed: the surface closes, the text screen comes back and
-// the program ends (status 0).
+// the program ends: status 0, or kExportFailedStatus with a word on
+// standard error when an asked-for export has not been written yet.
 [[noreturn]] void EndByWindowClose();
 
 // Status with which the program ends when input ends before a number.

@@ -61,16 +61,37 @@ class GraphicsDriver;
 // A wait for a key that ended without one.
 constexpr int kNoKey = -1;
 
+// One drawing operation as a recorder sees it, in the order drawn.
+struct Figure {
+  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText };
+  Kind kind = Kind::kClear;
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // a line's ends; (x1, y1) alone for the rest
+  uint16_t xRadius = 0, yRadius = 0;           // a circle's radius is xRadius
+  int16_t startAngle = 0, endAngle = 360;      // an ellipse's arc, in degrees
+  uint8_t colour = 0;
+  bool beneath = false;  // drawn into the underlay, not the picture
+  std::string text;
+  // The same pixels whatever the colour: a later one covers an earlier one.
+  bool SameShape(const Figure& other) const;
+};
+
 // Watches the surface for file export: sees each frame at the console's
-// delay and the picture on the surface when it is final.
+// delay, each figure as it is drawn, and the picture on the surface when it
+// is final.
 class SurfaceRecorder {
  public:
   virtual ~SurfaceRecorder() = default;
+  virtual void OnFigure(const Figure&) {}
   // `milliseconds`: the wall-clock length of the frame's pause.
   virtual void OnDelay(const Raster& raster, double milliseconds) = 0;
   // False, with `error` set, when the file cannot be written.
   virtual bool OnFinal(const Raster& raster, std::string& error) = 0;
+  // The file it writes, for messages.
+  virtual std::string FileName() const { return {}; }
 };
+
+// The program's status when an export could not be written.
+constexpr int kExportFailedStatus = 4;
 
 // Set up before the program runs; the surface owns them.
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> driver);
@@ -91,14 +112,26 @@ void PutPixel(int16_t x, int16_t y, int colour);
 void OutTextXY(int16_t x, int16_t y, const std::string& text);
 void CloseGraph();
 
-// The underlay: a second picture, of figures that stay on the screen while
-// others move over them, so that erasing a moving line puts back at once
-// what it crossed instead of every figure being drawn again. BeginUnderlay
-// clears it to colour 0; until EndUnderlay every drawing operation draws on
-// the screen and the underlay alike. RestoreLine sets the pixels that Line
-// would set, each to the underlay's pixel there.
-void BeginUnderlay();
-void EndUnderlay();
+// The underlay: a second picture beneath the one shown, empty (all colour
+// 0) after InitGraph and ClearDevice. A figure drawn in colour 0 puts back
+// the underlay's pixels rather than the background, so whatever was laid
+// down there survives the wipes; with an empty underlay that is the
+// background, as always. UnderlayLine draws into it, not onto the picture.
+void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour);
+void ClearUnderlay();
+
+// The figure layer: a copy of figures that stay on the screen while others
+// move over them, so that erasing a moving line puts back at once what it
+// crossed instead of every figure being drawn again. BeginFigureLayer
+// clears it to colour 0; until EndFigureLayer every drawing operation draws
+// on the screen and the layer alike. The layer is held from then until the
+// screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
+// that Line would set, each to the layer's pixel there: the picture that
+// Line in colour 0 and the layer's figures drawn again would give, when
+// the underlay is empty and the figures were not drawn over since.
+void BeginFigureLayer();
+void EndFigureLayer();
+bool FigureLayerHeld();
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // For the console, the recorders and tests.
@@ -116,6 +149,21 @@ bool SurfaceCloseRequested();
 // The surface stands in the text screen's place (a window): closing it
 // brings the text screen back set anew.
 bool SurfaceHidesTextScreen();
+// A short status of the run, shown outside the picture: in the window's
+// title after the program's name, in a line under the page's canvas.
+void SurfaceShowStatus(const std::string& status);
+// Input beyond the keys, for exploring: whether Shift was held for the
+// key last read; where the pointer was dragged to (a button or a finger
+// held down), in picture pixels, when it moved since the last look; a wait
+// of at most `milliseconds` that the next input ends early, with the
+// picture shown; and keys given back, to be read again before any other.
+bool SurfaceKeyShifted();
+bool SurfacePointerDragged(int& x, int& y);
+void SurfaceWaitInput(double milliseconds);
+void SurfaceUnreadKeys(const std::string& bytes);
 // Tells the recorders the picture is final; false (with `error`) when an
 // export could not be written.
 bool RecordFinalPicture(std::string& error);
+// An export was asked for and the picture has not been final yet: the
+// file that would be lost if the run ended now, else empty.
+std::string UnwrittenExport();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,55 @@ std::string Describe(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
+// Symbolic links followed (hops at most) as the system follows them when it
+// opens a file.
+constexpr int kMaxLinkHops = 40;
+
+// The file that `path` stands for: a symbolic link is followed to what it
+// points at, even to a file that does not exist yet, so that the link stays
+// and its target is written. False (errno set) for a loop of links.
+bool FollowLinks(const std::string& path, std::string& file) {
+  file = path;
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat link;
+    if (lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    ssize_t length = readlink(file.c_str(), target.data(), target.size());
+    if (length < 0) return false;
+    if (static_cast<size_t>(length) == target.size()) {  // grew since lstat
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    target.resize(static_cast<size_t>(length));
+    size_t slash = file.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = file.substr(0, slash + 1) + target;
+    file = target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A temporary name beside `file`, as mkstemp wants it: the file's own name
+// with ".tmp-XXXXXX" after it, the name shortened where that would pass the
+// longest name the folder allows. False (errno set) when the file's own
+// name is already too long, found out before anything is written.
+bool TemporaryPattern(const std::string& file, std::string& pattern) {
+  constexpr char kSuffix[] = ".tmp-XXXXXX";
+  size_t slash = file.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (longest <= 0) longest = NAME_MAX;
+  if (name.size() > static_cast<size_t>(longest)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  size_t room = static_cast<size_t>(longest) - (sizeof kSuffix - 1);
+  if (name.size() > room) name.resize(room);
+  pattern = (slash == std::string::npos ? "" : folder) + name + kSuffix;
+  return true;
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { Discard(); }
@@ -54,21 +104,35 @@ AtomicFile::~AtomicFile() { Discard(); }
 bool AtomicFile::Open(const std::string& target, std::string& error) {
   Discard();
   target_ = target;
+  if (!FollowLinks(target, file_)) {
+    error = Describe("cannot write", target);
+    return false;
+  }
   // A device, a directory or a pipe at the target is not replaced by a file.
   struct stat existing;
-  if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  bool exists = stat(file_.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
     error = "cannot write " + target + ": not a regular file";
     return false;
   }
-  std::string pattern = target + ".tmp-XXXXXX";
-  int fd = mkstemp(pattern.data());
+  std::string pattern;
+  int fd = TemporaryPattern(file_, pattern) ? mkstemp(pattern.data()) : -1;
   if (fd < 0) {
     error = Describe("cannot write", target);
     return false;
   }
-  mode_t mask = umask(0);  // mkstemp makes 0600; give the file the usual mode
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkstemp makes 0600: a file replaced keeps its mode (and, where the
+  // system lets us, its owner); a new one gets the usual mode.
+  if (exists) {
+    // Not ours to give away unless root: the file becomes the writer's.
+    int owned = fchown(fd, existing.st_uid, existing.st_gid);
+    (void)owned;
+    fchmod(fd, existing.st_mode & 0777);
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   temporary_ = pattern;
   Track(temporary_, true);
   stream_ = fdopen(fd, "wb");
@@ -93,7 +157,7 @@ bool AtomicFile::Commit(std::string& error) {
     error = Describe("cannot write", target_);
   }
   stream_ = nullptr;
-  if (ok && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (ok && std::rename(temporary_.c_str(), file_.c_str()) != 0) {
     ok = false;
     error = Describe("cannot rename into place", target_);
   }

@@ -1,7 +1,9 @@
 // A file written whole or not at all: the bytes go to a temporary file
 // beside the target, which is renamed over it only once everything has been
 // written and flushed. Until then an existing target is left untouched, and
-// the temporary file is removed however the process ends.
+// the temporary file is removed however the process ends. A symbolic link
+// is followed: its target is replaced, in the target's folder, and the link
+// stays. A replaced file keeps its permission bits.
 #pragma once
 
 #include <cstdio>
@@ -23,7 +25,8 @@ class AtomicFile {
   void Discard();
 
  private:
-  std::string target_;
+  std::string target_;     // the name given, for messages
+  std::string file_;       // the file written: the target, its links followed
   std::string temporary_;
   FILE* stream_ = nullptr;
 };

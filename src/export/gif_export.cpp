@@ -36,6 +36,8 @@ class GifRecorder : public SurfaceRecorder {
     AddImage(raster, delay);
   }
 
+  std::string FileName() const override { return path_; }
+
   bool OnFinal(const Raster& raster, std::string& error) override {
     AddImage(raster, kGifFinalHold);
     if (!failed_) {

@@ -16,6 +16,7 @@ class PngRecorder : public SurfaceRecorder {
   bool OnFinal(const Raster& raster, std::string& error) override {
     return WritePng(raster, path_, error);
   }
+  std::string FileName() const override { return path_; }
 
  private:
   std::string path_;

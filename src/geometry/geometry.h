@@ -57,7 +57,7 @@ void DrawConstruction(StoredReal t, int16_t colour);
 // DrawConstruction's two halves, for a frame that draws the same
 // construction twice: PlaceConstruction works out every value for angle t
 // (the screen ends in sx, sy included), the others draw from those ends:
-// in `colour`, or with the surface's underlay put back along the segments.
+// in `colour`, or with the surface's figure layer put back along the segments.
 void PlaceConstruction(StoredReal t);
 void DrawPlacedConstruction(int16_t colour);
 void RestoreUnderPlacedConstruction();

@@ -20,7 +20,6 @@ namespace {
 // The export formats; a new one is one more entry.
 const std::vector<std::string> kExportExtensions = {".png", ".gif"};
 
-constexpr int kExportFailedStatus = 4;
 const std::string kOldContent = "the picture from an earlier run\n";
 
 bool HasTemporaryFile(const std::string& directory) {

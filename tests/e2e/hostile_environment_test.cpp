@@ -14,6 +14,8 @@ namespace {
 
 const std::string kPromptLine = "Enter the abscissa of the focus (from -0.999 to +0.999)\n";
 const std::string kEndOfInput = "ellipse-envelope: input ended before a number was read\n";
+const std::string kUnreadable = "ellipse-envelope: cannot read standard input: Bad file descriptor\n";
+const std::string kUnwritable = "ellipse-envelope: cannot write standard output: Bad file descriptor\n";
 constexpr size_t kTenMegabytes = 10u << 20;
 
 struct Case {
@@ -64,21 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StdinDevNull", [](ChildSetup& s) { s.input = ChildSetup::Input::kDevNull; }, 3,
              kPromptLine.c_str(), nullptr, kEndOfInput.c_str()},
         Case{"StdinClosed", [](ChildSetup& s) { s.input = ChildSetup::Input::kClosed; }, 3,
-             kPromptLine.c_str(), nullptr, kEndOfInput.c_str()},
-        // With standard output closed nothing of it is seen, and the export
-        // file must not be mixed up with it.
+             kPromptLine.c_str(), nullptr, kUnreadable.c_str()},
+        // With standard output closed nothing of it is seen, the run goes
+        // on with the failure said once, and the export file must not be
+        // mixed up with it.
         Case{"StdoutClosed",
              [](ChildSetup& s) {
                s.inputBytes = "0.5\n";
                s.output = ChildSetup::Output::kClosed;
              },
-             0, "", nullptr, ""},
+             0, "", nullptr, kUnwritable.c_str()},
         Case{"StdoutClosedBadNumber",
              [](ChildSetup& s) {
                s.inputBytes = "abc\n";
                s.output = ChildSetup::Output::kClosed;
              },
-             106, "", nullptr, ""},
+             106, "", nullptr, kUnwritable.c_str()},
         Case{"StdoutToFile",
              [](ChildSetup& s) {
                s.inputBytes = "0.5\n";

@@ -236,6 +236,13 @@ TEST_F(Terminal, StopAndContinueWhileTyping) {
   ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(Path("stopped")).empty(); }));
   EXPECT_EQ(ReadWholeFile(Path("stopped")), ReadWholeFile(Path("before")));
   pane_->Run("fg");
+  // The line comes back at once, before any key: the shell's line with
+  // the job's name is followed by the typed line.
+  auto lastLine = [](std::string screen) {
+    while (!screen.empty() && screen.back() == '\n') screen.pop_back();
+    return screen.substr(screen.rfind('\n') + 1);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return lastLine(pane_->Screen()) == "0.3"; })) << pane_->Screen();
   pane_->Type("7");
   // Shown once (no echo of the terminal's own on top of the program's)
   // after the line shown again.
@@ -259,11 +266,20 @@ struct Ending {
   bool terminate;        // SIGTERM from outside instead of a key
   int status;
   const char* message;   // on the screen after the end
+  // The shell the program is started from: bash puts the terminal back
+  // itself after a job killed by a signal, sh does not.
+  const char* shell = TmuxPane::kPlainShell;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
-class TerminalEnding : public Terminal, public ::testing::WithParamInterface<Ending> {};
+class TerminalEnding : public Terminal, public ::testing::WithParamInterface<Ending> {
+ protected:
+  void SetUp() override {
+    pane_ = std::make_unique<TmuxPane>(GetParam().shell);
+    ASSERT_TRUE(pane_->WaitFor("$")) << pane_->Screen();
+  }
+};
 
 TEST_P(TerminalEnding, LeavesTerminalAsItWas) {
   const Ending& ending = GetParam();
@@ -294,8 +310,43 @@ INSTANTIATE_TEST_SUITE_P(
                "the focus must lie strictly between -1 and +1"},
         Ending{"CtrlC", "0.3", "C-c", false, 255, "^C"},
         Ending{"CtrlD", "", "C-d", false, 3, "input ended before a number was read"},
-        Ending{"Sigterm", "0.3", nullptr, true, 143, "status=143"}),
+        Ending{"Sigterm", "0.3", nullptr, true, 143, "status=143"},
+        Ending{"CtrlBackslashUnderSh", "0.3", "C-\\", false, 131, "status=131",
+               "env PS1='$ ' sh"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C typed while the run goes on (the terminal back at line input,
+// which would echo it too) shows one "^C", the program's.
+TEST_F(Terminal, CtrlCDuringTheRunShowsOneCaretC) {
+  Start("--frames 1000000000");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
+  pane_->Type("0.5");
+  pane_->Keys("Enter");
+  ASSERT_TRUE(pane_->WaitForLineInput());
+  pane_->Keys("C-c");
+  EXPECT_EQ(Finish(), 255);
+  std::string screen = pane_->Settled();
+  EXPECT_NE(screen.find(kPrompt + "\n0.5\n^C\nstatus=255"), std::string::npos) << screen;
+  ExpectTerminalRestored();
+}
+
+// Backspace after a character of several bytes takes all of them back: the
+// entry is the number left on the screen.
+TEST_F(Terminal, BackspaceTakesBackAWholeUtf8Character) {
+  Start("--export " + Quote(Path("utf8.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
+  pane_->Type("0.3\xc3\xa9");
+  ASSERT_TRUE(pane_->WaitFor("0.3\xc3\xa9"));
+  pane_->Keys("BSpace");
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("utf8.png"), image));
+  EXPECT_EQ(image.At(389, 240), 14) << "F2 for c = 0.3";
+}
 
 // One side a terminal, the other not.
 TEST_F(Terminal, OutputToFileInputTyped) {

@@ -1,6 +1,7 @@
-// The file written whole or not at all: the target changes only at Commit,
-// nothing is left beside it otherwise, and what cannot be replaced is
-// refused with the reason.
+// The file written whole or not at all, on a real file system: the target
+// changes only at Commit, nothing is left beside it otherwise, what cannot
+// be replaced is refused with the reason; links are followed, modes kept,
+// names of any legal length written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,20 +49,111 @@ TEST(AtomicFile, RefusesWhatItCannotReplace) {
   TempDir temp;
   ASSERT_EQ(mkdir(temp.Path("folder").c_str(), 0755), 0);
   ASSERT_EQ(symlink("/dev/null", temp.Path("device").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b", temp.Path("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", temp.Path("loop-b").c_str()), 0);
   struct Case {
     std::string target;
     std::string reason;
   } cases[] = {{temp.Path("missing/picture"), "No such file or directory"},
                {temp.Path("folder"), "not a regular file"},
-               {temp.Path("device"), "not a regular file"}};
+               {temp.Path("device"), "not a regular file"},  // a link is followed for the check
+               {temp.Path("loop-a"), "Too many levels of symbolic links"}};
   for (const Case& c : cases) {
     AtomicFile file;
     std::string error;
     EXPECT_FALSE(file.Open(c.target, error)) << c.target;
     EXPECT_EQ(error, "cannot write " + c.target + ": " + c.reason);
   }
-  EXPECT_EQ(ListDirectory(temp.path()), (std::vector<std::string>{"device", "folder"}));
+  EXPECT_EQ(ListDirectory(temp.path()),
+            (std::vector<std::string>{"device", "folder", "loop-a", "loop-b"}));
   EXPECT_TRUE(ListDirectory(temp.Path("folder")).empty());
+}
+
+
+class AtomicFileInFolder : public testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
+
+  // Writes `bytes` to `target` through an AtomicFile; the error, or "".
+  static std::string Write(const std::string& target, const std::string& bytes) {
+    AtomicFile file;
+    std::string error;
+    if (!file.Open(target, error)) return error;
+    std::fputs(bytes.c_str(), file.Stream());
+    if (!file.Commit(error)) return error;
+    return "";
+  }
+
+  static bool IsLink(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
+
+  TempDir folder_;
+  const std::string dir_ = folder_.path();
+};
+
+// The link stays and what it points at gets the bytes: relative links are
+// read from the link's own folder, a link to a missing file makes it, and
+// the temporary file is made beside the target (a rename cannot cross
+// file systems), never beside the link.
+TEST_F(AtomicFileInFolder, WritesThroughSymbolicLinksAndKeepsThem) {
+  ASSERT_EQ(mkdir(Path("pictures").c_str(), 0755), 0);
+  WriteWholeFile(Path("pictures/real.png"), "old");
+  ASSERT_EQ(symlink("pictures/real.png", Path("link.png").c_str()), 0);
+  ASSERT_EQ(symlink("real.png", Path("pictures/near.png").c_str()), 0);
+  ASSERT_EQ(symlink("pictures/near.png", Path("chain.png").c_str()), 0);  // link to a link
+  ASSERT_EQ(symlink("pictures/new.png", Path("dangling.png").c_str()), 0);
+
+  {
+    AtomicFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(Path("link.png"), error)) << error;
+    EXPECT_EQ(ListDirectory(Path("pictures")).size(), 3u);  // real, near and the temporary
+    EXPECT_EQ(ListDirectory(dir_).size(), 4u);               // nothing beside the link
+    std::fputs("new", file.Stream());
+    ASSERT_TRUE(file.Commit(error)) << error;
+  }
+  EXPECT_TRUE(IsLink(Path("link.png")));
+  EXPECT_EQ(ReadWholeFile(Path("pictures/real.png")), "new");
+
+  EXPECT_EQ(Write(Path("chain.png"), "chained"), "");
+  EXPECT_TRUE(IsLink(Path("chain.png")));
+  EXPECT_TRUE(IsLink(Path("pictures/near.png")));
+  EXPECT_EQ(ReadWholeFile(Path("pictures/real.png")), "chained");
+
+  EXPECT_EQ(Write(Path("dangling.png"), "made"), "");
+  EXPECT_TRUE(IsLink(Path("dangling.png")));
+  EXPECT_EQ(ReadWholeFile(Path("pictures/new.png")), "made");
+}
+
+TEST_F(AtomicFileInFolder, AReplacedFileKeepsItsPermissionBits) {
+  for (mode_t mode : {0640, 0600, 0664, 0444}) {
+    std::string path = Path("mode.png");
+    unlink(path.c_str());
+    WriteWholeFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(Write(path, "new"), "");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(ReadWholeFile(path), "new");
+  }
+}
+
+// Names up to the longest the folder allows are written, whatever the
+// temporary name adds; one byte more is the system's own refusal.
+TEST_F(AtomicFileInFolder, WritesNamesUpToTheLongestAllowed) {
+  long longest = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 20);
+  for (long length : {longest - 11, longest - 10, longest - 1, longest}) {
+    std::string name = std::string(static_cast<size_t>(length) - 4, 'n') + ".png";
+    EXPECT_EQ(Write(Path(name), "x"), "") << length;
+    EXPECT_EQ(ReadWholeFile(Path(name)), "x") << length;
+  }
+  std::string tooLong = std::string(static_cast<size_t>(longest) - 3, 'n') + ".png";
+  EXPECT_EQ(Write(Path(tooLong), "x"), "cannot write " + Path(tooLong) + ": File name too long");
+  EXPECT_EQ(ListDirectory(dir_).size(), 4u);
 }
 
 }  // namespace

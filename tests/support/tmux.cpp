@@ -81,14 +81,22 @@ pid_t TmuxPane::ProgramPid() const {
   return pid;
 }
 
-bool TmuxPane::WaitForKeyByKeyInput() const {
-  std::string tty = Tmux({"display-message", "-p", "#{pane_tty}"});
+namespace {
+
+// Until the pane's terminal settings (stty -a) hold `setting` or not.
+bool WaitForSetting(const TmuxPane& pane, const std::string& setting, bool present) {
+  std::string tty = pane.Tmux({"display-message", "-p", "#{pane_tty}"});
   while (!tty.empty() && tty.back() == '\n') tty.pop_back();
   return WaitUntil([&] {
     ChildSetup stty;
     stty.program = "stty";
     stty.arguments = {"-F", tty, "-a"};
     stty.input = ChildSetup::Input::kDevNull;
-    return RunChild(stty).out.find("-icanon") != std::string::npos;
+    return (RunChild(stty).out.find(setting) != std::string::npos) == present;
   });
 }
+
+}  // namespace
+
+bool TmuxPane::WaitForKeyByKeyInput() const { return WaitForSetting(*this, "-icanon", true); }
+bool TmuxPane::WaitForLineInput() const { return WaitForSetting(*this, "-icanon", false); }

@@ -54,6 +54,8 @@ class TmuxPane {
   // Until the program in the pane has taken the terminal key by key (canonical
   // input off), so that what is typed next reaches it as it is typed.
   bool WaitForKeyByKeyInput() const;
+  // Until the terminal is back at line input (canonical input on).
+  bool WaitForLineInput() const;
 
  private:
   TempDir folder_;

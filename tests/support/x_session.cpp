@@ -23,12 +23,13 @@ int WindowImage::Count(uint32_t colour) const {
   return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
 }
 
-XSession::XSession() {
+XSession::XSession(int width, int height) {
   int ready[2];
   if (pipe(ready) != 0) return;
   ChildSetup setup;
   setup.program = "Xvfb";
-  setup.arguments = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  setup.arguments = {"-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
                      "-nolisten", "tcp", "-noreset"};
   setup.input = ChildSetup::Input::kDevNull;
   setup.output = setup.error = ChildSetup::Output::kDevNull;
@@ -133,6 +134,33 @@ std::string XSession::SendKeys(unsigned long window, const std::string& keys) co
          std::to_string(result.ShellStatus()) + ": " + result.err;
 }
 
+std::string XSession::Title(unsigned long window) const {
+  char* name = nullptr;
+  std::string title;
+  if (connection_ && XFetchName(connection_, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
+std::string XSession::Drag(unsigned long window, int fromX, int fromY, int toX, int toY) const {
+  ChildSetup setup;
+  setup.program = "xdotool";
+  std::string w = std::to_string(window);
+  setup.arguments = {"windowfocus", "--sync", w,
+                     "mousemove", "--sync", "--window", w, std::to_string(fromX), std::to_string(fromY),
+                     "mousedown", "1",
+                     "mousemove", "--sync", "--window", w, std::to_string((fromX + toX) / 2),
+                     std::to_string((fromY + toY) / 2),
+                     "mousemove", "--sync", "--window", w, std::to_string(toX), std::to_string(toY),
+                     "mouseup", "1"};
+  setup.input = ChildSetup::Input::kDevNull;
+  setup.environment = ChildEnvironment();
+  setup.timeoutSeconds = 30;
+  ChildResult result = RunChild(setup);
+  if (result.exited && result.status == 0) return "";
+  return "xdotool ended with " + std::to_string(result.ShellStatus()) + ": " + result.err;
+}
+
 void XSession::RequestClose(unsigned long window) const {
   if (!connection_) return;
   XEvent event = {};
@@ -149,5 +177,25 @@ void XSession::RequestClose(unsigned long window) const {
 void XSession::Resize(unsigned long window, int width, int height) const {
   if (!connection_) return;
   XResizeWindow(connection_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(connection_);
+}
+
+bool XSession::Position(unsigned long window, int& x, int& y) const {
+  Window child;
+  XWindowAttributes attributes;
+  if (!connection_ || !XGetWindowAttributes(connection_, window, &attributes)) return false;
+  return XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0, &x, &y,
+                               &child);
+}
+
+void XSession::Destroy(unsigned long window) const {
+  if (!connection_) return;
+  XDestroyWindow(connection_, window);
+  XFlush(connection_);
+}
+
+void XSession::KillClient(unsigned long window) const {
+  if (!connection_) return;
+  XKillClient(connection_, window);
   XFlush(connection_);
 }

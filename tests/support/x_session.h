@@ -32,7 +32,8 @@ class XSession {
  public:
   using Environment = std::vector<std::pair<std::string, const char*>>;
 
-  XSession();  // starts Xvfb with one 1280 x 1024 screen, 24 bits deep
+  // Starts Xvfb with one screen of that size, 24 bits deep.
+  explicit XSession(int width = 1280, int height = 1024);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -65,9 +66,20 @@ class XSession {
   // Keys (xdotool names, blank-separated) typed into the window, focused
   // first; what xdotool said when it failed, or "" when it worked.
   std::string SendKeys(unsigned long window, const std::string& keys) const;
+  // The window's title (WM_NAME); "" when it has none or is gone.
+  std::string Title(unsigned long window) const;
+  // A drag with the left button, from one point to another (window
+  // pixels), through the test extension; what xdotool said when it failed.
+  std::string Drag(unsigned long window, int fromX, int fromY, int toX, int toY) const;
   // What the window manager sends when the close button is clicked.
   void RequestClose(unsigned long window) const;
   void Resize(unsigned long window, int width, int height) const;
+  // Where the window's top-left corner is on the screen; false when it is gone.
+  bool Position(unsigned long window, int& x, int& y) const;
+  // What another client can do: destroy the window outright, or cut the
+  // connection of the client that made it (xkill).
+  void Destroy(unsigned long window) const;
+  void KillClient(unsigned long window) const;
 
  private:
   std::unique_ptr<Child> server_;

@@ -4,10 +4,11 @@
 // refused entry and the run-time stops, the line editing and the pause
 // setting. At device scales 1 to 3, and on an emulated phone and tablet
 // (touch): the picture crisp on screen at the largest whole scale that fits,
-// nothing scrolling sideways, entry and keys by touch.
+// nothing scrolling sideways, entry and keys by touch. Exploring: the focus
+// moved by keys, the mouse and a finger, the pause, the step and the trace.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
-// (GROUP: desktop, deviceScales, phone, tablet or narrow; all when none)
+// (GROUP: desktop, deviceScales, phone, tablet, narrow or explore; all when none)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -499,6 +500,137 @@ async function narrow(browser, origin, track) {
   }
 }
 
+// ---- Exploring -----------------------------------------------------------
+// ?explore=1: arrows (with Shift) and a drag move the focus, shown under the
+// canvas; the picture follows. Space holds the frame, "." steps one, T
+// traces; a finger drags too. ?trace=1 traces from the start.
+const DARK_GREY = [0x55, 0x55, 0x55];
+const focusText = (page) => page.evaluate(() => document.getElementById('focus').textContent);
+const waitFocus = (page, text) =>
+  waitFor(page, (t) => document.getElementById('focus').textContent === t, text, `"${text}" under the canvas`);
+
+function isColour(rgb, x, y, colour) {
+  const i = 3 * (y * 640 + x);
+  return rgb[i] === colour[0] && rgb[i + 1] === colour[1] && rgb[i + 2] === colour[2];
+}
+
+// F2 and the ellipse's two ends on the axis for c, each to within a pixel
+// (where c's last stored bit puts the truncation).
+function showsFocus(rgb, c) {
+  const f2 = 320 + Math.trunc(c * 230), centre = Math.trunc((320 + f2) / 2);
+  const near = (x) => [x - 1, x, x + 1].some((u) => isColour(rgb, u, 240, YELLOW));
+  return near(f2) && near(centre - 115) && near(centre + 115);
+}
+
+async function waitShowsFocus(page, c, what) {
+  const deadline = Date.now() + 20000;
+  let rgb;
+  do rgb = await canvasRgb(page);
+  while (!showsFocus(rgb, c) && Date.now() < deadline);
+  check(showsFocus(rgb, c), `${what}: F2 and the ellipse of c = ${c} on the picture`);
+  return rgb;
+}
+
+// The canvas once two looks a few frames apart give the same picture and
+// no frame passed between them.
+async function stillPicture(page) {
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    const before = await canvasRgb(page), framesBefore = await frames(page);
+    await page.waitForTimeout(100);
+    const after = await canvasRgb(page);
+    if ((differences(before, after) === 0 && framesBefore === await frames(page)) || Date.now() > deadline) return after;
+  }
+}
+
+// The client point of a picture pixel.
+async function clientPoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return { x: box.left + (x + 0.5) * box.width / 640, y: box.top + (y + 0.5) * box.height / 480 };
+}
+
+async function explore(browser, origin, track) {
+  const context = track(await browser.newContext());
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?explore=1`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  await waitFocus(page, 'c = 0.50');
+  await waitShowsFocus(page, 0.5, 'at the start');
+
+  for (let i = 0; i < 10; ++i) await page.keyboard.press('ArrowRight');
+  await waitFocus(page, 'c = 0.60');
+  const moved = await waitShowsFocus(page, 0.6, 'ten times Right');
+  check(!isColour(moved, 262, 240, YELLOW), 'the old ellipse is gone');
+  await page.keyboard.press('Shift+ArrowLeft');
+  await waitFocus(page, 'c = 0.50');
+
+  // A mouse drag: c follows the pointer, (500 - 320) / 230.
+  const from = await clientPoint(page, 400, 300), to = await clientPoint(page, 500, 100);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+  await page.mouse.move(to.x, to.y);
+  await page.mouse.up();
+  await waitFocus(page, 'c = 0.783');
+  await waitShowsFocus(page, 180 / 230, 'a mouse drag');
+  check(await page.evaluate(() => document.body.dataset.phase) === 'graphics', 'a drag is no key: still animating');
+
+  // Paused, the frame stays; "." one frame on; Space goes on.
+  await page.keyboard.press(' ');
+  const held = await stillPicture(page);
+  const heldFrames = await frames(page);
+  await page.waitForTimeout(500);  // fifty frames' time at 10 ms a frame
+  check(differences(held, await canvasRgb(page)) === 0 && await frames(page) === heldFrames,
+    'Space holds the frame: the picture stays still');
+  await page.keyboard.press('.');
+  await waitFor(page, (n) => Number(document.body.dataset.frames) === n + 1, heldFrames, 'one frame on');
+  const stepped = await stillPicture(page);
+  check(differences(stepped, held) > 0 && await frames(page) === heldFrames + 1, '"." steps exactly one frame');
+  await page.keyboard.press('t');
+  await page.keyboard.press(' ');
+  await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 20, heldFrames, 'running again');
+  check(countColour(await canvasRgb(page), DARK_GREY) > 500, 'T: the chords stay in dark grey');
+
+  await page.keyboard.press('x');
+  await waitPhase(page, 'final');
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+  check(await page.evaluate(() => getComputedStyle(document.getElementById('focus')).display) === 'none',
+    'the line under the canvas goes with the picture');
+  await context.close();
+
+  // A finger drags on a phone, and ?trace=1 traces from the start.
+  const phoneContext = track(await browser.newContext(touchDevice(412, 915, 2.625)));
+  const phonePage = await phoneContext.newPage();
+  watch(phonePage);
+  await phonePage.goto(`${origin}/index.html?explore=1&trace=1`);
+  await waitPhase(phonePage, 'console');
+  await tapConsole(phonePage);
+  await phonePage.keyboard.insertText('0.5');
+  await phonePage.keyboard.press('Enter');
+  await waitPhase(phonePage, 'graphics');
+  await waitFocus(phonePage, 'c = 0.50');
+  await waitFor(phonePage, () => Number(document.body.dataset.frames) > 30, null, 'frames on the phone');
+  check(countColour(await canvasRgb(phonePage), DARK_GREY) > 500, '?trace=1: the chords stay in dark grey');
+  const start = await clientPoint(phonePage, 300, 240), end = await clientPoint(phonePage, 228, 240);
+  const cdp = await phoneContext.newCDPSession(phonePage);
+  const touch = (type, point) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: point ? [{ x: point.x, y: point.y }] : [] });
+  await touch('touchStart', start);
+  await touch('touchMove', { x: (start.x + end.x) / 2, y: start.y });
+  await touch('touchMove', end);
+  await touch('touchEnd');
+  await waitFocus(phonePage, 'c = -0.40');  // (228 - 320) / 230
+  await waitShowsFocus(phonePage, -0.4, 'a finger drag');
+  await phoneContext.close();
+}
+
 function watch(page) {
   page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
 }
@@ -532,7 +664,7 @@ async function main() {
     return context;
   };
   try {
-    for (const group of [desktop, deviceScales, phone, tablet, narrow]) {
+    for (const group of [desktop, deviceScales, phone, tablet, narrow, explore]) {
       if (only.length > 0 && !only.includes(group.name)) continue;
       console.log(`-- ${group.name}`);
       await group(browser, origin, track);

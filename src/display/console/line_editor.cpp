@@ -12,7 +12,13 @@ LineEditor::Result LineEditor::Feed(int key) {
   if (key == '\r' || key == '\n') return Result::kEntered;
   if (key == kBackspace || key == kDelete) {
     if (text_.empty()) return Result::kUnchanged;
-    text_.pop_back();
+    // The whole character the user sees: a UTF-8 character's continuation
+    // bytes (10xxxxxx) go with the byte that leads them.
+    size_t end = text_.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80 &&
+           text_.size() - end < 4)
+      --end;
+    text_.erase(end);
     return Result::kReplaced;
   }
   if (key == kEsc) {

@@ -1,7 +1,8 @@
 // One typed line, edited key by key as at the old console's prompt: the
 // same rules at a terminal and on the page. Characters from code 32 up are
-// added (at most kMaxTypedLine of them), Backspace takes the last one back,
-// Esc clears the line, Enter hands it over. The caller shows the result.
+// added (at most kMaxTypedLine bytes), Backspace takes the last character
+// back (all the bytes of a UTF-8 one), Esc clears the line, Enter hands it
+// over. The caller shows the result.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 // the colours sent, and Ctrl+Z while a line is typed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 bool OutputIsTerminal();
@@ -25,10 +27,22 @@ bool InRawMode();
 // Puts back the colours and mode the terminal had (cleared when `clear`).
 void RestoreTerminal(bool clear);
 
-// One byte from standard input: -1 at end of input. Signals are acted on
-// before each read (a break ends the program with "^C"). `resumed` is set
-// when the program was stopped and continued meanwhile.
-int ReadByte(bool& resumed);
+// While the program runs, Ctrl+C at the terminal is not echoed there: the
+// program writes "^C" itself, once. Undone with the rest of the terminal.
+void QuietBreakEcho();
+
+// One byte from standard input, kInputEnded at its end or when it cannot be
+// read, or kInputResumed when the program was stopped and continued while
+// waiting (the typed line is to be shown again). Signals are acted on while
+// it waits and after every read (a break ends the program with "^C").
+constexpr int kInputEnded = -1;
+constexpr int kInputResumed = -2;
+int ReadByte();
+// Up to `size` bytes from standard input, as ReadByte waits for them: the
+// count, 0 at the end, -1 when it cannot be read.
+ssize_t ReadInput(unsigned char* buffer, size_t size);
+// The system's reason when reading standard input failed, else null.
+const char* InputFailure();
 // A byte can be read within `milliseconds`.
 bool ByteArrivesWithin(int milliseconds);
 // Columns of the terminal that input is typed on (80 when unknown).

@@ -25,31 +25,33 @@ const int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91,
 
 // After an Esc at a terminal: a cursor or function key sends Esc [ ... or
 // Esc O x at once; those are swallowed. True when the Esc was a key alone.
-bool EscWasAlone(bool& resumed) {
+bool EscWasAlone() {
   if (!ByteArrivesWithin(30)) return true;
-  int next = ReadByte(resumed);
+  int next = ReadByte();
   if (next == 'O') {
-    ReadByte(resumed);
+    ReadByte();
   } else if (next == '[') {
     int c;
-    do c = ReadByte(resumed);
-    while (c >= 0 && !(c >= 0x40 && c <= 0x7E));  // up to the sequence's final byte
+    do c = ReadByte();
+    while (c != kInputEnded && !(c >= 0x40 && c <= 0x7E));  // up to the sequence's final byte
   }
   return false;
+}
+
+// Columns a line takes: UTF-8 continuation bytes share their character's.
+size_t Columns(const std::string& text) {
+  size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  return columns;
 }
 
 // Piped or redirected input: the bytes as given, read in blocks.
 class StreamSource : public ByteSource {
  public:
   int Next() override {
-    while (at_ == size_) {
-      CheckSignals();
-      ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
-      if (got == 0) return -1;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
+    if (at_ == size_) {
+      ssize_t got = ReadInput(buffer_, sizeof buffer_);
+      if (got <= 0) return -1;
       size_ = static_cast<size_t>(got);
       at_ = 0;
     }
@@ -77,14 +79,17 @@ class TypedLineSource : public ByteSource {
     at_ = 0;
     EnterRawMode();
     for (;;) {
-      bool resumed = false;
-      int c = ReadByte(resumed);
-      if (resumed) Echo(editor_.Text());  // the screen has moved on meanwhile: show the line again
-      if (c < 0 || (c == kCtrlD && editor_.Text().empty())) {  // hang-up, or Ctrl+D on an empty line
+      int c = ReadByte();
+      if (c == kInputResumed) {  // the screen has moved on meanwhile: show the line again
+        Echo("\r\x1b[K" + editor_.Text());
+        shown_ = Columns(editor_.Text());
+        continue;
+      }
+      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) {  // hang-up, or Ctrl+D on an empty line
         LeaveRawMode();
         return false;
       }
-      if (c == kEsc && !EscWasAlone(resumed)) continue;
+      if (c == kEsc && !EscWasAlone()) continue;
       switch (editor_.Feed(c)) {
         case LineEditor::Result::kEntered:
           Echo("\r\n");
@@ -100,7 +105,7 @@ class TypedLineSource : public ByteSource {
         case LineEditor::Result::kUnchanged:
           break;
       }
-      shown_ = editor_.Text().size();
+      shown_ = Columns(editor_.Text());
     }
   }
 
@@ -119,7 +124,7 @@ class TypedLineSource : public ByteSource {
   }
 
   LineEditor editor_;
-  size_t shown_ = 0;  // characters of the line on the screen
+  size_t shown_ = 0;  // columns of the line on the screen
   std::string line_;  // the entered line, handed to the reader
   size_t at_ = 0;
 };
@@ -150,6 +155,7 @@ Extended ReadReal() {
   static StreamSource stream;
   static TypedLineSource typed;
   ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
+  QuietBreakEcho();
   Extended value = 0;
   switch (ReadNumber(source, value)) {
     case NumberStatus::kNumber:
@@ -159,23 +165,29 @@ Extended ReadReal() {
     case NumberStatus::kEndOfInput:
       break;
   }
-  std::fprintf(stderr, "ellipse-envelope: input ended before a number was read\n");
+  RestoreTextScreen(false);
+  if (const char* reason = InputFailure())
+    std::fprintf(stderr, "ellipse-envelope: cannot read standard input: %s\n", reason);
+  else
+    std::fprintf(stderr, "ellipse-envelope: input ended before a number was read\n");
   EndProcess(kEndOfInputStatus);
 }
 
 char ReadKey() {
   CheckSignals();
   if (GraphicsOpen()) return static_cast<char>(SurfaceKey());
-  bool resumed = false;
+  int c;
   if (!InputIsTerminal()) {
-    int c = ReadByte(resumed);
-    if (c < 0) EndProcess(kEndOfInputStatus);
+    do c = ReadByte();
+    while (c == kInputResumed);
+    if (c == kInputEnded) EndProcess(kEndOfInputStatus);
     return static_cast<char>(c);
   }
   EnterRawMode();
-  int c = ReadByte(resumed);
+  do c = ReadByte();
+  while (c == kInputResumed);
   LeaveRawMode();
-  return static_cast<char>(c < 0 ? kEsc : c);
+  return static_cast<char>(c == kInputEnded ? kEsc : c);
 }
 
 bool KeyPressed() {
@@ -206,7 +218,13 @@ void Delay(int units) {
 void RestoreTextScreen(bool clear) { RestoreTerminal(clear); }
 
 void EndByWindowClose() {
+  std::string unwritten = UnwrittenExport();
   CloseGraph();
   RestoreTextScreen(true);
-  EndProcess(0);
+  if (unwritten.empty()) EndProcess(0);
+  std::fprintf(stderr,
+               "ellipse-envelope: %s was not written: the window was closed before "
+               "the final picture\n",
+               unwritten.c_str());
+  EndProcess(kExportFailedStatus);
 }

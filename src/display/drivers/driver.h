@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "display/graphics.h"
 
@@ -26,6 +27,17 @@ class GraphicsDriver {
   // without a character 0 and then its scan code.
   virtual bool KeyWaiting() = 0;
   virtual int WaitKey() = 0;  // blocks; kNoKey (graphics.h) when cut short
+  // Shift was held down for the key last given by WaitKey (for a key
+  // without a character, both its bytes).
+  virtual bool LastKeyShifted() const { return false; }
+  // Where the pointer was dragged to, in picture pixels, when it was
+  // pressed or moved with a button (or a finger) down since the last call.
+  virtual bool TakePointer(int& /*x*/, int& /*y*/) { return false; }
+  // Shows `raster`, then waits at most `milliseconds` for input (a key or
+  // the pointer); returns early when some comes or the wait is cut short.
+  virtual void WaitInput(const Raster& raster, double /*milliseconds*/) { Present(raster); }
+  // A short status shown beside the picture (the window's title).
+  virtual void ShowStatus(const std::string& /*status*/) {}
   // The user asked to close the window.
   virtual bool CloseRequested() const { return false; }
   // The picture takes the text screen's place while it is open.

@@ -1,6 +1,9 @@
 #include "display/graphics.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "common/process.h"
@@ -17,12 +20,85 @@ const Rgb kPalette[16] = {
 namespace {
 
 Raster raster;
-Raster underlay;             // see BeginUnderlay
-bool drawingUnderlay = false;
 bool initialised = false;
 uint8_t currentColour = kWhite;
 std::unique_ptr<GraphicsDriver> driver;
 std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
+bool finalRecorded = false;
+std::string exportName;       // the first recorder's file
+std::string recorderFailure;  // why a recorder was given up, for the end
+Raster underlay;
+bool underlayUsed = false;  // something was drawn into it since it was last emptied
+Raster figureLayer;         // see BeginFigureLayer
+bool drawingFigureLayer = false;
+bool figureLayerHeld = false;
+std::string unreadKeys;     // given back, read before the driver's
+
+// Marks, for a moment, the pixels that a figure drawn in colour 0 covers
+// while the underlay is put back on them. Never a colour index.
+constexpr uint8_t kUncovered = 0x10;
+
+// The rectangle a figure can touch, clipped to the screen.
+struct Box {
+  int left, top, right, bottom;  // inclusive
+};
+
+Box Clip(int left, int top, int right, int bottom) {
+  return {std::max(left, 0), std::max(top, 0), std::min(right, kScreenWidth - 1),
+          std::min(bottom, kScreenHeight - 1)};
+}
+
+// Draws a figure with `plot(raster, colour)`. In colour 0 over a used
+// underlay the figure is drawn as marks first, and every mark inside its
+// box then takes the underlay's pixel: the same pixels as a plain wipe,
+// so nothing but what the wipe uncovers is touched.
+template <class Plot>
+void Draw(uint8_t colour, const Box& box, Plot plot) {
+  if (box.left <= box.right && box.top <= box.bottom)
+    raster.touched.Add(box.left, box.top, box.right, box.bottom);
+  if (drawingFigureLayer) plot(figureLayer, colour);
+  if (colour != kBlack || !underlayUsed) {
+    plot(raster, colour);
+    return;
+  }
+  plot(raster, kUncovered);
+  if (box.left > box.right) return;
+  const size_t width = static_cast<size_t>(box.right - box.left + 1);
+  for (int y = box.top; y <= box.bottom; ++y) {
+    uint8_t* row = raster.pixels[y];
+    const uint8_t* below = underlay.pixels[y];
+    uint8_t* at = row + box.left;
+    uint8_t* end = at + width;
+    while (at < end) {
+      at = static_cast<uint8_t*>(std::memchr(at, kUncovered, static_cast<size_t>(end - at)));
+      if (!at) break;
+      *at = below[at - row];
+      ++at;
+    }
+  }
+}
+
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder);
+
+void Tell(const Figure& figure) {
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      recorder->OnFigure(figure);
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
+}
+
+Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
+  Figure figure;
+  figure.kind = kind;
+  figure.x1 = static_cast<int16_t>(x1);
+  figure.y1 = static_cast<int16_t>(y1);
+  figure.colour = colour;
+  return figure;
+}
 
 void RequireInit() {
   if (initialised) return;
@@ -40,7 +116,15 @@ void CloseAtExit() { CloseGraph(); }
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
 
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
+  if (recorders.empty()) exportName = recorder->FileName();
   recorders.push_back(std::move(recorder));
+}
+
+bool Figure::SameShape(const Figure& other) const {
+  return kind == other.kind && beneath == other.beneath && x1 == other.x1 && y1 == other.y1 &&
+         x2 == other.x2 && y2 == other.y2 && xRadius == other.xRadius &&
+         yRadius == other.yRadius && startAngle == other.startAngle &&
+         endAngle == other.endAngle && text == other.text;
 }
 
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath) {
@@ -57,6 +141,9 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   raster.background = kBlack;
   FillRaster(raster, kBlack);
   raster.touched.Whole();
+  ClearUnderlay();
+  drawingFigureLayer = figureLayerHeld = false;
+  unreadKeys.clear();
 }
 
 void SetBkColor(int colour) {
@@ -69,7 +156,10 @@ void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
   raster.touched.Whole();
-  if (drawingUnderlay) FillRaster(underlay, kBlack);
+  ClearUnderlay();
+  figureLayerHeld = false;
+  if (drawingFigureLayer) FillRaster(figureLayer, kBlack);
+  Tell(Shape(Figure::Kind::kClear, 0, 0, kBlack));
 }
 
 void SetColor(int colour) {
@@ -79,86 +169,192 @@ void SetColor(int colour) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  PlotLine(raster, x1, y1, x2, y2, currentColour);
-  raster.touched.Add(x1, y1, x2, y2);
-  if (drawingUnderlay) PlotLine(underlay, x1, y1, x2, y2, currentColour);
+  Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
+       [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
+  figure.x2 = x2;
+  figure.y2 = y2;
+  Tell(figure);
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
-  PlotCircle(raster, x, y, radius, currentColour);
-  raster.touched.Add(x - radius, y - radius, x + radius, y + radius);
-  if (drawingUnderlay) PlotCircle(underlay, x, y, radius, currentColour);
+  Draw(currentColour, Clip(x - radius, y - radius, x + radius, y + radius),
+       [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kCircle, x, y, currentColour);
+  figure.xRadius = radius;
+  Tell(figure);
 }
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
   RequireInit();
-  PlotEllipse(raster, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
-  raster.touched.Add(x - xRadius, y - yRadius, x + xRadius, y + yRadius);
-  if (drawingUnderlay)
-    PlotEllipse(underlay, x, y, startAngle, endAngle, xRadius, yRadius, currentColour);
+  Draw(currentColour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
+       [&](Raster& r, uint8_t c) {
+         PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
+       });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kEllipse, x, y, currentColour);
+  figure.xRadius = xRadius;
+  figure.yRadius = yRadius;
+  figure.startAngle = startAngle;
+  figure.endAngle = endAngle;
+  Tell(figure);
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
-  PlotPixel(raster, x, y, ColourIndex(colour));
-  raster.touched.Add(x, y, x, y);
-  if (drawingUnderlay) PlotPixel(underlay, x, y, ColourIndex(colour));
+  Draw(ColourIndex(colour), Clip(x, y, x, y),
+       [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
+  Tell(Shape(Figure::Kind::kPixel, x, y, ColourIndex(colour)));
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
-  PlotText(raster, x, y, text, currentColour);
-  if (!text.empty()) raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
-  if (drawingUnderlay) PlotText(underlay, x, y, text, currentColour);
+  int width = 8 * static_cast<int>(text.size());
+  Draw(currentColour, Clip(x, y, x + width - 1, y + 7),
+       [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kText, x, y, currentColour);
+  figure.text = text;
+  Tell(figure);
 }
 
-void BeginUnderlay() {
+void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
-  FillRaster(underlay, kBlack);
-  drawingUnderlay = true;
+  PlotLine(underlay, x1, y1, x2, y2, ColourIndex(colour));
+  underlayUsed = true;
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, ColourIndex(colour));
+  figure.x2 = x2;
+  figure.y2 = y2;
+  figure.beneath = true;
+  Tell(figure);
 }
 
-void EndUnderlay() { drawingUnderlay = false; }
+void BeginFigureLayer() {
+  RequireInit();
+  FillRaster(figureLayer, kBlack);
+  drawingFigureLayer = true;
+  figureLayerHeld = false;
+}
 
+void EndFigureLayer() {
+  figureLayerHeld = drawingFigureLayer;
+  drawingFigureLayer = false;
+}
+
+bool FigureLayerHeld() { return figureLayerHeld; }
+
+// Told to the recorders as the colour-0 line it stands for.
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  RestoreLine(raster, underlay, x1, y1, x2, y2);
+  RestoreLine(raster, figureLayer, x1, y1, x2, y2);
   raster.touched.Add(x1, y1, x2, y2);
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
+  figure.x2 = x2;
+  figure.y2 = y2;
+  Tell(figure);
+}
+
+void ClearUnderlay() {
+  if (!underlayUsed) return;
+  FillRaster(underlay, kBlack);
+  underlayUsed = false;
 }
 
 void CloseGraph() {
   if (!initialised) return;
   initialised = false;
-  drawingUnderlay = false;
+  drawingFigureLayer = figureLayerHeld = false;
   driver->Close();
 }
 
-void ClearSurfaceRecorders() { recorders.clear(); }
+void ClearSurfaceRecorders() {
+  recorders.clear();
+  exportName.clear();
+  recorderFailure.clear();
+  finalRecorded = false;
+}
 
 bool GraphicsOpen() { return initialised; }
 const Raster& CurrentRaster() { return raster; }
 int CurrentColor() { return currentColour; }
 
+namespace {
+
+// Memory ran out inside a recorder: it is given up at once, which removes
+// its half-written file and frees what it held; the run goes on, and its
+// end reports the export as failed.
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
+  std::string name = recorder->FileName();
+  recorder.reset();
+  if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
+}
+
+}  // namespace
+
 void SurfaceDelay(double milliseconds) {
-  for (auto& recorder : recorders) recorder->OnDelay(raster, milliseconds);
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      recorder->OnDelay(raster, milliseconds);
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
   driver->Frame(raster, milliseconds);
   raster.touched = PixelBox();
 }
 
-bool SurfaceKeyWaiting() { return driver->KeyWaiting(); }
+bool SurfaceKeyWaiting() { return !unreadKeys.empty() || driver->KeyWaiting(); }
 
 int SurfaceReadKey() {
+  if (!unreadKeys.empty()) {
+    int key = static_cast<unsigned char>(unreadKeys.front());
+    unreadKeys.erase(0, 1);
+    return key;
+  }
   driver->Present(raster);  // the picture as it stands is what the key answers
   return driver->WaitKey();
 }
+
+void SurfaceShowStatus(const std::string& status) {
+  if (initialised) driver->ShowStatus(status);
+}
+
+bool SurfaceKeyShifted() { return initialised && driver->LastKeyShifted(); }
+
+bool SurfacePointerDragged(int& x, int& y) { return initialised && driver->TakePointer(x, y); }
+
+void SurfaceWaitInput(double milliseconds) {
+  if (initialised) driver->WaitInput(raster, milliseconds);
+}
+
+void SurfaceUnreadKeys(const std::string& bytes) { unreadKeys.insert(0, bytes); }
 
 bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }
 
 bool RecordFinalPicture(std::string& error) {
-  for (auto& recorder : recorders)
-    if (!recorder->OnFinal(raster, error)) return false;
-  return true;
+  finalRecorded = true;
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      if (!recorder->OnFinal(raster, error)) return false;
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
+  if (recorderFailure.empty()) return true;
+  error = recorderFailure;
+  return false;
+}
+
+std::string UnwrittenExport() {
+  if (finalRecorded || recorders.empty()) return {};
+  return exportName.empty() ? "the export" : exportName;
 }

@@ -159,6 +159,12 @@ void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
 
 void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, int xRadius,
                  int yRadius, uint8_t colour) {
+  // A flat ellipse is the segment through its centre: the midpoint walk
+  // below never leaves x = 0 when there is no height.
+  if (yRadius == 0) {
+    for (int x = 0; x <= xRadius; ++x) PlotFour(raster, cx, cy, x, 0, startAngle, endAngle, colour);
+    return;
+  }
   // Midpoint ellipse in integers (decision values scaled by 4).
   const long long a2 = static_cast<long long>(xRadius) * xRadius;
   const long long b2 = static_cast<long long>(yRadius) * yRadius;

@@ -33,6 +33,16 @@ TEST(LineEditor, KeySequences) {
       {"Backspace takes the last back", Keys("0.45\b"), "0.4", {A, A, A, A, R}},
       {"Delete is Backspace", Keys("ab\x7f"), "a", {A, A, R}},
       {"Backspace on an empty line", Keys("\b\x7f"), "", {U, U}},
+      // What the user sees as one character goes back whole, however many
+      // bytes UTF-8 gave it: a byte left behind would make the entry
+      // malformed.
+      {"Backspace after a 2-byte character", Keys("0.5\xc3\xa9\x7f"), "0.5", {A, A, A, A, A, R}},
+      {"Backspace after a 3-byte character", Keys("0.5\xe2\x82\xac\b"), "0.5",
+       {A, A, A, A, A, A, R}},
+      {"Backspace after a 4-byte character", Keys("5\xf0\x9f\x98\x80\x7f"), "5",
+       {A, A, A, A, A, R}},
+      {"Backspace after two 2-byte characters", Keys("\xc3\xa9\xc3\xa9\x7f"), "\xc3\xa9",
+       {A, A, A, A, R}},
       {"Esc clears the line", Keys("0.3\x1b" "7"), "7", {A, A, A, R, A}},
       {"Esc on an empty line", Keys("\x1b"), "", {U}},
       {"control codes are ignored", Keys("\x01" "a\x03\t\x1a" "b"), "ab", {U, A, U, U, U, A}},

@@ -48,6 +48,18 @@ TEST_F(Surface, CircleAndEllipsePassThroughTheirAxisPoints) {
     EXPECT_EQ(At(x, y), 14) << x << "," << y;
 }
 
+// A focus so near the circle that the half height truncates to 0: the
+// ellipse has collapsed onto its major axis, drawn whole, not as a dot.
+TEST_F(Surface, AFlatEllipseIsTheSegmentThroughItsCentre) {
+  SetColor(14);
+  Ellipse(434, 240, 0, 360, 115, 0);
+  EXPECT_EQ(CountColour(CurrentRaster(), 14), 2 * 115 + 1);
+  for (int x = 434 - 115; x <= 434 + 115; ++x) ASSERT_EQ(At(x, 240), 14) << x;
+  SetColor(0);
+  Ellipse(434, 240, 0, 360, 115, 0);
+  EXPECT_EQ(CountColour(CurrentRaster(), 14), 0);
+}
+
 TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
   Raster before;
   std::memcpy(&before, &CurrentRaster(), sizeof before);
@@ -56,6 +68,7 @@ TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
     Line(5, 5, 5, 5);
     Circle(100, 100, 150);
     Ellipse(400, 300, 0, 360, 115, 35);
+    Ellipse(600, 200, 0, 360, 115, 0);  // flat, and partly off the screen
     OutTextXY(0, 0, "esc");
     OutTextXY(630, 475, "F2");  // partly off the screen
   };
@@ -65,6 +78,47 @@ TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
   SetColor(0);
   drawAll();
   EXPECT_EQ(CountDifferences(before, CurrentRaster()), 0);
+}
+
+// With an underlay a wipe puts back its pixels, and only where the wiped
+// figure lay; ClearDevice empties it, so wipes give the background again.
+TEST_F(Surface, AWipePutsBackTheUnderlayWhereTheFigureLay) {
+  auto drawAll = [] {
+    Line(-300, -40, 900, 700);
+    Line(600, 0, 0, 479);
+    Circle(100, 100, 150);
+    Ellipse(400, 300, 0, 360, 115, 35);
+    OutTextXY(300, 96, "XXXX");
+    PutPixel(320, 102, 0);
+  };
+  for (int y : {100, 102}) UnderlayLine(0, static_cast<int16_t>(y), 639, static_cast<int16_t>(y), 8);
+  UnderlayLine(320, 0, 320, 479, 8);
+  EXPECT_EQ(CountColour(CurrentRaster(), 8), 0) << "the underlay alone is not shown";
+  SetColor(13);
+  drawAll();
+  static Raster drawn;
+  std::memcpy(&drawn, &CurrentRaster(), sizeof drawn);
+  EXPECT_EQ(drawn.pixels[102][320], 8) << "a pixel put in colour 0 shows the underlay";
+  SetColor(0);
+  drawAll();
+  const Raster& wiped = CurrentRaster();
+  int putBack = 0, wrong = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      bool under = y == 100 || y == 102 || x == 320;
+      uint8_t expected = drawn.pixels[y][x] != 0 && under ? 8 : 0;
+      putBack += expected == 8;
+      wrong += wiped.pixels[y][x] != expected;
+    }
+  EXPECT_GT(putBack, 12);
+  EXPECT_EQ(wrong, 0);
+
+  ClearDevice();
+  SetColor(13);
+  drawAll();
+  SetColor(0);
+  drawAll();
+  EXPECT_EQ(CountColour(CurrentRaster(), 0), kScreenWidth * kScreenHeight);
 }
 
 TEST_F(Surface, PutPixelLeavesTheCurrentColour) {
@@ -124,23 +178,25 @@ TEST(SurfaceClosed, FailedInitGraphLeavesItClosed) {
 
 namespace {
 
-// While the underlay is being drawn, every operation draws on it as well;
-// after EndUnderlay only the screen changes, and RestoreLine puts the
-// underlay back along a line.
-TEST(SurfaceUnderlay, KeepsWhatWasDrawnWhileItWasOpen) {
+// While the figure layer is being drawn, every operation draws on it as
+// well; after EndFigureLayer only the screen changes, RestoreLine puts the
+// layer back along a line, and clearing the screen lets the layer go.
+TEST(SurfaceFigureLayer, KeepsWhatWasDrawnWhileItWasOpen) {
   OpenMemorySurface();
-  BeginUnderlay();
+  EXPECT_FALSE(FigureLayerHeld());
+  BeginFigureLayer();
   SetColor(14);
   Ellipse(377, 240, 0, 360, 115, 98);
   SetColor(2);
   Circle(377, 240, 114);
-  EndUnderlay();
+  EndFigureLayer();
+  EXPECT_TRUE(FigureLayerHeld());
   static Raster figures;
   std::memcpy(&figures, &CurrentRaster(), sizeof figures);
   SetColor(15);
   Line(300, 0, 400, 479);   // crosses both figures
   Line(0, 240, 639, 241);
-  PutPixel(10, 10, 4);      // not in the underlay: a restore takes it away
+  PutPixel(10, 10, 4);      // not in the layer: a restore takes it away
   Line(0, 10, 20, 10);
   EXPECT_GT(CountDifferences(figures, CurrentRaster()), 1000);
   RestoreLine(300, 0, 400, 479);
@@ -148,6 +204,8 @@ TEST(SurfaceUnderlay, KeepsWhatWasDrawnWhileItWasOpen) {
   RestoreLine(0, 10, 20, 10);
   EXPECT_EQ(CountDifferences(figures, CurrentRaster()), 0);
   EXPECT_EQ(CurrentColor(), 15) << "restoring leaves the colour alone";
+  ClearDevice();
+  EXPECT_FALSE(FigureLayerHeld());
   CloseGraph();
 }
 

@@ -22,7 +22,13 @@ std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
 
 const DriverBootstrap kMemoryDriverBootstrap = {"memory", Available, Create};
 
-void MemoryDriver::ScheduleKey(int afterFrames, int key) { script_.emplace_back(afterFrames, key); }
+void MemoryDriver::ScheduleKey(int afterFrames, int key, bool shifted) {
+  script_.push_back({afterFrames, key, shifted, 0});
+}
+
+void MemoryDriver::ScheduleDrag(int afterFrames, int x) {
+  script_.push_back({afterFrames, kNoKey, false, x});
+}
 
 bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
   if (!displayPresent_) return false;
@@ -40,13 +46,35 @@ void MemoryDriver::Frame(const Raster&, double milliseconds) {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
 }
 
-bool MemoryDriver::KeyWaiting() { return !script_.empty() && script_.front().first <= frames_; }
+bool MemoryDriver::KeyWaiting() {
+  return !script_.empty() && script_.front().key != kNoKey && script_.front().afterFrames <= frames_;
+}
 
 int MemoryDriver::WaitKey() {
   // Reading blocks until the key comes: let the time pass that it takes.
+  // A drag in the way is dropped, as nothing looks at the pointer then.
+  while (!script_.empty() && script_.front().key == kNoKey) script_.pop_front();
   if (script_.empty()) return kEsc;
-  int key = script_.front().second;
-  if (script_.front().first > frames_) frames_ = script_.front().first;
+  Scripted next = script_.front();
   script_.pop_front();
-  return key;
+  if (next.afterFrames > frames_) frames_ = next.afterFrames;
+  lastShifted_ = next.shifted;
+  return next.key;
+}
+
+bool MemoryDriver::TakePointer(int& x, int& y) {
+  if (script_.empty() || script_.front().key != kNoKey || script_.front().afterFrames > frames_)
+    return false;
+  x = script_.front().x;
+  y = kScreenHeight / 2;
+  script_.pop_front();
+  return true;
+}
+
+void MemoryDriver::WaitInput(const Raster&, double) {
+  if (script_.empty()) {
+    script_.push_back({frames_, kEsc, false, 0});
+    return;
+  }
+  if (script_.front().afterFrames > frames_) frames_ = script_.front().afterFrames;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <deque>
-#include <utility>
+#include <string>
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
@@ -14,7 +14,9 @@ class MemoryDriver : public GraphicsDriver {
  public:
   // Queues `key` to arrive after the `afterFrames`-th frame (0: waiting
   // from the start). Keys are kept in the order given.
-  void ScheduleKey(int afterFrames, int key);
+  void ScheduleKey(int afterFrames, int key, bool shifted = false);
+  // A drag of the pointer to picture column `x`, after that many frames.
+  void ScheduleDrag(int afterFrames, int x);
   // When false, Open fails as if no display were found.
   void SetDisplayPresent(bool present) { displayPresent_ = present; }
 
@@ -27,9 +29,25 @@ class MemoryDriver : public GraphicsDriver {
   void Present(const Raster&) override {}
   bool KeyWaiting() override;
   int WaitKey() override;
+  bool LastKeyShifted() const override { return lastShifted_; }
+  bool TakePointer(int& x, int& y) override;
+  // Nothing happens in memory while it waits: the time until the next
+  // scripted key or drag passes at once, and with nothing left to come an
+  // Esc arrives, so a held animation always ends.
+  void WaitInput(const Raster&, double) override;
+  void ShowStatus(const std::string& status) override { status_ = status; }
+  const std::string& Status() const { return status_; }
 
  private:
-  std::deque<std::pair<int, int>> script_;  // (after how many frames, key)
+  struct Scripted {
+    int afterFrames;
+    int key;  // or kNoKey for a drag to column x
+    bool shifted;
+    int x;
+  };
+  std::deque<Scripted> script_;
+  bool lastShifted_ = false;
+  std::string status_;
   int frames_ = 0;
   bool open_ = false;
   bool displayPresent_ = true;

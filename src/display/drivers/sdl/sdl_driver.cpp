@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 
 #include "common/process.h"
-#include "display/drivers/sdl/keymap.h"
+#include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
+#include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
 
@@ -32,23 +32,40 @@ const char* WindowDrivers() {
   return waylandPossible ? "x11,wayland" : "x11";
 }
 
+constexpr char kTitle[] = "ellipse-envelope";
+
 // Longest stretch spent inside SDL's event wait before the signal flags are
 // looked at again. A signal cuts the wait short anyway (it interrupts the
 // poll underneath), so the slice only bounds a wait that missed one; each
 // slice's end costs a wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
 
-// The BIOS buffer holds 15 keys; a key without a character takes two bytes.
-constexpr size_t kKeyBufferBytes = 32;
-
 // When the display does not say how often it refreshes.
 constexpr int kDefaultRefreshHz = 60;
 
 using Clock = std::chrono::steady_clock;
 
+// The largest whole factor at which the window fits the usable screen (1
+// when it is unknown or smaller than the picture).
+int FittingScale(const SDL_Rect* usable) {
+  if (!usable) return 1;
+  return std::max(1, std::min(usable->w / kScreenWidth, usable->h / kScreenHeight));
+}
+
+// Centred on the usable screen, but with the top-left corner kept on it
+// (and so the title bar in reach) when the window is the larger.
+int WindowPosition(const SDL_Rect* usable, bool vertical, int size) {
+  if (!usable) return SDL_WINDOWPOS_CENTERED;
+  int origin = vertical ? usable->y : usable->x, room = vertical ? usable->h : usable->w;
+  return origin + std::max(0, (room - size) / 2);
+}
+
 class SdlDriver : public GraphicsDriver {
  public:
-  explicit SdlDriver(int scale) : scale_(scale) {}
+  explicit SdlDriver(const DriverSettings& settings)
+      : scale_(settings.scale),
+        keyAfterFrames_(settings.keyAfterFrames),
+        scriptedKey_(settings.scriptedKey) {}
   // Nothing of SDL is touched once the process ends: the connection to the
   // display goes with the process (see Destroy).
   ~SdlDriver() override = default;
@@ -61,9 +78,20 @@ class SdlDriver : public GraphicsDriver {
       std::fprintf(stderr, "ellipse-envelope: no display found (--headless runs without one)\n");
       return false;
     }
-    int scale = scale_ > 0 ? scale_ : FittingScale();
-    window_ = SDL_CreateWindow("ellipse-envelope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale,
+    SDL_Rect bounds;
+    const SDL_Rect* usable = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? &bounds : nullptr;
+    int fitting = FittingScale(usable);
+    int scale = scale_ > 0 ? scale_ : fitting;
+    if (scale > fitting && usable) {
+      std::fprintf(stderr,
+                   "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
+                   "using scale %d\n",
+                   scale, usable->w, usable->h, fitting);
+      scale = fitting;
+    }
+    int width = kScreenWidth * scale, height = kScreenHeight * scale;
+    window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
+                               WindowPosition(usable, true, height), width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
@@ -75,6 +103,7 @@ class SdlDriver : public GraphicsDriver {
     refreshInterval_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / (hz > 0 ? hz : kDefaultRefreshHz)));
     // Shown only now: trying a renderer may replace the window underneath.
+    WatchXWindow(window_);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     driver = kDetectedDriver;
@@ -86,7 +115,7 @@ class SdlDriver : public GraphicsDriver {
     if (window_) Destroy();
   }
 
-  bool CloseRequested() const override { return closeRequested_; }
+  bool CloseRequested() const override { return closeRequested_ || XWindowGone(); }
   bool HidesTextScreen() const override { return true; }
 
   // A frame comes every few milliseconds, faster than a screen refreshes:
@@ -95,6 +124,8 @@ class SdlDriver : public GraphicsDriver {
   // pause counts from the call, so showing the frame takes nothing from the
   // pace.
   void Frame(const Raster& raster, double milliseconds) override {
+    if (++frames_ == keyAfterFrames_)
+      input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     auto start = Clock::now();
     auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double, std::milli>(milliseconds));
@@ -118,20 +149,34 @@ class SdlDriver : public GraphicsDriver {
 
   bool KeyWaiting() override {
     HandlePendingEvents();
-    return !keys_.empty();
+    return input_.KeyWaiting();
   }
 
   int WaitKey() override {
     for (;;) {
       HandlePendingEvents();
-      if (!keys_.empty()) {
-        int key = keys_.front();
-        keys_.pop_front();
-        return key;
-      }
+      if (input_.KeyWaiting()) return input_.TakeKey();
       if (Interrupted()) return kNoKey;  // the caller acts on it
       WaitForEvent(kWaitSliceMs);
     }
+  }
+
+  bool LastKeyShifted() const override { return input_.LastKeyShifted(); }
+
+  bool TakePointer(int& x, int& y) override {
+    HandlePendingEvents();
+    return input_.TakeDrag(x, y);
+  }
+
+  void WaitInput(const Raster& raster, double milliseconds) override {
+    Present(raster);
+    HandlePendingEvents();
+    if (input_.Waiting() || Interrupted()) return;
+    WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
+  }
+
+  void ShowStatus(const std::string& status) override {
+    if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
   }
 
   // Changes since the frame last shown count from every frame, shown or
@@ -143,14 +188,7 @@ class SdlDriver : public GraphicsDriver {
   }
 
  private:
-  bool Interrupted() const { return closeRequested_ || SignalPending(); }
-
-  // The largest whole factor at which the window fits the usable screen.
-  static int FittingScale() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
-  }
+  bool Interrupted() const { return CloseRequested() || SignalPending(); }
 
   // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
   // what came; the callers look at the signal flags between waits.
@@ -187,51 +225,55 @@ class SdlDriver : public GraphicsDriver {
       case SDL_RENDER_DEVICE_RESET:
         presenter_.Refit();
         break;
-      case SDL_KEYDOWN: {
-        const SDL_Keysym& key = event.key.keysym;
-        if (IsBreakKey(key.scancode, key.sym, key.mod))
-          RaiseBreak();
-        else
-          Buffer(KeyPressBytes(key.scancode, key.sym, key.mod));
+      case SDL_SYSWMEVENT:
+        NoteWindowSystemEvent(event);
+        break;
+      default: {  // the pointer's place in picture pixels
+        SDL_Event taken = event;
+        if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
+          presenter_.ToPicture(taken.button.x, taken.button.y);
+        else if (taken.type == SDL_MOUSEMOTION)
+          presenter_.ToPicture(taken.motion.x, taken.motion.y);
+        input_.Handle(taken, 1);
         break;
       }
-      case SDL_TEXTINPUT:
-        for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c));
-        break;
     }
-  }
-
-  // A key's bytes go in whole or, with the buffer full, not at all.
-  void Buffer(const std::string& bytes) {
-    if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
-    for (char c : bytes) keys_.push_back(static_cast<unsigned char>(c));
   }
 
   // The window goes at once; the video subsystem stays up until the
   // process ends. Shutting it down closes the X connection, which collects
   // any error still in flight about the window just destroyed, and Xlib's
-  // default handler then ends the process with status 1.
+  // default handler then ends the process with status 1. Over a connection
+  // that was cut nothing is destroyed: SDL would wait for the server's
+  // answer for ever, and the server has let go of it all already.
   void Destroy() {
-    presenter_.Close();
-    if (window_) SDL_DestroyWindow(window_);
+    if (!XConnectionLost()) {
+      presenter_.Close();
+      if (window_) SDL_DestroyWindow(window_);
+    } else {
+      presenter_.Forget();
+    }
     window_ = nullptr;
-    keys_.clear();
+    input_.Clear();
   }
 
   int scale_;
+  int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
+  int scriptedKey_;
+  int frames_ = 0;
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::duration refreshInterval_{};
-  std::deque<uint8_t> keys_;
+  SdlInput input_;
   bool closeRequested_ = false;  // the close button, or the session's end
 };
 
 bool Available() { return true; }  // whether a display answers is found out at Open
 
 std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
-  return std::make_unique<SdlDriver>(settings.scale);
+  return std::make_unique<SdlDriver>(settings);
 }
 
 }  // namespace

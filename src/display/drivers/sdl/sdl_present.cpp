@@ -92,6 +92,31 @@ void SdlPresenter::Close() {
   last_ = nullptr;
 }
 
+void SdlPresenter::Forget() {
+  if (format_) SDL_FreeFormat(format_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  format_ = nullptr;
+  surface_ = nullptr;
+  window_ = nullptr;
+  last_ = nullptr;
+}
+
+// A renderer's logical size already gives them in picture pixels.
+void SdlPresenter::ToPicture(int& x, int& y) const {
+  if (!surface_) return;
+  if (scale_ > 0) {
+    x = (x - left_) / scale_;
+    y = (y - top_) / scale_;
+    return;
+  }
+  const int shownW = surface_->w - 2 * left_, shownH = surface_->h - 2 * top_;
+  if (shownW > 0 && shownH > 0) {
+    x = (x - left_) * kScreenWidth / shownW;
+    y = (y - top_) * kScreenHeight / shownH;
+  }
+}
+
 // Whole factors keep the pixels square and sharp; a window smaller than
 // the picture shrinks it rather than cutting it off.
 void SdlPresenter::Fit() {

@@ -23,6 +23,9 @@ class SdlPresenter {
   // underneath, so the window is shown only after this.
   bool Open(SDL_Window* window);
   void Close();
+  // The connection to the display is gone: let go of everything without a
+  // word to it (it has let go of it all already).
+  void Forget();
 
   // Shows `raster`; only pixels inside `changed` can differ from the last
   // picture shown.
@@ -32,6 +35,8 @@ class SdlPresenter {
   void Refit();
   // The window was uncovered: the last picture again.
   void Repaint();
+  // A position that SDL gives the pointer in, in picture pixels.
+  void ToPicture(int& x, int& y) const;
 
  private:
   bool OpenRenderer();

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "display/drivers/web/web_page.h"
 
 namespace {
@@ -41,8 +43,10 @@ void WebDriver::Present(const Raster& raster) { PagePresent(raster); }
 
 bool WebDriver::KeyWaiting() { return ScriptedKeyDue() || pendingScanCode_ >= 0 || PageKeyWaiting(); }
 
+// The picture is final once the program waits for a key; a key taken
+// while one is waiting (the key that froze the picture, or one an explorer
+// reads while the animation runs) leaves the phase as it is.
 int WebDriver::WaitKey() {
-  PageSetPhase("final");
   if (ScriptedKeyDue()) {
     scriptedKeyTaken_ = true;
     return scriptedKey_;
@@ -52,11 +56,32 @@ int WebDriver::WaitKey() {
     pendingScanCode_ = -1;
     return scan;
   }
+  if (!PageKeyWaiting()) PageSetPhase("final");
   while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
   int key = PageTakeKey();
+  lastShifted_ = PageLastKeyShifted();
   if (key >= kNoCharacter) {
     pendingScanCode_ = key - kNoCharacter;
     return 0;
   }
   return key;
 }
+
+bool WebDriver::TakePointer(int& x, int& y) {
+  if (!dragWaiting_ && !PageTakeDrag(dragX_, dragY_)) return false;
+  dragWaiting_ = false;
+  x = dragX_;
+  y = dragY_;
+  return true;
+}
+
+// The page gets to run (and to take keys and drags) only while the program
+// sleeps, so the wait is slept in short stretches until input is there.
+void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
+  PagePresent(raster);
+  if (!dragWaiting_) dragWaiting_ = PageTakeDrag(dragX_, dragY_);
+  if (KeyWaiting() || dragWaiting_) return;
+  emscripten_sleep(static_cast<unsigned>(std::min<double>(milliseconds, kKeyPollMs)));
+}
+
+void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status); }

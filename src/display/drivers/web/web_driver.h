@@ -19,6 +19,10 @@ class WebDriver : public GraphicsDriver {
   void Present(const Raster& raster) override;
   bool KeyWaiting() override;
   int WaitKey() override;
+  bool LastKeyShifted() const override { return lastShifted_; }
+  bool TakePointer(int& x, int& y) override;
+  void WaitInput(const Raster& raster, double milliseconds) override;
+  void ShowStatus(const std::string& status) override;
 
  private:
   bool ScriptedKeyDue() const {
@@ -30,6 +34,9 @@ class WebDriver : public GraphicsDriver {
   int frames_ = 0;
   bool scriptedKeyTaken_ = false;
   int pendingScanCode_ = -1;
+  bool lastShifted_ = false;
+  bool dragWaiting_ = false;  // taken from the page, not yet by the program
+  int dragX_ = 0, dragY_ = 0;
 };
 
 extern const DriverBootstrap kWebDriverBootstrap;

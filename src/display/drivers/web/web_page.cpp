@@ -16,6 +16,10 @@ EM_JS(void, js_console_write, (const char* text, int length, int background, int
 EM_JS(void, js_console_erase, (int count), { ellipsePage.consoleErase(count); });
 EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
+EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
+EM_JS(void, js_show_status, (const char* text, int length), {
+  ellipsePage.showStatus(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
+});
 EM_JS(void, js_present, (const uint8_t* pixels, const uint8_t* rgb), {
   ellipsePage.present(HEAPU8, pixels, rgb);
 });
@@ -36,7 +40,34 @@ void PageConsoleWrite(const std::string& text, int background, int foreground) {
 
 void PageConsoleErase(int count) { js_console_erase(count); }
 bool PageKeyWaiting() { return js_key_waiting() != 0; }
-int PageTakeKey() { return js_take_key(); }
+
+namespace {
+
+// The page marks a key taken with Shift held by this bit.
+constexpr int kShiftedKey = 0x200;
+bool lastShifted = false;
+
+}  // namespace
+
+int PageTakeKey() {
+  int key = js_take_key();
+  lastShifted = (key & kShiftedKey) != 0;
+  return key & ~kShiftedKey;
+}
+
+bool PageLastKeyShifted() { return lastShifted; }
+
+bool PageTakeDrag(int& x, int& y) {
+  int at = js_take_drag();  // x * 1024 + y, or -1
+  if (at < 0) return false;
+  x = at / 1024;
+  y = at % 1024;
+  return true;
+}
+
+void PageShowStatus(const std::string& status) {
+  js_show_status(status.data(), static_cast<int>(status.size()));
+}
 
 void PagePresent(const Raster& raster) {
   uint8_t rgb[16 * 3];

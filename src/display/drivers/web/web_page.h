@@ -18,6 +18,14 @@ void PageConsoleErase(int count);
 constexpr int kNoCharacter = 0x100;
 bool PageKeyWaiting();
 int PageTakeKey();  // only when PageKeyWaiting()
+bool PageLastKeyShifted();  // Shift was held for the key last taken
+
+// Where the pointer (or a finger) was dragged to on the canvas, in picture
+// pixels, since the last call; false when it was not.
+bool PageTakeDrag(int& x, int& y);
+
+// The line under the canvas.
+void PageShowStatus(const std::string& status);
 
 // The canvas: the raster through the palette.
 void PagePresent(const Raster& raster);

@@ -1,0 +1,27 @@
+// The trace: the chord of every frame laid into the surface's underlay
+// just before its frame wipes it, so the wipe puts it back in dark grey
+// instead of the background, and a later construction's wipe puts it back
+// again where it crosses. The far-point lines are not laid down and vanish
+// as always.
+#include "control/control.h"
+#include "display/graphics.h"
+#include "geometry/geometry.h"
+
+namespace {
+
+bool tracing = false;
+
+}  // namespace
+
+void UseTrace(bool on) {
+  tracing = on;
+  if (!on) ClearUnderlay();
+}
+
+bool Tracing() { return tracing; }
+
+void TraceChord() {
+  if (!tracing) return;
+  const ProgramState& s = state;  // the chord's ends, as the construction last drew it
+  UnderlayLine(s.sx[1], s.sy[1], s.sx[2], s.sy[2], kDarkGray);
+}

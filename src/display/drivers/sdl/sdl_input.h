@@ -1,0 +1,39 @@
+// The window's input as the program reads it: the keyboard buffer, each
+// byte with the Shift state of its key, and where the pointer was dragged.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class SdlInput {
+ public:
+  // Takes a key, text or pointer event (false for any other event).
+  // `pictureScale`: window pixels per picture pixel in the renderer's
+  // logical size, which SDL gives the pointer's positions in.
+  bool Handle(const SDL_Event& event, int pictureScale);
+
+  bool KeyWaiting() const { return !keys_.empty(); }
+  int TakeKey();  // only when KeyWaiting()
+  bool LastKeyShifted() const { return lastShifted_; }
+  // Where the pointer was dragged to since the last call, in picture pixels.
+  bool TakeDrag(int& x, int& y);
+  bool Waiting() const { return !keys_.empty() || dragMoved_; }
+  void Clear();
+  // A key's bytes into the buffer, as a key press puts them (whole, or
+  // not at all when the buffer is full).
+  void Buffer(const std::string& bytes, bool shifted);
+
+ private:
+
+  struct KeyByte {
+    uint8_t byte;
+    bool shifted;  // Shift was held for the key it belongs to
+  };
+  std::deque<KeyByte> keys_;
+  bool lastShifted_ = false;
+  int dragX_ = 0, dragY_ = 0;
+  bool dragMoved_ = false;
+};

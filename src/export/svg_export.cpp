@@ -1,0 +1,148 @@
+#include "export/svg_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "display/surface/raster.h"
+#include "export/atomic_file.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string Colour(const Raster& raster, int index) {
+  Rgb c = raster.Shown(index);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+// A pixel's centre: the raster's pixel (x, y) covers x ... x + 1.
+std::string Centre(int v) { return std::to_string(v) + ".5"; }
+
+std::string PixelRect(int x, int y, const std::string& colour) {
+  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\" width=\"1\" height=\"1\" fill=\"" + colour + "\"/>\n";
+}
+
+// The glyphs as drawn on the raster, in runs of set pixels along each row.
+std::string TextPath(const Figure& f, const std::string& colour) {
+  static Raster scratch;
+  FillRaster(scratch, 0);
+  PlotText(scratch, f.x1, f.y1, f.text, 1);
+  std::string d;
+  int right = std::min(kScreenWidth, f.x1 + 8 * static_cast<int>(f.text.size()));
+  for (int y = std::max(0, static_cast<int>(f.y1)); y < std::min(kScreenHeight, f.y1 + 8); ++y) {
+    for (int x = std::max(0, static_cast<int>(f.x1)); x < right;) {
+      if (!scratch.pixels[y][x]) {
+        ++x;
+        continue;
+      }
+      int run = 0;
+      while (x + run < right && scratch.pixels[y][x + run]) ++run;
+      d += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(run) +
+           "v1h-" + std::to_string(run) + "z";
+      x += run;
+    }
+  }
+  if (d.empty()) return "";
+  return "<path fill=\"" + colour + "\" d=\"" + d + "\"/>\n";
+}
+
+// An arc from startAngle to endAngle, counter-clockwise on the screen.
+std::string ArcPath(const Figure& f, const std::string& colour) {
+  double from = f.startAngle * kPi / 180, to = f.endAngle * kPi / 180;
+  if (to < from) to += 2 * kPi;
+  double cx = f.x1 + 0.5, cy = f.y1 + 0.5;
+  char d[160];
+  std::snprintf(d, sizeof d, "M%.3f %.3fA%u %u 0 %d 0 %.3f %.3f", cx + f.xRadius * std::cos(from),
+                cy - f.yRadius * std::sin(from), f.xRadius, f.yRadius, to - from > kPi ? 1 : 0,
+                cx + f.xRadius * std::cos(to), cy - f.yRadius * std::sin(to));
+  return "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
+}
+
+std::string Element(const Figure& f, const Raster& raster) {
+  std::string colour = Colour(raster, f.colour);
+  switch (f.kind) {
+    case Figure::Kind::kLine:
+      if (f.x1 == f.x2 && f.y1 == f.y2) return PixelRect(f.x1, f.y1, colour);
+      return "<line x1=\"" + Centre(f.x1) + "\" y1=\"" + Centre(f.y1) + "\" x2=\"" +
+             Centre(f.x2) + "\" y2=\"" + Centre(f.y2) + "\" stroke=\"" + colour + "\"/>\n";
+    case Figure::Kind::kCircle:
+      return "<circle cx=\"" + Centre(f.x1) + "\" cy=\"" + Centre(f.y1) + "\" r=\"" +
+             std::to_string(f.xRadius) + "\" stroke=\"" + colour + "\"/>\n";
+    case Figure::Kind::kEllipse:
+      if (!(f.startAngle == 0 && f.endAngle == 360)) return ArcPath(f, colour);
+      return "<ellipse cx=\"" + Centre(f.x1) + "\" cy=\"" + Centre(f.y1) + "\" rx=\"" +
+             std::to_string(f.xRadius) + "\" ry=\"" + std::to_string(f.yRadius) + "\" stroke=\"" +
+             colour + "\"/>\n";
+    case Figure::Kind::kPixel:
+      return PixelRect(f.x1, f.y1, colour);
+    case Figure::Kind::kText:
+      return TextPath(f, colour);
+    case Figure::Kind::kClear:
+      break;
+  }
+  return "";
+}
+
+void Place(std::vector<Figure>& list, const Figure& figure) {
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const Figure& earlier) { return earlier.SameShape(figure); }),
+             list.end());
+  if (figure.colour != 0) list.push_back(figure);
+}
+
+class SvgRecorder : public SurfaceRecorder {
+ public:
+  explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
+  void OnDelay(const Raster&, double) override {}
+  void OnFigure(const Figure& figure) override { figures_.Add(figure); }
+  std::string FileName() const override { return path_; }
+  bool OnFinal(const Raster& raster, std::string& error) override {
+    std::string document = SvgDocument(figures_, raster);
+    AtomicFile file;
+    if (!file.Open(path_, error)) return false;
+    errno = 0;
+    if (std::fwrite(document.data(), 1, document.size(), file.Stream()) != document.size()) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
+      return false;  // the temporary file goes with `file`
+    }
+    return file.Commit(error);
+  }
+
+ private:
+  std::string path_;
+  FigureList figures_;
+};
+
+}  // namespace
+
+void FigureList::Add(const Figure& figure) {
+  if (figure.kind == Figure::Kind::kClear) {
+    beneath_.clear();
+    seen_.clear();
+    return;
+  }
+  Place(figure.beneath ? beneath_ : seen_, figure);
+}
+
+std::string SvgDocument(const FigureList& figures, const Raster& raster) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"640\" height=\"480\" "
+      "viewBox=\"0 0 640 480\">\n"
+      "<rect width=\"640\" height=\"480\" fill=\"" + Colour(raster, 0) + "\"/>\n"
+      "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\">\n";
+  for (const Figure& f : figures.Beneath()) out += Element(f, raster);
+  for (const Figure& f : figures.Seen()) out += Element(f, raster);
+  out += "</g>\n</svg>\n";
+  return out;
+}
+
+std::unique_ptr<SurfaceRecorder> MakeSvgRecorder(const std::string& path) {
+  return std::make_unique<SvgRecorder>(path);
+}

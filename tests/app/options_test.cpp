@@ -1,0 +1,53 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The first line ParseOptions writes on standard error for `--export name`,
+// and the status it sets.
+std::string ExportRefusal(const std::string& name, int& status) {
+  std::vector<std::string> words = {"ellipse-envelope", "--export", name};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  bool exitNow = false;
+  status = 0;
+  testing::internal::CaptureStderr();
+  ParseOptions(static_cast<int>(argv.size()), argv.data(), exitNow, status);
+  std::string err = testing::internal::GetCapturedStderr();
+  return err.substr(0, err.find('\n'));
+}
+
+// A refused file name says what is wrong with it, not a rule it keeps.
+TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
+  struct Case {
+    const char* name;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {".png", "cannot export to .png: the file name has nothing before .png"},
+      {"shots/.GIF", "cannot export to shots/.GIF: the file name has nothing before .gif"},
+      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif, .svg or .webp"},
+      {"picture", "cannot export to picture: the file name must end in .png, .gif, .svg or .webp"},
+      {"shots/.svg", "cannot export to shots/.svg: the file name has nothing before .svg"},
+      {"a.png", ""},
+      {"shots/x.GIF", ""},
+      {"slide.SVG", ""},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string message = ExportRefusal(c.name, status);
+    if (*c.message == '\0') {
+      EXPECT_EQ(message, "") << c.name;
+      EXPECT_EQ(status, 0) << c.name;
+    } else {
+      EXPECT_EQ(message, std::string("ellipse-envelope: ") + c.message);
+      EXPECT_EQ(status, kUsageStatus) << c.name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Exploring in the real window: keys and a drag through the X server's test
+// extension (xdotool), the window's pixels and title looked at through X.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "geometry/geometry.h"
+#include "support/child.h"
+#include "support/x_session.h"
+
+namespace {
+
+// How long a paused picture is watched for a change that must not come.
+constexpr std::chrono::milliseconds kStillWatch{500};
+
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF;
+
+// Where the picture puts F2 and the ellipse's two ends on the axis for c.
+struct Expected {
+  int f2x;
+  int leftEnd, rightEnd;
+};
+
+Expected For(Extended c) {
+  int16_t sx = 0, sy = 0;
+  MapToScreen(StoredReal(c), 0.0L, sx, sy);
+  int centre = (320 + sx) / 2;
+  return {sx, centre - 115, centre + 115};
+}
+
+// The picture shows the ellipse and F2 of `e` (the construction can hide
+// an end for a frame, so callers wait for it).
+bool Shows(const WindowImage& i, const Expected& e) {
+  return i.At(e.f2x, 240) == kYellow && i.At(e.leftEnd, 240) == kYellow &&
+         i.At(e.rightEnd, 240) == kYellow;
+}
+
+class ExploreWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    x_ = std::make_unique<XSession>();
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+
+  void Start(int scale) {
+    ChildSetup setup;
+    setup.arguments = {"--explore", "--scale", std::to_string(scale)};
+    setup.inputBytes = "0.5\n";
+    setup.environment = x_->ChildEnvironment();
+    program_ = std::make_unique<Child>(setup);
+    w_ = x_->WaitForWindow("ellipse-envelope - c = 0.50");
+    ASSERT_NE(w_, 0u) << "no window titled with c appeared";
+  }
+
+  void Keys(const std::string& keys) { ASSERT_EQ(x_->SendKeys(w_, keys), ""); }
+  bool TitleBecomes(const std::string& title) {
+    return WaitUntil([&] { return x_->Title(w_) == "ellipse-envelope - " + title; });
+  }
+  // Grabs until two grabs a few frames apart are the same picture.
+  WindowImage Still() {
+    WindowImage last = x_->Grab(w_), now;
+    WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      now = x_->Grab(w_);
+      bool same = now.pixels == last.pixels;
+      last = now;
+      return same;
+    });
+    return now;
+  }
+  void EndWithEsc() {
+    Keys("x");
+    EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
+                  .Count(kMagenta), 0) << "the final picture";
+    Keys("Escape");
+    EXPECT_EQ(program_->Wait(), 0);
+  }
+
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<Child> program_;  // ends before the X server
+  unsigned long w_ = 0;
+};
+
+TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
+  ASSERT_NO_FATAL_FAILURE(Start(1));
+  const Expected start = For(0.5L);
+  EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); }), start));
+
+  Keys("Right Right Right Right Right Right Right Right Right Right");
+  ASSERT_TRUE(TitleBecomes("c = 0.60")) << x_->Title(w_);
+  const Expected moved = For(0.6L);
+  WindowImage shot = x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, moved); });
+  EXPECT_TRUE(Shows(shot, moved)) << "F2 at " << moved.f2x << ", the ellipse's ends at "
+                                  << moved.leftEnd << " and " << moved.rightEnd;
+  EXPECT_EQ(shot.At(start.f2x, 240), kBlue) << "the old F2 is gone (inside the new ellipse)";
+  EXPECT_NE(shot.At(start.leftEnd, 240), kYellow) << "the old ellipse is gone";
+
+  Keys("shift+Left");
+  ASSERT_TRUE(TitleBecomes("c = 0.50")) << x_->Title(w_);
+
+  // c follows the pointer's abscissa: (500 - 320) / 230.
+  ASSERT_EQ(x_->Drag(w_, 400, 300, 500, 100), "");
+  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
+  const Expected dragged = For(180.0L / 230.0L);
+  EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, dragged); }),
+                    dragged));
+  EndWithEsc();
+}
+
+// At scale 2 the pointer's window pixels are halved into picture pixels.
+TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
+  ASSERT_NO_FATAL_FAILURE(Start(2));
+  // Under way: the ellipse is drawn from the second frame on.
+  x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kYellow) > 4 * 400; });
+  ASSERT_EQ(x_->Drag(w_, 800, 600, 2 * 228, 200), "");
+  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);  // (228 - 320) / 230
+  EndWithEsc();
+}
+
+TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Start(1));
+  const Expected start = For(0.5L);
+  x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); });
+  Keys("space");
+  WindowImage held = Still();
+  // Held while shown: the frame's white construction is on the picture
+  // beside the director circle's 1,400 or so white pixels.
+  EXPECT_GT(held.Count(kWhite), 1800);
+  // Watched for fifty frames' time (a frame takes 10 ms).
+  auto until = test_wait::Clock::now() + kStillWatch;
+  while (test_wait::Clock::now() < until)
+    ASSERT_EQ(x_->Grab(w_).pixels, held.pixels) << "the paused picture changed";
+
+  Keys("period");
+  WindowImage stepped = Still();
+  EXPECT_NE(stepped.pixels, held.pixels) << "one frame on";
+  EXPECT_GT(stepped.Count(kWhite), 1800) << "and held again";
+
+  Keys("space");
+  EXPECT_NE(x_->GrabWhen(w_, [&](const WindowImage& i) { return i.pixels != stepped.pixels; })
+                .pixels, stepped.pixels) << "running again";
+  EndWithEsc();
+}
+
+TEST(ExploreOptions, RefusedWithHeadless) {
+  ChildResult run = RunEllipse({"--headless", "--explore"}, "0.5\n");
+  EXPECT_EQ(run.status, kUsageStatus);
+  EXPECT_EQ(run.out, "") << "refused before the prompt";
+  EXPECT_NE(run.err.find("--explore"), std::string::npos) << run.err;
+}
+
+}  // namespace

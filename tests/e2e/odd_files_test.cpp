@@ -1,0 +1,119 @@
+// Odd files on a real file system, on both sides of the program: input that
+// cannot be read, output that cannot be written, exports through links and
+// with the longest names, and memory running out halfway through an export.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/child.h"
+#include "support/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kPromptLine = "Enter the abscissa of the focus (from -0.999 to +0.999)\n";
+
+ChildSetup ThroughShell(const std::string& commands, const std::vector<std::string>& arguments) {
+  ChildSetup setup;
+  setup.program = "/bin/bash";
+  setup.arguments = {"-c", commands + " exec \"$0\" \"$@\"", ELLIPSE_PROGRAM};
+  setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
+  return setup;
+}
+
+TEST(OddFiles, InputThatCannotBeReadIsReportedWithTheReason) {
+  TempDir dir;
+  ChildResult result = RunChild(ThroughShell("exec < '" + dir.path() + "';", {"--headless"}));
+  EXPECT_EQ(result.ShellStatus(), 3);
+  EXPECT_EQ(result.out, kPromptLine);
+  EXPECT_EQ(result.err, "ellipse-envelope: cannot read standard input: Is a directory\n");
+}
+
+// What --help and --version print is all they do: a full device is a
+// failure, said on standard error.
+TEST(OddFiles, HelpOrVersionIntoAFullDeviceFails) {
+  for (const char* option : {"--help", "--version"}) {
+    ChildSetup setup;
+    setup.arguments = {option};
+    setup.output = ChildSetup::Output::kFile;
+    setup.outputFile = "/dev/full";
+    ChildResult result = RunChild(setup);
+    EXPECT_EQ(result.ShellStatus(), 1) << option;
+    EXPECT_EQ(result.err, "ellipse-envelope: cannot write standard output: No space left on device\n")
+        << option;
+  }
+}
+
+// A link to the picture stays a link; the file it points at (in another
+// folder) is replaced and keeps its mode. A name of the longest length
+// the folder allows is written too.
+TEST(OddFiles, ExportsThroughALinkAndToTheLongestName) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.Path("shots").c_str(), 0755), 0);
+  WriteWholeFile(dir.Path("shots/real.png"), "an older picture");
+  ASSERT_EQ(chmod(dir.Path("shots/real.png").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("shots/real.png", dir.Path("link.png").c_str()), 0);
+  long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  std::string longName = std::string(static_cast<size_t>(longest) - 4, 'l') + ".gif";
+
+  for (const std::string& target : {dir.Path("link.png"), dir.Path(longName)}) {
+    ChildResult result = RunEllipse({"--headless", "--frames", "3", "--export", target}, "0.5\n");
+    EXPECT_EQ(result.ShellStatus(), 0) << result.err;
+  }
+  struct stat link, real;
+  ASSERT_EQ(lstat(dir.Path("link.png").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(stat(dir.Path("shots/real.png").c_str(), &real), 0);
+  EXPECT_EQ(real.st_mode & 0777, 0640u);
+  PngImage image;
+  EXPECT_TRUE(ReadPalettePng(dir.Path("shots/real.png"), image));
+  EXPECT_EQ(ReadWholeFile(dir.Path(longName)).rfind("GIF89a", 0), 0u);
+  EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"link.png", longName, "shots"}));
+  EXPECT_EQ(ListDirectory(dir.Path("shots")), std::vector<std::string>{"real.png"});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ELLIPSE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ELLIPSE_UNDER_ASAN 1
+#endif
+#endif
+
+// Address-space limits (ulimit -v) from too small to load the program at
+// all up to enough for a whole GIF, in steps finer than what the export
+// takes: on the way memory runs out inside the export, which is reported
+// as an export failure (status 4, its message, no file left), never as a
+// crash.
+TEST(OddFiles, MemoryRunningOutDuringAGifExportIsAnExportFailure) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  TempDir dir;
+  int exportFailures = 0;
+  bool whole = false;
+  for (int kilobytes = 8000; kilobytes <= 200000 && !whole; kilobytes += 250) {
+    ChildSetup setup = ThroughShell("ulimit -v " + std::to_string(kilobytes) + ";",
+                                    {"--headless", "--frames", "5", "--export", dir.Path("run.gif")});
+    setup.inputBytes = "0.5\n";
+    ChildResult result = RunChild(setup);
+    SCOPED_TRACE(std::to_string(kilobytes) + " kB: " + result.err);
+    int status = result.ShellStatus();
+    if (status == 127) continue;  // the loader could not map the libraries
+    if (status == 0) {
+      whole = true;
+      EXPECT_EQ(ReadWholeFile(dir.Path("run.gif")).rfind("GIF89a", 0), 0u);
+      continue;
+    }
+    ASSERT_EQ(status, 4);
+    ++exportFailures;
+    EXPECT_NE(result.err.find("out of memory"), std::string::npos);
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_GT(exportFailures, 0) << "no limit fell inside the export";
+}
+
+}  // namespace

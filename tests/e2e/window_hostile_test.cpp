@@ -1,0 +1,152 @@
+// The window under what scripts, other clients and odd screens do to it:
+// --frames and --export scripted in the window, the window closed or
+// destroyed before the export was written, scales that do not fit, and
+// screens of other sizes. Each test starts its own X server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/files.h"
+#include "support/x_session.h"
+
+namespace {
+
+constexpr char kTitle[] = "ellipse-envelope";
+constexpr uint32_t kMagenta = 0xFF55FF, kYellow = 0xFFFF55;
+
+// The final picture is up: its three constructions include the magenta one.
+bool ShowsFinalPicture(const WindowImage& i) { return i.Count(kMagenta) > 0; }
+// The animation is under way: the ellipse is drawn from the second frame on.
+bool ShowsAnimation(const WindowImage& i) { return i.Count(kYellow) > 400 && !ShowsFinalPicture(i); }
+
+class HostileWindow : public testing::Test {
+ protected:
+  void Open(int width = 1280, int height = 1024) {
+    x_ = std::make_unique<XSession>(width, height);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start (scripts/test.sh installs it)";
+  }
+
+  // Starts the program with `entry` piped in; its window once shown.
+  unsigned long Start(const std::vector<std::string>& options, const std::string& entry = "0.5\n") {
+    ChildSetup setup;
+    setup.arguments = options;
+    setup.inputBytes = entry;
+    setup.environment = x_->ChildEnvironment();
+    program_ = std::make_unique<Child>(setup);
+    unsigned long w = x_->WaitForWindow(kTitle);
+    if (!w) {
+      program_->Wait(std::chrono::milliseconds(0));
+      ADD_FAILURE() << "no window appeared; the program wrote:\n" << program_->out() << program_->err();
+    }
+    return w;
+  }
+
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<Child> program_;  // ends before the X server
+};
+
+// A key arrives once N frames are complete, as headless: the final picture
+// comes up by itself and is the headless run's to the byte; Esc still ends.
+TEST_F(HostileWindow, FramesScriptTheKeyInTheWindowAsHeadless) {
+  Open();
+  TempDir dir;
+  unsigned long w = Start({"--scale", "1", "--pause-ms", "0", "--frames", "357", "--export",
+                           dir.Path("window.png")},
+                          "0.114\n");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  ASSERT_FALSE(program_->Wait(std::chrono::milliseconds(300)).has_value()) << "ended before Esc";
+  ASSERT_EQ(x_->SendKeys(w, "Escape"), "");
+  EXPECT_EQ(program_->Wait(), 0) << program_->err();
+
+  ChildResult headless = RunEllipse(
+      {"--headless", "--frames", "357", "--export", dir.Path("headless.png")}, "0.114\n");
+  ASSERT_EQ(headless.ShellStatus(), 0);
+  std::string windowPicture = ReadWholeFile(dir.Path("window.png"));
+  EXPECT_FALSE(windowPicture.empty());
+  EXPECT_EQ(windowPicture, ReadWholeFile(dir.Path("headless.png")));
+}
+
+// Closed (the close button), destroyed by another client, or cut off with
+// its connection (xkill) before the picture was final: with an export
+// asked for, its loss is said and the status is 4; without one each is a
+// plain end.
+TEST_F(HostileWindow, ClosedOrDestroyedBeforeTheExportIsWritten) {
+  Open();
+  for (const std::string way : {"closed", "destroyed", "killed"})
+    for (bool exporting : {true, false}) {
+      SCOPED_TRACE(way + (exporting ? ", exporting" : ""));
+      TempDir dir;
+      std::vector<std::string> options = {"--scale", "1"};
+      if (exporting) options.insert(options.end(), {"--export", dir.Path("run.gif")});
+      unsigned long w = Start(options);
+      ASSERT_NE(w, 0u);
+      ASSERT_TRUE(ShowsAnimation(x_->GrabWhen(w, ShowsAnimation)));
+      if (way == "closed")
+        x_->RequestClose(w);
+      else if (way == "destroyed")
+        x_->Destroy(w);
+      else
+        x_->KillClient(w);
+      EXPECT_EQ(program_->Wait(), exporting ? 4 : 0);
+      EXPECT_EQ(program_->err(),
+                exporting ? "ellipse-envelope: " + dir.Path("run.gif") +
+                                " was not written: the window was closed before the final picture\n"
+                          : "");
+      EXPECT_TRUE(ListDirectory(dir.path()).empty());
+    }
+}
+
+// A scale too large for the screen falls back to the largest that fits,
+// with a word on standard error; without --scale that largest one is
+// taken, the smaller of the two fits (2 on a 1920 x 1080 screen, where the
+// width alone would allow 3).
+TEST_F(HostileWindow, ScalesThatDoNotFitTheScreenFallBack) {
+  struct Case {
+    int screenWidth, screenHeight;
+    const char* scale;  // nullptr: no --scale
+    int width, height;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {1280, 1024, "3", 1280, 960,
+       "ellipse-envelope: --scale 3 does not fit the 1280 x 1024 screen; using scale 2\n"},
+      {1280, 1024, "60", 1280, 960,
+       "ellipse-envelope: --scale 60 does not fit the 1280 x 1024 screen; using scale 2\n"},
+      {1920, 1080, nullptr, 1280, 960, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale ? c.scale : "default");
+    Open(c.screenWidth, c.screenHeight);
+    std::vector<std::string> options = {"--pause-ms", "60000"};
+    if (c.scale) options.insert(options.end(), {"--scale", c.scale});
+    unsigned long w = Start(options);
+    ASSERT_NE(w, 0u);
+    WindowImage shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.width > 0; });
+    EXPECT_EQ(shot.width, c.width);
+    EXPECT_EQ(shot.height, c.height);
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 128 + SIGTERM);
+    EXPECT_EQ(program_->err(), c.notice);
+    program_.reset();
+  }
+}
+
+// On a screen smaller than the picture the window cannot be centred: its
+// top-left corner (and the title bar a window manager puts there) stays
+// on the screen.
+TEST_F(HostileWindow, OnASmallScreenTheCornerStaysOnIt) {
+  Open(320, 240);
+  unsigned long w = Start({"--pause-ms", "60000"});
+  ASSERT_NE(w, 0u);
+  int x = -1, y = -1;
+  ASSERT_TRUE(x_->Position(w, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
+}  // namespace
