@@ -20,7 +20,7 @@ read -r -t 10 number <&"$ready"
 export DISPLAY=:$number
 
 # Nanoseconds that all of process $1's threads have spent on a processor.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%.0f\n", sum}'; }
 
 # Percent of one core used by process $1 over the next $seconds seconds.
 sample() {

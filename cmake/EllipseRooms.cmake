@@ -52,7 +52,8 @@ function(ellipse_rooms suffix)
   target_link_libraries(ellipse_surface${suffix} PUBLIC ellipse_common${suffix})
 
   add_library(ellipse_geometry${suffix} STATIC
-    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp)
+    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp
+    ${S}/geometry/cos_sin_table.cpp)
   target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_surface${suffix})
 
   # The drivers: each its own target, and the table over them.
@@ -68,8 +69,9 @@ function(ellipse_rooms suffix)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_web${suffix})
   else()
     add_library(ellipse_driver_sdl${suffix} STATIC
-      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/keymap.cpp
-      ${S}/display/drivers/sdl/sdl_input.cpp ${S}/display/drivers/sdl/x_window_watch.cpp)
+      ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
+      ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
+      ${S}/display/drivers/sdl/x_window_watch.cpp)
     # X itself for one thing: its error handler, as another client may
     # destroy the window.
     target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2
@@ -92,7 +94,7 @@ function(ellipse_rooms suffix)
   endif()
 
   add_library(ellipse_control${suffix} STATIC
-    ${S}/control/run_program.cpp ${S}/control/animate.cpp
+    ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/frame_wipe.cpp
     ${S}/control/explore.cpp ${S}/control/trace.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
@@ -100,9 +102,10 @@ function(ellipse_rooms suffix)
   if(NOT ROOM_WEB)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
-      ${S}/export/svg_export.cpp)
+      ${S}/export/svg_export.cpp ${S}/export/gif_lzw.cpp ${S}/export/frame_changes.cpp
+      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
-      PRIVATE PNG::PNG ZLIB::ZLIB)
+      PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
       ellipse_drivers${suffix} ellipse_export${suffix})

@@ -22,7 +22,8 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
 ALL_STAGES=(unit asan fuzz browser install)
-TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev librsvg2-bin)
+TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev librsvg2-bin
+  python3-pygame)  # pygame: the frame benchmark's comparison (bench/)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_TEST_PACKAGES=(emscripten chromium nodejs python3)
 command -v npm > /dev/null || WEB_TEST_PACKAGES+=(npm)  # some Node.js packages carry their own

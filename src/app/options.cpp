@@ -23,7 +23,8 @@ constexpr char kUsage[] =
     "  --frames N       a key is pressed once N frames are complete (N >= 1;\n"
     "                   headless default 628, one turn)\n"
     "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
-    "                   graphics) or the whole run (FILE.gif)\n"
+    "                   graphics) or the whole run (FILE.gif, or FILE.webp: smaller,\n"
+    "                   for current browsers)\n"
     "  --explore        play with the animation in the window: Left/Right (Shift:\n"
     "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
     "                   + and - change the pace, T the trace\n"
@@ -73,10 +74,11 @@ void Print(const char* text, bool& exitNow, int& status) {
 std::string ExportNameFault(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* suffix : {".png", ".gif", ".svg"})
+  for (const char* suffix : {".png", ".gif", ".svg", ".webp"})
     if (name == suffix) return std::string("the file name has nothing before ") + suffix;
-  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg"))
-    return "the file name must end in .png, .gif or .svg";
+  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg") &&
+      !EndsWith(path, ".webp"))
+    return "the file name must end in .png, .gif, .svg or .webp";
   return "";
 }
 

@@ -10,6 +10,7 @@
 #include "export/gif_export.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
+#include "export/webp_export.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ void SetUpRun(const Options& options) {
   UseTrace(options.trace);
   if (EndsWith(options.exportPath, ".gif"))
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
+  else if (EndsWith(options.exportPath, ".webp"))
+    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())

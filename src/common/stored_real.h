@@ -25,6 +25,8 @@ class StoredReal {
   // The 48-bit image: exponent byte (bias 129, 0 for zero) in the low byte,
   // then 39 fraction bits, sign in the top bit.
   uint64_t Bits() const;
+  // The value itself, which a double holds exactly: a key for tables.
+  double Value() const { return value_; }
 
   // Rounds x to the nearest StoredReal value (the 205 stop included).
   // Inline: the program stores dozens of times a frame.

@@ -47,13 +47,13 @@ void AdvanceAngle() {
 
 void Animate() {
   ProgramState& s = state;
-  for (;;) {
-    DrawConstruction(s.angle, kWhite);
+  for (bool firstWipe = true;; firstWipe = false) {
+    PlaceConstruction(s.angle);  // drawn, then wiped
+    DrawPlacedConstruction(kWhite);
     Delay(kPause);
     HoldFrame();
     TraceChord();
-    DrawConstruction(s.angle, kBlack);
-    RedrawFigures();
+    WipeConstruction(firstWipe);
     AdvanceAngle();
     if (AnimationStops()) break;
   }

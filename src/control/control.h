@@ -24,6 +24,11 @@ void Animate();
 void RedrawFigures();
 void AdvanceAngle();
 
+// A frame's wipe of the construction placed for it, with the figures'
+// pixels put back where it crossed them: by RedrawFigures on the first
+// frame of a run (`firstWipe`), from the surface's figure layer after that.
+// The picture is the same as the colour-0 construction and RedrawFigures.
+void WipeConstruction(bool firstWipe);
 // Beyond the demonstration, chosen before RunProgram. Tracing: each chord,
 // when its frame wipes it, stays behind in dark grey, so the envelope
 // emerges as the edge of the grey region. Exploring: keys and the pointer

@@ -5,6 +5,7 @@
 // figure drawn again in colour 0 is gone.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +22,35 @@ struct Rgb {
 // The standard 16-colour palette.
 extern const Rgb kPalette[16];
 
+// A rectangle of pixels, both corners included; empty when right < left.
+struct PixelBox {
+  int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
+
+  bool Empty() const { return right < left; }
+  // Grows to hold the rectangle from (x1, y1) to (x2, y2), in any order,
+  // as far as it lies on the screen.
+  void Add(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, kScreenWidth - 1), y2 = std::min(y2, kScreenHeight - 1);
+    if (x1 > x2 || y1 > y2) return;
+    left = std::min(left, x1), top = std::min(top, y1);
+    right = std::max(right, x2), bottom = std::max(bottom, y2);
+  }
+  void Add(const PixelBox& other) {
+    if (!other.Empty()) Add(other.left, other.top, other.right, other.bottom);
+  }
+  void Whole() { *this = {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
+};
+
 struct Raster {
   uint8_t pixels[kScreenHeight][kScreenWidth];
   uint8_t background;  // the colour that index 0 shows (SetBkColor)
+  // Every pixel that changed, or may have, since the last frame's delay
+  // (the whole screen once the palette's colour 0 changed): those who look
+  // at each frame need compare no more than this.
+  PixelBox touched;
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
@@ -92,6 +119,20 @@ void CloseGraph();
 // background, as always. UnderlayLine draws into it, not onto the picture.
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour);
 void ClearUnderlay();
+
+// The figure layer: a copy of figures that stay on the screen while others
+// move over them, so that erasing a moving line puts back at once what it
+// crossed instead of every figure being drawn again. BeginFigureLayer
+// clears it to colour 0; until EndFigureLayer every drawing operation draws
+// on the screen and the layer alike. The layer is held from then until the
+// screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
+// that Line would set, each to the layer's pixel there: the picture that
+// Line in colour 0 and the layer's figures drawn again would give, when
+// the underlay is empty and the figures were not drawn over since.
+void BeginFigureLayer();
+void EndFigureLayer();
+bool FigureLayerHeld();
+void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // For the console, the recorders and tests.
 bool GraphicsOpen();

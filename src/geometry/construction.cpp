@@ -7,10 +7,9 @@ constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
 
 }  // namespace
 
-void DrawConstruction(StoredReal t, int16_t colour) {
+void PlaceConstruction(StoredReal t) {
   ProgramState& s = state;
-  s.cosT = Cos(t);
-  s.sinT = Sin(t);
+  CosSin(t, s.cosT, s.sinT);
   s.midX = (s.f2x + s.cosT) / 2.0L;
   s.midY = (s.f2y + s.sinT) / 2.0L;
   s.dirX = s.f2x - s.cosT;
@@ -21,8 +20,6 @@ void DrawConstruction(StoredReal t, int16_t colour) {
   IntersectUnitCircle(s.dirX, s.dirY, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
   MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
   MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
-  SetColor(colour);
-  Line(s.sx[1], s.sy[1], s.sx[2], s.sy[2]);
 
   // The line through P and F2: (-dirY) * x + dirX * y = lineC. Its points
   // overwrite the chord ends in the world; their screen places stay.
@@ -37,6 +34,24 @@ void DrawConstruction(StoredReal t, int16_t colour) {
     s.ptY[3] = s.ptY[1];
   }
   MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
+}
+
+void DrawPlacedConstruction(int16_t colour) {
+  const ProgramState& s = state;
+  SetColor(colour);
+  Line(s.sx[1], s.sy[1], s.sx[2], s.sy[2]);
   Line(s.sx[1], s.sy[1], s.sx[3], s.sy[3]);
   Line(s.sx[2], s.sy[2], s.sx[3], s.sy[3]);
+}
+
+void RestoreUnderPlacedConstruction() {
+  const ProgramState& s = state;
+  RestoreLine(s.sx[1], s.sy[1], s.sx[2], s.sy[2]);
+  RestoreLine(s.sx[1], s.sy[1], s.sx[3], s.sy[3]);
+  RestoreLine(s.sx[2], s.sy[2], s.sx[3], s.sy[3]);
+}
+
+void DrawConstruction(StoredReal t, int16_t colour) {
+  PlaceConstruction(t);
+  DrawPlacedConstruction(colour);
 }

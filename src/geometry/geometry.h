@@ -53,3 +53,15 @@ void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x
 // Draws, in `colour`, the bisector chord for angle t and its two lines to
 // the far point; leaves `colour` as the current drawing colour.
 void DrawConstruction(StoredReal t, int16_t colour);
+
+// DrawConstruction's two halves, for a frame that draws the same
+// construction twice: PlaceConstruction works out every value for angle t
+// (the screen ends in sx, sy included), the others draw from those ends:
+// in `colour`, or with the surface's figure layer put back along the segments.
+void PlaceConstruction(StoredReal t);
+void DrawPlacedConstruction(int16_t colour);
+void RestoreUnderPlacedConstruction();
+
+// Cos(t) and Sin(t), each rounded to a StoredReal as a store would round
+// it; an angle's results are worked out once and kept.
+void CosSin(StoredReal t, StoredReal& cosT, StoredReal& sinT);

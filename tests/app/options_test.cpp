@@ -30,8 +30,8 @@ TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
   const Case cases[] = {
       {".png", "cannot export to .png: the file name has nothing before .png"},
       {"shots/.GIF", "cannot export to shots/.GIF: the file name has nothing before .gif"},
-      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif or .svg"},
-      {"picture", "cannot export to picture: the file name must end in .png, .gif or .svg"},
+      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif, .svg or .webp"},
+      {"picture", "cannot export to picture: the file name must end in .png, .gif, .svg or .webp"},
       {"shots/.svg", "cannot export to shots/.svg: the file name has nothing before .svg"},
       {"a.png", ""},
       {"shots/x.GIF", ""},

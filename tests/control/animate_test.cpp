@@ -22,16 +22,18 @@ constexpr int kEsc = 27;
 // Keeps a copy of the surface at every pause.
 class FrameGrabber : public SurfaceRecorder {
  public:
-  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
-  // The frames' pause is 5000 units of the console's delay, 1 ms here.
+  // The frames' pause is 5000 units of the console's delay, `pauseMs` here.
+  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames, double pauseMs = 1.0)
+      : frames_(frames), pauseMs_(pauseMs) {}
   void OnDelay(const Raster& raster, double milliseconds) override {
-    EXPECT_DOUBLE_EQ(milliseconds, 1.0);
+    EXPECT_DOUBLE_EQ(milliseconds, pauseMs_);
     frames_.push_back(std::make_unique<Raster>(raster));
   }
   bool OnFinal(const Raster&, std::string&) override { return true; }
 
  private:
   std::vector<std::unique_ptr<Raster>>& frames_;
+  double pauseMs_;
 };
 
 TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
@@ -100,6 +102,36 @@ TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
   EXPECT_GT(CountColour(*frames[0], 15), CountColour(*frames[1], 15) / 4);
 }
 
+// The frame as first told: the construction drawn, shown, drawn again in
+// colour 0, then the ellipse and both circles redrawn. Animate reaches the
+// same picture by other means (one placement, the figures put back from an
+// underlay); each of its frames must be this one's.
+// Entries whose far points run off the screen (-0.999), whose ellipse
+// shrinks onto the axis (0.99997) and whose figures sit near the foci.
+TEST(Animate, EveryFrameIsThePlainLoopsFrame) {
+  for (Extended f2x : {0.5L, -0.7L, 0.93L, 0.99997L, -0.999L, 0.0L}) {
+    SCOPED_TRACE(static_cast<double>(f2x));
+    constexpr int kFrames = 700;
+    std::vector<std::unique_ptr<Raster>> frames;
+    MemoryDriver& backend = OpenScene(f2x);
+    AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames, 0.0));
+    backend.ScheduleKey(kFrames, kSpace);
+    Animate();
+    ClearSurfaceRecorders();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+
+    OpenScene(f2x);
+    ProgramState& s = state;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      DrawConstruction(s.angle, kWhite);
+      ASSERT_EQ(CountDifferences(*frames[frame], CurrentRaster()), 0) << "frame " << frame;
+      DrawConstruction(s.angle, kBlack);
+      RedrawFigures();
+      AdvanceAngle();
+    }
+  }
+}
+
 // Ten turns of P: 62.83 is still below 20 pi, 62.84 is past it and the
 // angle starts again at exactly 0.
 TEST(Animate, AngleWrapsToZeroAfterTenTurns) {
@@ -120,7 +152,7 @@ TEST(Animate, AngleWrapsToZeroAfterTenTurns) {
 // glyphs is yellow (a figure crossing the place cannot colour them all).
 bool LabelDrawn(const Raster& picture, int x, int y, const std::string& text) {
   static Raster mask;
-  std::memset(&mask, 0, sizeof mask);
+  std::memset(mask.pixels, 0, sizeof mask.pixels);
   PlotText(mask, x, y, text, 1);
   for (int row = 0; row < kScreenHeight; ++row)
     for (int column = 0; column < kScreenWidth; ++column)

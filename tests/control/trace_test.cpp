@@ -22,7 +22,7 @@ class Trace : public testing::Test {
 // The chords of the first `frames` angles (0, 0.01, ...), plotted on their
 // own; the surface is left with a fresh scene.
 void PlotChords(Extended f2x, int frames, Raster& chords) {
-  std::memset(&chords, 0, sizeof chords);
+  std::memset(chords.pixels, 0, sizeof chords.pixels);
   OpenScene(f2x);
   for (int i = 0; i < frames; ++i) {
     DrawConstruction(state.angle, kWhite);

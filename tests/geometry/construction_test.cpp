@@ -46,7 +46,7 @@ TEST_F(Construction, ChordAndFarPointOnScreen) {
     EXPECT_EQ(CurrentColor(), 15);
 
     static Raster expected;
-    std::memset(&expected, 0, sizeof expected);
+    std::memset(expected.pixels, 0, sizeof expected.pixels);
     PlotLine(expected, c.x1, c.y1, c.x2, c.y2, 15);
     PlotLine(expected, c.x1, c.y1, c.x3, c.y3, 15);
     PlotLine(expected, c.x2, c.y2, c.x3, c.y3, 15);

@@ -29,6 +29,9 @@ std::string exportName;       // the first recorder's file
 std::string recorderFailure;  // why a recorder was given up, for the end
 Raster underlay;
 bool underlayUsed = false;  // something was drawn into it since it was last emptied
+Raster figureLayer;         // see BeginFigureLayer
+bool drawingFigureLayer = false;
+bool figureLayerHeld = false;
 std::string unreadKeys;     // given back, read before the driver's
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
@@ -51,6 +54,9 @@ Box Clip(int left, int top, int right, int bottom) {
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
 void Draw(uint8_t colour, const Box& box, Plot plot) {
+  if (box.left <= box.right && box.top <= box.bottom)
+    raster.touched.Add(box.left, box.top, box.right, box.bottom);
+  if (drawingFigureLayer) plot(figureLayer, colour);
   if (colour != kBlack || !underlayUsed) {
     plot(raster, colour);
     return;
@@ -134,19 +140,25 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   currentColour = kWhite;
   raster.background = kBlack;
   FillRaster(raster, kBlack);
+  raster.touched.Whole();
   ClearUnderlay();
+  drawingFigureLayer = figureLayerHeld = false;
   unreadKeys.clear();
 }
 
 void SetBkColor(int colour) {
   RequireInit();
   raster.background = ColourIndex(colour);
+  raster.touched.Whole();
 }
 
 void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
+  raster.touched.Whole();
   ClearUnderlay();
+  figureLayerHeld = false;
+  if (drawingFigureLayer) FillRaster(figureLayer, kBlack);
   Tell(Shape(Figure::Kind::kClear, 0, 0, kBlack));
 }
 
@@ -222,6 +234,32 @@ void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   Tell(figure);
 }
 
+void BeginFigureLayer() {
+  RequireInit();
+  FillRaster(figureLayer, kBlack);
+  drawingFigureLayer = true;
+  figureLayerHeld = false;
+}
+
+void EndFigureLayer() {
+  figureLayerHeld = drawingFigureLayer;
+  drawingFigureLayer = false;
+}
+
+bool FigureLayerHeld() { return figureLayerHeld; }
+
+// Told to the recorders as the colour-0 line it stands for.
+void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  RequireInit();
+  RestoreLine(raster, figureLayer, x1, y1, x2, y2);
+  raster.touched.Add(x1, y1, x2, y2);
+  if (recorders.empty()) return;
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
+  figure.x2 = x2;
+  figure.y2 = y2;
+  Tell(figure);
+}
+
 void ClearUnderlay() {
   if (!underlayUsed) return;
   FillRaster(underlay, kBlack);
@@ -231,6 +269,7 @@ void ClearUnderlay() {
 void CloseGraph() {
   if (!initialised) return;
   initialised = false;
+  drawingFigureLayer = figureLayerHeld = false;
   driver->Close();
 }
 
@@ -268,6 +307,7 @@ void SurfaceDelay(double milliseconds) {
     }
   }
   driver->Frame(raster, milliseconds);
+  raster.touched = PixelBox();
 }
 
 bool SurfaceKeyWaiting() { return !unreadKeys.empty() || driver->KeyWaiting(); }

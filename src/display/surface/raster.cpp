@@ -49,43 +49,58 @@ void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
   raster.pixels[y][x] = colour;
 }
 
-void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
-  // Bresenham, both ends included, always walked from the first end.
+namespace {
+
+// floor(n / d) for 0 <= n < 2^20 and 0 < d <= 2^12 as (n * Reciprocal(d))
+// >> 32: the reciprocal rounded up is off by less than d parts in 2^32,
+// too little to reach the next whole number (Granlund and Montgomery).
+uint64_t Reciprocal(int d) { return ((uint64_t{1} << 32) + static_cast<uint64_t>(d) - 1) / d; }
+
+// Bresenham, both ends included, always walked from the first end; `plot`
+// is handed each pixel's offset from the raster's first pixel. Drawing and
+// restoring share the walk, so they touch exactly the same pixels.
+template <typename Plot>
+[[gnu::always_inline]] inline void WalkLine(int x1, int y1, int x2, int y2, Plot plot) {
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int error = dx + dy;
   if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
-    // Every pixel lies between the ends: no clipping. The same decisions as
-    // below, made without branches: along the longer axis the walk steps at
-    // every pixel, so only the other axis's step needs the test.
-    uint8_t* pixel = &raster.pixels[y1][x1];
+    // Every pixel lies between the ends: no clipping. The walk below steps
+    // along the longer axis at every pixel and along the shorter one after
+    // step i exactly floor((2 i short + long) / (2 long)) times: its error
+    // test, summed up. Taken that way every pixel is found on its own, from
+    // one running sum, instead of each decision waiting for the last.
+    const int start = y1 * kScreenWidth + x1;
     const int stepY = sy * kScreenWidth;
-    // Twice the error is carried, so each decision is one compare and one
-    // conditional move.
-    int doubled = 2 * error;
-    const int diagonal = sx + stepY;
-    if (dx >= -dy) {
-      const int straightStep = 2 * dy, diagonalStep = 2 * (dx + dy);
-      for (int steps = dx; steps > 0; --steps) {
-        *pixel = colour;
-        bool stepsY = doubled <= dx;
-        doubled += stepsY ? diagonalStep : straightStep;
-        pixel += stepsY ? diagonal : sx;
-      }
-    } else {
-      const int straightStep = 2 * dx, diagonalStep = 2 * (dx + dy);
-      for (int steps = -dy; steps > 0; --steps) {
-        *pixel = colour;
-        bool stepsX = doubled >= dy;
-        doubled += stepsX ? diagonalStep : straightStep;
-        pixel += stepsX ? diagonal : stepY;
-      }
+    const bool across = dx >= -dy;  // x is the longer axis
+    const int lengthLong = across ? dx : -dy;
+    const int lengthShort = across ? -dy : dx;
+    if (lengthLong == 0) {
+      plot(start);
+      return;
     }
-    *pixel = colour;
+    const uint64_t reciprocal = Reciprocal(2 * lengthLong);
+    const uint64_t sumStep = static_cast<uint64_t>(2 * lengthShort) * reciprocal;
+    uint64_t sum = static_cast<uint64_t>(lengthLong) * reciprocal;
+    // One loop for each way of stepping, so that the step is a constant or
+    // a plain add in each.
+    auto walk = [&](int stepLong, auto shortOffset) {
+      const int end = start + (lengthLong + 1) * stepLong;
+      for (int along = start; along != end; along += stepLong) {
+        plot(along + shortOffset(static_cast<int>(sum >> 32)));
+        sum += sumStep;
+      }
+    };
+    if (across)
+      walk(sx, [stepY](int steps) { return steps * stepY; });
+    else if (sx > 0)
+      walk(stepY, [](int steps) { return steps; });
+    else
+      walk(stepY, [](int steps) { return -steps; });
     return;
   }
   for (;;) {
-    PlotPixel(raster, x1, y1, colour);
+    if (OnScreen(x1, y1)) plot(y1 * kScreenWidth + x1);
     if (x1 == x2 && y1 == y2) return;
     int doubled = 2 * error;
     if (doubled >= dy) {
@@ -97,6 +112,19 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
       y1 += sy;
     }
   }
+}
+
+}  // namespace
+
+void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
+  uint8_t* pixels = raster.pixels[0];
+  WalkLine(x1, y1, x2, y2, [pixels, colour](int at) { pixels[at] = colour; });
+}
+
+void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2) {
+  uint8_t* pixels = raster.pixels[0];
+  const uint8_t* under = underlay.pixels[0];
+  WalkLine(x1, y1, x2, y2, [pixels, under](int at) { pixels[at] = under[at]; });
 }
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {

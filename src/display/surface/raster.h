@@ -12,6 +12,8 @@
 void FillRaster(Raster& raster, uint8_t colour);
 void PlotPixel(Raster& raster, int x, int y, uint8_t colour);
 void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
+// The pixels PlotLine would set, each taken from `underlay` instead.
+void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2);
 void PlotCircle(Raster& raster, int x, int y, int radius, uint8_t colour);
 // Angles in degrees, counter-clockwise from 3 o'clock; 0 to 360 is whole.
 void PlotEllipse(Raster& raster, int x, int y, int startAngle, int endAngle, int xRadius,

@@ -175,3 +175,38 @@ TEST(SurfaceClosed, FailedInitGraphLeavesItClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the figure layer is being drawn, every operation draws on it as
+// well; after EndFigureLayer only the screen changes, RestoreLine puts the
+// layer back along a line, and clearing the screen lets the layer go.
+TEST(SurfaceFigureLayer, KeepsWhatWasDrawnWhileItWasOpen) {
+  OpenMemorySurface();
+  EXPECT_FALSE(FigureLayerHeld());
+  BeginFigureLayer();
+  SetColor(14);
+  Ellipse(377, 240, 0, 360, 115, 98);
+  SetColor(2);
+  Circle(377, 240, 114);
+  EndFigureLayer();
+  EXPECT_TRUE(FigureLayerHeld());
+  static Raster figures;
+  std::memcpy(&figures, &CurrentRaster(), sizeof figures);
+  SetColor(15);
+  Line(300, 0, 400, 479);   // crosses both figures
+  Line(0, 240, 639, 241);
+  PutPixel(10, 10, 4);      // not in the layer: a restore takes it away
+  Line(0, 10, 20, 10);
+  EXPECT_GT(CountDifferences(figures, CurrentRaster()), 1000);
+  RestoreLine(300, 0, 400, 479);
+  RestoreLine(0, 240, 639, 241);
+  RestoreLine(0, 10, 20, 10);
+  EXPECT_EQ(CountDifferences(figures, CurrentRaster()), 0);
+  EXPECT_EQ(CurrentColor(), 15) << "restoring leaves the colour alone";
+  ClearDevice();
+  EXPECT_FALSE(FigureLayerHeld());
+  CloseGraph();
+}
+
+}  // namespace

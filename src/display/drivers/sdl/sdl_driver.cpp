@@ -13,6 +13,7 @@
 
 #include "common/process.h"
 #include "display/drivers/sdl/sdl_input.h"
+#include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
@@ -34,17 +35,13 @@ const char* WindowDrivers() {
 constexpr char kTitle[] = "ellipse-envelope";
 
 // Longest stretch spent inside SDL's event wait before the signal flags are
-// looked at again.
-constexpr int kWaitSliceMs = 50;
-
-// Pixels compared and coloured in together.
-constexpr int kRun = 8;
-static_assert(kScreenWidth % kRun == 0);
+// looked at again. A signal cuts the wait short anyway (it interrupts the
+// poll underneath), so the slice only bounds a wait that missed one; each
+// slice's end costs a wake-up of the idle program.
+constexpr int kWaitSliceMs = 250;
 
 // When the display does not say how often it refreshes.
 constexpr int kDefaultRefreshHz = 60;
-
-constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
 using Clock = std::chrono::steady_clock;
 
@@ -96,9 +93,7 @@ class SdlDriver : public GraphicsDriver {
     window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
                                WindowPosition(usable, true, height), width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (window_) CreateRenderer();
-    if (renderer_) FitToWindow();
-    if (!texture_) {
+    if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
       return false;
@@ -134,6 +129,7 @@ class SdlDriver : public GraphicsDriver {
     auto start = Clock::now();
     auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double, std::milli>(milliseconds));
+    pending_.Add(raster.touched);  // shown now or with a later frame
     if (start >= nextShow_) {
       Present(raster);
       nextShow_ += refreshInterval_;
@@ -183,125 +179,16 @@ class SdlDriver : public GraphicsDriver {
     if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
   }
 
-  // The raster through the palette into the texture. The software
-  // renderer's texture is plain memory that keeps what it was given, so
-  // there only the runs of 8 pixels that changed since the last frame shown
-  // are coloured in again: a frame of the animation changes a few thousand
-  // pixels, not 300,000.
+  // Changes since the frame last shown count from every frame, shown or
+  // not.
   void Present(const Raster& raster) override {
-    if (!texture_) return;
-    shown_ = &raster;
-    uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) {
-      Rgb c = raster.Shown(i);
-      colours[i] = SDL_MapRGB(pixelFormat_, c.r, c.g, c.b);
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    bool whole = !software_ || !textureHolds_ || raster.background != textureRaster_.background;
-    const int k = textureScale_;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const uint8_t* now = raster.pixels[y];
-      const uint8_t* before = textureRaster_.pixels[y];
-      if (!whole && std::memcmp(now, before, kScreenWidth) == 0) continue;
-      for (int x0 = 0; x0 < kScreenWidth; x0 += kRun) {
-        if (!whole && std::memcmp(now + x0, before + x0, kRun) == 0) continue;
-        for (int i = 0; i < k; ++i) {
-          auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                  (y * k + i) * pitch) + x0 * k;
-          for (int x = x0; x < x0 + kRun; ++x, out += k) std::fill_n(out, k, colours[now[x]]);
-        }
-      }
-    }
-    SDL_UnlockTexture(texture_);
-    if (software_) {
-      textureRaster_ = raster;
-      textureHolds_ = true;
-    }
-    ShowTexture();
+    pending_.Add(raster.touched);
+    presenter_.Show(raster, pending_);
+    pending_ = PixelBox();
   }
 
  private:
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
-
-  // The renderer SDL prefers, unless that is a GL drawing on the processor
-  // (Mesa's llvmpipe: no graphics card, or a virtual X server): for this
-  // picture that costs several times what SDL's own software renderer does,
-  // drawing straight into the window's shared-memory image.
-  void CreateRenderer() {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && !std::getenv("SDL_RENDER_DRIVER") && DrawsOnProcessor(renderer_)) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
-    if (!renderer_) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer_) return;
-    SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    // In the window's own format the software renderer's copy is a plain one.
-    uint32_t format = SDL_GetWindowPixelFormat(window_);
-    if (!software_ || SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
-    pixelFormat_ = SDL_AllocFormat(format);
-    if (!pixelFormat_) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
-  }
-
-  static bool DrawsOnProcessor(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-      return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-    if (!name) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-      if (std::strstr(name, soft)) return true;
-    return false;
-  }
-
-  // Whole factors keep the pixels square and sharp; a window smaller than
-  // the picture shrinks it rather than cutting it off. A graphics card
-  // scales the 640 x 480 texture itself; for the software renderer the
-  // texture is made at the whole factor, as widening pixels while they are
-  // coloured in costs far less than SDL's general stretching.
-  void FitToWindow() {
-    clearNeeded_ = true;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    int factor = std::min(w / kScreenWidth, h / kScreenHeight);
-    int textureScale = software_ && factor > 1 ? factor : 1;
-    if (!texture_ || textureScale != textureScale_) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      textureScale_ = textureScale;
-      textureHolds_ = false;
-      texture_ = SDL_CreateTexture(renderer_, pixelFormat_->format, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth * textureScale_, kScreenHeight * textureScale_);
-      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
-      SDL_RenderSetLogicalSize(renderer_, kScreenWidth * textureScale_,
-                               kScreenHeight * textureScale_);
-      if (texture_ && shown_) Present(*shown_);
-    }
-    SDL_RenderSetIntegerScale(renderer_, factor >= 1 ? SDL_TRUE : SDL_FALSE);
-  }
-
-  // The software renderer draws into the window's own image, which keeps
-  // the letterbox until the window's size changes; a graphics card's back
-  // buffer must be cleared for every frame.
-  void ShowTexture() {
-    if (clearNeeded_ || !software_) {
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
-      SDL_RenderClear(renderer_);
-      clearNeeded_ = false;
-    }
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
 
   // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
   // what came; the callers look at the signal flags between waits.
@@ -326,26 +213,30 @@ class SdlDriver : public GraphicsDriver {
             closeRequested_ = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            FitToWindow();
-            [[fallthrough]];
+            presenter_.Refit();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-            if (shown_ && texture_) ShowTexture();
+            presenter_.Repaint();
             break;
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        clearNeeded_ = true;
-        textureHolds_ = false;
-        if (shown_ && texture_) Present(*shown_);
+        presenter_.Refit();
         break;
       case SDL_SYSWMEVENT:
         NoteWindowSystemEvent(event);
         break;
-      default:
-        input_.Handle(event, textureScale_);
+      default: {  // the pointer's place in picture pixels
+        SDL_Event taken = event;
+        if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
+          presenter_.ToPicture(taken.button.x, taken.button.y);
+        else if (taken.type == SDL_MOUSEMOTION)
+          presenter_.ToPicture(taken.motion.x, taken.motion.y);
+        input_.Handle(taken, 1);
         break;
+      }
     }
   }
 
@@ -357,16 +248,12 @@ class SdlDriver : public GraphicsDriver {
   // answer for ever, and the server has let go of it all already.
   void Destroy() {
     if (!XConnectionLost()) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      if (renderer_) SDL_DestroyRenderer(renderer_);
+      presenter_.Close();
       if (window_) SDL_DestroyWindow(window_);
+    } else {
+      presenter_.Forget();
     }
-    if (pixelFormat_) SDL_FreeFormat(pixelFormat_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
-    pixelFormat_ = nullptr;
-    shown_ = nullptr;
     input_.Clear();
   }
 
@@ -375,15 +262,8 @@ class SdlDriver : public GraphicsDriver {
   int scriptedKey_;
   int frames_ = 0;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_PixelFormat* pixelFormat_ = nullptr;  // the texture's
-  bool software_ = false;                   // SDL's software renderer
-  int textureScale_ = 1;                    // texture pixels per picture pixel
-  bool clearNeeded_ = true;                 // the letterbox must be painted
-  const Raster* shown_ = nullptr;  // the raster last shown, for redraws
-  Raster textureRaster_;           // what the software renderer's texture holds
-  bool textureHolds_ = false;      // ... once it holds anything
+  SdlPresenter presenter_;
+  PixelBox pending_;  // what may have changed since the frame last shown
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::duration refreshInterval_{};
   SdlInput input_;

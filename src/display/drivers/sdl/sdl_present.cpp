@@ -1,0 +1,283 @@
+#include "display/drivers/sdl/sdl_present.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The display is handed the changed parts in tiles of this many pixels of
+// the picture: small enough to leave most of a frame out, large enough to
+// keep the requests few.
+constexpr int kTile = 16;
+constexpr int kTilesAcross = kScreenWidth / kTile;
+constexpr int kTilesDown = kScreenHeight / kTile;
+static_assert(kScreenWidth % kTile == 0 && kScreenHeight % kTile == 0);
+
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
+
+// A GL that draws on the processor (Mesa's llvmpipe: no graphics card, or
+// a virtual X server) costs several times what writing into the window's
+// own image does.
+bool DrawsOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool SdlPresenter::Open(SDL_Window* window) {
+  window_ = window;
+  whole_ = true;
+  if (OpenRenderer() || OpenSurface()) return true;
+  Close();
+  return false;
+}
+
+// The renderer SDL prefers, when it has a graphics card behind it (or when
+// SDL_RENDER_DRIVER names one).
+bool SdlPresenter::OpenRenderer() {
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) return false;
+  if (!std::getenv("SDL_RENDER_DRIVER") && DrawsOnProcessor(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    return false;
+  }
+  format_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (!format_ || !texture_) return false;
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
+  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
+  argb_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  Fit();
+  return true;
+}
+
+// The window's own image (on X11 shared memory the server reads), in the
+// window's format, with no renderer in between.
+bool SdlPresenter::OpenSurface() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Fit();
+  if (!surface_) return false;
+  if (surface_->format->BytesPerPixel != 4) {
+    SDL_SetError("the window's pixels are not 32 bits");
+    surface_ = nullptr;
+    return false;
+  }
+  format_ = SDL_AllocFormat(surface_->format->format);
+  return format_ != nullptr;
+}
+
+void SdlPresenter::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (format_) SDL_FreeFormat(format_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  format_ = nullptr;
+  surface_ = nullptr;  // the window's own: goes with the window
+  window_ = nullptr;
+  last_ = nullptr;
+}
+
+void SdlPresenter::Forget() {
+  if (format_) SDL_FreeFormat(format_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  format_ = nullptr;
+  surface_ = nullptr;
+  window_ = nullptr;
+  last_ = nullptr;
+}
+
+// A renderer's logical size already gives them in picture pixels.
+void SdlPresenter::ToPicture(int& x, int& y) const {
+  if (!surface_) return;
+  if (scale_ > 0) {
+    x = (x - left_) / scale_;
+    y = (y - top_) / scale_;
+    return;
+  }
+  const int shownW = surface_->w - 2 * left_, shownH = surface_->h - 2 * top_;
+  if (shownW > 0 && shownH > 0) {
+    x = (x - left_) * kScreenWidth / shownW;
+    y = (y - top_) * kScreenHeight / shownH;
+  }
+}
+
+// Whole factors keep the pixels square and sharp; a window smaller than
+// the picture shrinks it rather than cutting it off.
+void SdlPresenter::Fit() {
+  whole_ = true;
+  int w = 0, h = 0;
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    bool fits = w >= kScreenWidth && h >= kScreenHeight;
+    SDL_RenderSetIntegerScale(renderer_, fits ? SDL_TRUE : SDL_FALSE);
+    return;
+  }
+  surface_ = SDL_GetWindowSurface(window_);  // a new one after every resize
+  if (!surface_) return;
+  w = surface_->w;
+  h = surface_->h;
+  scale_ = std::min(w / kScreenWidth, h / kScreenHeight);
+  int shownW = scale_ > 0 ? kScreenWidth * scale_ : std::min(w, h * kScreenWidth / kScreenHeight);
+  int shownH = scale_ > 0 ? kScreenHeight * scale_ : shownW * kScreenHeight / kScreenWidth;
+  left_ = (w - shownW) / 2;
+  top_ = (h - shownH) / 2;
+}
+
+void SdlPresenter::Refit() {
+  if (!format_) return;
+  Fit();
+  if (last_) Show(*last_, PixelBox());
+}
+
+void SdlPresenter::Repaint() {
+  if (!last_) return;
+  if (surface_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (renderer_) {
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+}
+
+void SdlPresenter::Show(const Raster& raster, const PixelBox& changed) {
+  if (!format_ || (!surface_ && !renderer_)) return;
+  last_ = &raster;
+  if (whole_ || raster.background != background_ || (surface_ && scale_ == 0)) {
+    PaintAll(raster);
+    return;
+  }
+  ColourIn(raster, changed);
+  Update();
+}
+
+// Every pixel, and the letterbox round the picture.
+void SdlPresenter::PaintAll(const Raster& raster) {
+  whole_ = false;
+  background_ = raster.background;
+  for (int i = 0; i < 16; ++i) {
+    Rgb c = raster.Shown(i);
+    colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
+  }
+  std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
+  if (renderer_) {
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        argb_[static_cast<size_t>(y) * kScreenWidth + x] = colours_[raster.pixels[y][x]];
+    SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
+    Repaint();
+    return;
+  }
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(format_, 0, 0, 0));  // the letterbox
+  auto* base = static_cast<uint8_t*>(surface_->pixels);
+  if (scale_ > 0) {
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int i = 0; i < scale_; ++i) {
+        auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_;
+        for (int x = 0; x < kScreenWidth; ++x, out += scale_)
+          std::fill_n(out, scale_, colours_[raster.pixels[y][x]]);
+      }
+  } else {  // shrunk: the nearest picture pixel for each window pixel
+    const int shownW = surface_->w - 2 * left_, shownH = surface_->h - 2 * top_;
+    for (int y = 0; y < shownH; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y) * surface_->pitch) + left_;
+      const uint8_t* row = raster.pixels[y * kScreenHeight / shownH];
+      for (int x = 0; x < shownW; ++x) out[x] = colours_[row[x * kScreenWidth / shownW]];
+    }
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  SDL_UpdateWindowSurface(window_);
+}
+
+// The pixels that differ from the picture shown, written where they show,
+// and the tiles that hold them marked.
+void SdlPresenter::ColourIn(const Raster& raster, const PixelBox& changed) {
+  tiles_.assign(static_cast<size_t>(kTilesAcross) * kTilesDown, 0);
+  if (changed.Empty()) return;
+  const bool locked = surface_ && SDL_MUSTLOCK(surface_);
+  if (locked && SDL_LockSurface(surface_) != 0) return;
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  using Words2 = uint64_t __attribute__((vector_size(16)));
+  auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
+  const int from = changed.left & ~15, to = changed.right | 15;  // whole chunks of 16
+  for (int y = changed.top; y <= changed.bottom; ++y) {
+    const uint8_t* now = raster.pixels[y];
+    uint8_t* before = shown_.pixels[y];
+    for (int chunk = from; chunk <= to; chunk += 16) {
+      Bytes16 a, b;
+      std::memcpy(&a, now + chunk, 16);
+      std::memcpy(&b, before + chunk, 16);
+      Words2 differs = reinterpret_cast<Words2>(a != b);
+      if (!(differs[0] | differs[1])) continue;  // nearly every chunk
+      for (int x = chunk; x < chunk + 16; ++x) {
+        if (now[x] == before[x]) continue;
+        before[x] = now[x];
+        const uint32_t colour = colours_[now[x]];
+        tiles_[(y / kTile) * kTilesAcross + x / kTile] = 1;
+        if (renderer_) {
+          argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
+          continue;
+        }
+        for (int i = 0; i < scale_; ++i) {
+          auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
+                      left_ + x * scale_;
+          std::fill_n(out, scale_, colour);
+        }
+      }
+    }
+  }
+  if (locked) SDL_UnlockSurface(surface_);
+}
+
+// The marked tiles to the display, a run of them along a row at a time.
+void SdlPresenter::Update() {
+  rects_.clear();
+  int firstRow = kTilesDown, lastRow = -1;
+  for (int ty = 0; ty < kTilesDown; ++ty) {
+    const uint8_t* row = &tiles_[static_cast<size_t>(ty) * kTilesAcross];
+    for (int tx = 0; tx < kTilesAcross;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < kTilesAcross && row[end]) ++end;
+      rects_.push_back({tx * kTile, ty * kTile, (end - tx) * kTile, kTile});
+      firstRow = std::min(firstRow, ty);
+      lastRow = ty;
+      tx = end;
+    }
+  }
+  if (rects_.empty()) return;
+  if (renderer_) {  // the band of rows that changed into the texture
+    SDL_Rect band = {0, firstRow * kTile, kScreenWidth, (lastRow - firstRow + 1) * kTile};
+    SDL_UpdateTexture(texture_, &band, &argb_[static_cast<size_t>(band.y) * kScreenWidth],
+                      kScreenWidth * 4);
+    Repaint();
+    return;
+  }
+  for (SDL_Rect& rect : rects_) {
+    rect.x = left_ + rect.x * scale_;
+    rect.y = top_ + rect.y * scale_;
+    rect.w *= scale_;
+    rect.h *= scale_;
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+}

@@ -1,0 +1,65 @@
+// Showing the raster in the SDL window, pixel-exact at a whole scale and
+// letterboxed in black, at the cost of what changed: each shown frame
+// colours in only the pixels that differ from the last one shown and hands
+// the display only the tiles around them.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/graphics.h"
+
+class SdlPresenter {
+ public:
+  SdlPresenter() = default;
+  SdlPresenter(const SdlPresenter&) = delete;
+  SdlPresenter& operator=(const SdlPresenter&) = delete;
+  ~SdlPresenter() { Close(); }
+
+  // Takes the window over for showing; false (SDL's error set) when it
+  // cannot be shown in at all. Trying a renderer may replace the window
+  // underneath, so the window is shown only after this.
+  bool Open(SDL_Window* window);
+  void Close();
+  // The connection to the display is gone: let go of everything without a
+  // word to it (it has let go of it all already).
+  void Forget();
+
+  // Shows `raster`; only pixels inside `changed` can differ from the last
+  // picture shown.
+  void Show(const Raster& raster, const PixelBox& changed);
+  // The window's size changed, or its picture was lost: the next Show
+  // paints everything, and the last picture is shown again now.
+  void Refit();
+  // The window was uncovered: the last picture again.
+  void Repaint();
+  // A position that SDL gives the pointer in, in picture pixels.
+  void ToPicture(int& x, int& y) const;
+
+ private:
+  bool OpenRenderer();
+  bool OpenSurface();
+  void Fit();
+  void PaintAll(const Raster& raster);
+  void ColourIn(const Raster& raster, const PixelBox& changed);
+  void Update();
+
+  SDL_Window* window_ = nullptr;
+  // With a graphics card: a renderer scales a 640 x 480 streaming texture.
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  // Otherwise the window's own surface, written at the scale directly.
+  SDL_Surface* surface_ = nullptr;
+  SDL_PixelFormat* format_ = nullptr;  // of what is written
+  int scale_ = 1, left_ = 0, top_ = 0;  // on the surface: the picture's place
+  bool whole_ = true;                   // everything to be painted next time
+  uint8_t background_ = 0;
+  uint32_t colours_[16] = {};
+  const Raster* last_ = nullptr;  // the raster last shown, for repaints
+  Raster shown_;                  // what the window holds
+  std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480
+  std::vector<SDL_Rect> rects_;   // the window's parts to update
+  std::vector<uint8_t> tiles_;    // which tiles changed
+};

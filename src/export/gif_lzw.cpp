@@ -1,0 +1,122 @@
+#include "export/gif_lzw.h"
+
+#include <algorithm>
+
+namespace gif {
+
+namespace {
+
+constexpr int kClearCode = kTableSize;
+constexpr int kEndCode = kTableSize + 1;
+constexpr int kMaxCode = 4095;  // 12-bit codes
+
+}  // namespace
+
+LzwEncoder::LzwEncoder()
+    : next_(static_cast<size_t>(kMaxCode + 1) * kColours),
+      pathOf_(kMaxCode + 1),
+      placeOn_(kMaxCode + 1),
+      paths_(kMaxCode + 1),
+      last_(kMaxCode) {}  // as if full, so that the first Reset clears everything
+
+void LzwEncoder::Begin(Stream& out) {
+  Reset();
+  out.Code(kClearCode, width_);
+  prefix_ = -1;
+}
+
+void LzwEncoder::Pixel(int pixel, Stream& out) {
+  if (prefix_ < 0) {
+    prefix_ = pixel;
+    return;
+  }
+  if (pixel == kTransparent) {
+    TransparentRun(1, out);
+    return;
+  }
+  uint16_t& longer = next_[static_cast<size_t>(prefix_) * kColours + pixel];
+  if (longer) {
+    prefix_ = longer;
+    return;
+  }
+  Miss(longer, pixel, out);
+}
+
+void LzwEncoder::TransparentRun(size_t count, Stream& out) {
+  if (count > 0 && prefix_ < 0) {
+    prefix_ = kTransparent;
+    --count;
+  }
+  while (count > 0) {
+    std::vector<uint16_t>& path = paths_[pathOf_[prefix_]];
+    const size_t place = placeOn_[prefix_];
+    if (place + count < path.size()) {
+      prefix_ = path[place + count];
+      return;
+    }
+    // To the path's end, the longest such string there is; the next
+    // transparent pixel makes a new one.
+    count -= path.size() - place;
+    prefix_ = path.back();
+    uint16_t none = 0;
+    Miss(none, kTransparent, out);
+  }
+}
+
+// (prefix_, pixel) is not in the dictionary: the prefix's code goes out,
+// the longer string gets the next code, and the pixel starts a new string.
+// A transparent pixel's string goes on the prefix's path (whose end the
+// prefix is); any other starts a path of its own.
+void LzwEncoder::Miss(uint16_t& longer, int pixel, Stream& out) {
+  out.Code(prefix_, width_);
+  const auto code = static_cast<uint16_t>(++last_);
+  longer = code;
+  uint16_t path;
+  if (pixel == kTransparent) {
+    path = pathOf_[prefix_];
+  } else {
+    path = static_cast<uint16_t>(pathCount_++);
+    paths_[path].clear();
+  }
+  pathOf_[code] = path;
+  placeOn_[code] = static_cast<uint16_t>(paths_[path].size());
+  paths_[path].push_back(code);
+  Grow(out);
+  prefix_ = pixel;
+}
+
+void LzwEncoder::End(Stream& out) {
+  out.Code(prefix_, width_);
+  // The decoder counts a new string for that code too, which can widen
+  // the end code.
+  ++last_;
+  if (last_ >= (1 << width_) && width_ < 12) ++width_;
+  out.Code(kEndCode, width_);
+  out.EndCodes();
+}
+
+// Only the rows of codes handed out so far can hold anything. Each root
+// (one pixel) starts its own path.
+void LzwEncoder::Reset() {
+  std::fill_n(next_.begin(), static_cast<size_t>(last_ + 1) * kColours, 0);
+  last_ = kEndCode;
+  width_ = kTableBits + 1;
+  for (int root = 0; root <= kTransparent; ++root) {
+    pathOf_[root] = static_cast<uint16_t>(root);
+    placeOn_[root] = 0;
+    paths_[root].assign(1, static_cast<uint16_t>(root));
+  }
+  pathCount_ = kTransparent + 1;
+}
+
+// Wider codes once the dictionary passes a power of two; a full one is
+// cleared and started again.
+void LzwEncoder::Grow(Stream& out) {
+  if (last_ >= (1 << width_) && width_ < 12) ++width_;
+  if (last_ == kMaxCode) {
+    out.Code(kClearCode, width_);
+    Reset();
+  }
+}
+
+}  // namespace gif

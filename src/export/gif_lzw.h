@@ -1,0 +1,117 @@
+// The GIF's image data: the byte stream with its LZW codes packed in
+// sub-blocks, and the LZW encoder, fed pixel by pixel or, for the
+// transparent index that most of every image after the first is, run by
+// run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace gif {
+
+// 16 colours and a spare index for transparency: the table is 32 long, as
+// GIF tables come in powers of two.
+constexpr int kTableBits = 5;
+constexpr int kTableSize = 1 << kTableBits;
+constexpr int kColours = 16;
+constexpr int kTransparent = 16;  // the first index past the colours
+
+// Bytes of one GIF stream, handed to a FILE as they are made.
+class Stream {
+ public:
+  explicit Stream(FILE* file) : file_(file) {}
+
+  bool Ok() const { return ok_; }
+  void Byte(int value) {
+    buffer_.push_back(static_cast<uint8_t>(value));
+    if (buffer_.size() >= 65536) Flush();
+  }
+  void Word(int value) {
+    Byte(value & 0xFF);
+    Byte(value >> 8);
+  }
+  void Bytes(const void* data, size_t count) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    if (buffer_.size() >= 65536) Flush();
+  }
+  bool Flush() {
+    if (ok_ && !buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+      ok_ = false;
+    buffer_.clear();
+    return ok_;
+  }
+
+  // Image data: LZW codes packed from the low bit up, in sub-blocks of at
+  // most 255 bytes.
+  void Code(int code, int width) {
+    bits_ |= static_cast<uint64_t>(code) << bitCount_;
+    bitCount_ += width;
+    while (bitCount_ >= 8) {
+      block_[blockSize_++] = static_cast<uint8_t>(bits_);
+      bits_ >>= 8;
+      bitCount_ -= 8;
+      if (blockSize_ == 255) EndBlock();
+    }
+  }
+  void EndCodes() {
+    if (bitCount_ > 0) block_[blockSize_++] = static_cast<uint8_t>(bits_);
+    bits_ = 0;
+    bitCount_ = 0;
+    if (blockSize_ > 0) EndBlock();
+    Byte(0);  // block terminator
+  }
+
+ private:
+  void EndBlock() {
+    Byte(blockSize_);
+    Bytes(block_, static_cast<size_t>(blockSize_));
+    blockSize_ = 0;
+  }
+
+  FILE* file_;
+  bool ok_ = true;
+  std::vector<uint8_t> buffer_;
+  uint64_t bits_ = 0;
+  int bitCount_ = 0;
+  uint8_t block_[255];
+  int blockSize_ = 0;
+};
+
+// LZW for the 16 colours and the transparent index. The dictionary maps
+// (code, pixel) to the code of the longer string, 0 meaning none yet. Nearly
+// every pixel of an image after the first is transparent, in long runs, so
+// the strings that differ by transparent pixels at their end are kept in
+// order along paths: a string's path holds it, then it with one more
+// transparent pixel, and so on, as far as the dictionary has them. A run of
+// transparent pixels then moves along the path in one step instead of one
+// look-up per pixel. The codes written are those of the plain algorithm,
+// pixel by pixel.
+class LzwEncoder {
+ public:
+  LzwEncoder();
+  void Begin(Stream& out);
+  void Pixel(int pixel, Stream& out);
+  void TransparentRun(size_t count, Stream& out);
+  void End(Stream& out);
+
+ private:
+  void Miss(uint16_t& longer, int pixel, Stream& out);
+  void Reset();
+  void Grow(Stream& out);
+
+  std::vector<uint16_t> next_;  // (code, colour) -> code
+  // Each code's path and its place on it; a path's codes in order. The
+  // paths' vectors are kept from one dictionary to the next, so their
+  // memory is taken once.
+  std::vector<uint16_t> pathOf_, placeOn_;
+  std::vector<std::vector<uint16_t>> paths_;
+  size_t pathCount_ = 0;
+  int prefix_ = -1;  // the string read so far; -1 before the first pixel
+  int last_;         // the last code handed out
+  int width_ = kTableBits + 1;
+};
+
+}  // namespace gif

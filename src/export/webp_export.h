@@ -1,0 +1,15 @@
+// The run as an animated WebP: the same frames as the GIF export (one image
+// per frame as it is shown during the pause, then the final picture held a
+// few seconds, looping for ever), each stored lossless. Every frame after
+// the first holds only the rectangle that changed, unchanged pixels in it
+// transparent and blended over the frame before, so the pictures decoded are
+// the GIF's pixel for pixel, in a smaller file. The frames are encoded as
+// they come; the file is written whole or not at all when the run ends.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/graphics.h"
+
+std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path);

@@ -1,0 +1,17 @@
+// Animated WebP files read back through libwebp's demuxer: every frame as
+// the canvas shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WebpAnimation {
+  int width = 0, height = 0;
+  int loopCount = -1;
+  std::vector<std::vector<uint8_t>> frames;  // RGBA, width * height * 4 each
+  std::vector<int> timestamps;               // ms at each frame's end
+};
+
+// False when the file is missing or not an animated WebP that decodes.
+bool ReadWebpAnimation(const std::string& path, WebpAnimation& animation);
