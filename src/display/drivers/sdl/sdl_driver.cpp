@@ -40,6 +40,11 @@ constexpr char kTitle[] = "ellipse-envelope";
 // slice's end costs a wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
 
+// While the display is quiet SDL's events are still pumped this often:
+// SDL does some of its upkeep there (the screen saver kept off, an input
+// method's answers that come over another connection).
+constexpr std::chrono::milliseconds kPumpInterval{50};
+
 // When the display does not say how often it refreshes.
 constexpr int kDefaultRefreshHz = 60;
 
@@ -138,8 +143,13 @@ class SdlDriver : public GraphicsDriver {
     for (;;) {
       HandlePendingEvents();
       if (Interrupted()) break;
-      auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
-      if (left <= 0) break;
+      auto now = Clock::now();
+      if (now >= deadline) break;
+      // The whole pause in one sleep on the display's connection, to the
+      // nanosecond; woken early only by input, a signal or the next pump.
+      auto until = std::min({deadline, nextPump_, now + std::chrono::milliseconds(kWaitSliceMs)});
+      if (WaitOnXConnection(std::max(until - now, Clock::duration(0)))) continue;
+      auto left = std::chrono::duration<double, std::milli>(deadline - now).count();
       if (left >= 1)
         WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(left)));
       else
@@ -197,7 +207,14 @@ class SdlDriver : public GraphicsDriver {
     if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
   }
 
+  // Pumping SDL's events looks at the display several times over; while
+  // nothing has come only the pump's upkeep needs it, now and then.
   void HandlePendingEvents() {
+    auto now = Clock::now();
+    if (now < nextPump_ && !XInputMayWait() &&
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
+      return;
+    nextPump_ = now + kPumpInterval;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
   }
@@ -265,6 +282,7 @@ class SdlDriver : public GraphicsDriver {
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
   Clock::time_point nextShow_;  // when the animation's next frame is shown
+  Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
   Clock::duration refreshInterval_{};
   SdlInput input_;
   bool closeRequested_ = false;  // the close button, or the session's end

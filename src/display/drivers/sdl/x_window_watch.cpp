@@ -1,6 +1,11 @@
 #include "display/drivers/sdl/x_window_watch.h"
 
 #include <SDL_syswm.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -9,6 +14,7 @@ volatile bool xWindowGone = false;
 volatile bool xConnectionLost = false;
 
 #ifdef SDL_VIDEO_DRIVER_X11
+Display* xDisplay = nullptr;  // the window's connection, null until watched
 int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
 // Called by Xlib for each error, on the thread that made the request.
@@ -39,6 +45,7 @@ void WatchXWindow(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   xWindow = info.info.x11.window;
+  xDisplay = info.info.x11.display;
   xWindowGone = false;
   // SDL sets handlers of its own only around single calls, and puts back
   // the one it found: this one stays.
@@ -66,3 +73,30 @@ void NoteWindowSystemEvent(const SDL_Event& event) {
 
 bool XWindowGone() { return xWindowGone; }
 bool XConnectionLost() { return xConnectionLost; }
+
+bool XInputMayWait() {
+#ifdef SDL_VIDEO_DRIVER_X11
+  if (!xDisplay || xConnectionLost) return true;
+  // Reads what has come, so that nothing is left in a queue of Xlib's
+  // while the connection looks quiet.
+  return XEventsQueued(xDisplay, QueuedAfterReading) > 0;
+#else
+  return true;
+#endif
+}
+
+bool WaitOnXConnection(std::chrono::nanoseconds timeout) {
+#ifdef SDL_VIDEO_DRIVER_X11
+  if (!xDisplay || xConnectionLost) return false;
+  if (XEventsQueued(xDisplay, QueuedAfterReading) > 0) return true;
+  XFlush(xDisplay);  // the server answers only what it was sent
+  pollfd connection = {ConnectionNumber(xDisplay), POLLIN, 0};
+  const auto ns = std::max<int64_t>(0, timeout.count());
+  timespec wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ppoll(&connection, 1, &wait, nullptr);  // a signal ends it early (EINTR)
+  return true;
+#else
+  (void)timeout;
+  return false;
+#endif
+}

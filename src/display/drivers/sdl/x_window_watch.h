@@ -4,9 +4,16 @@
 // loss; here the window's loss is noted, and the driver reports it as a
 // close. Other X errors keep the default handling. Nothing happens on
 // other window systems.
+//
+// The connection is also what an animation frame sleeps on: SDL looks at
+// the display several times over in each pump of its events, which is
+// most of what an idle frame costs; a glance at the connection is one
+// system call.
 #pragma once
 
 #include <SDL.h>
+
+#include <chrono>
 
 // Starts watching the window: its DestroyNotify and the errors about it.
 void WatchXWindow(SDL_Window* window);
@@ -15,3 +22,10 @@ void NoteWindowSystemEvent(const SDL_Event& event);
 // The window is gone; with it, perhaps, the whole connection.
 bool XWindowGone();
 bool XConnectionLost();
+// Whether the display may have something for the program: an event read
+// already or bytes waiting on the connection. Always true where the
+// window is not on X, as nothing is known there.
+bool XInputMayWait();
+// Sleeps until the connection has bytes to read, a signal comes or
+// `timeout` passes; false at once where the window is not on X.
+bool WaitOnXConnection(std::chrono::nanoseconds timeout);
