@@ -10,10 +10,17 @@
 // the figures' thousands. The first wipe is the one that brings the ellipse
 // and the auxiliary circle onto the screen, so it draws them whole, into
 // the layer as well; so does a wipe after the screen was drawn anew (the
-// explorer's new focus), and every wipe while the trace is laid down, as
-// the colour-0 construction then puts back the trace's grey.
+// explorer's new focus). While the trace is laid down every wipe is the
+// colour-0 construction, which puts back the trace's grey, and the layer
+// is not needed: it is made again once the trace ends, which draws the
+// screen anew.
 void WipeConstruction(bool firstWipe) {
-  if (firstWipe || Tracing() || !FigureLayerHeld()) {
+  if (Tracing()) {
+    DrawPlacedConstruction(kBlack);
+    RedrawFigures();
+    return;
+  }
+  if (firstWipe || !FigureLayerHeld()) {
     DrawPlacedConstruction(kBlack);
     BeginFigureLayer();
     RedrawFigures();

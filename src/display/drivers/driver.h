@@ -11,6 +11,11 @@
 
 #include "display/graphics.h"
 
+// What Open reports for the adapter it stands for and its 640 x 480
+// 16-colour mode, whichever driver it is.
+constexpr int16_t kDetectedDriver = 9;
+constexpr int16_t kDetectedMode = 2;
+
 class GraphicsDriver {
  public:
   virtual ~GraphicsDriver() = default;

@@ -80,15 +80,26 @@ void Draw(uint8_t colour, const Box& box, Plot plot) {
 
 void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder);
 
-void Tell(const Figure& figure) {
+// Calls `step` on every recorder still kept, until one returns false. A
+// recorder that runs out of memory is given up and the others go on.
+template <class Step>
+bool EachRecorder(Step step) {
   for (auto& recorder : recorders) {
     if (!recorder) continue;
     try {
-      recorder->OnFigure(figure);
+      if (!step(*recorder)) return false;
     } catch (const std::bad_alloc&) {
       GiveUp(recorder);
     }
   }
+  return true;
+}
+
+void Tell(const Figure& figure) {
+  EachRecorder([&](SurfaceRecorder& recorder) {
+    recorder.OnFigure(figure);
+    return true;
+  });
 }
 
 Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
@@ -298,14 +309,10 @@ void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
 }  // namespace
 
 void SurfaceDelay(double milliseconds) {
-  for (auto& recorder : recorders) {
-    if (!recorder) continue;
-    try {
-      recorder->OnDelay(raster, milliseconds);
-    } catch (const std::bad_alloc&) {
-      GiveUp(recorder);
-    }
-  }
+  EachRecorder([&](SurfaceRecorder& recorder) {
+    recorder.OnDelay(raster, milliseconds);
+    return true;
+  });
   driver->Frame(raster, milliseconds);
   raster.touched = PixelBox();
 }
@@ -341,14 +348,8 @@ bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen();
 
 bool RecordFinalPicture(std::string& error) {
   finalRecorded = true;
-  for (auto& recorder : recorders) {
-    if (!recorder) continue;
-    try {
-      if (!recorder->OnFinal(raster, error)) return false;
-    } catch (const std::bad_alloc&) {
-      GiveUp(recorder);
-    }
-  }
+  if (!EachRecorder([&](SurfaceRecorder& recorder) { return recorder.OnFinal(raster, error); }))
+    return false;
   if (recorderFailure.empty()) return true;
   error = recorderFailure;
   return false;

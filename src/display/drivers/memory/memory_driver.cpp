@@ -6,9 +6,6 @@
 namespace {
 
 constexpr int kEsc = 27;
-// What stands for the detected adapter and its 640 x 480 16-colour mode.
-constexpr int16_t kDetectedDriver = 9;
-constexpr int16_t kDetectedMode = 2;
 
 bool Available() { return true; }
 

@@ -18,10 +18,6 @@
 
 namespace {
 
-// What stands for the detected adapter and its 640 x 480 16-colour mode.
-constexpr int16_t kDetectedDriver = 9;
-constexpr int16_t kDetectedMode = 2;
-
 // The displays a window can open on: X11 or Wayland. SDL would otherwise
 // fall back to its offscreen driver and "succeed" with nothing shown, or
 // take the Linux console's graphics device over. Wayland is tried only
