@@ -139,11 +139,19 @@ WindowImage Unscaled(const WindowImage& shot, int k) {
   return picture;
 }
 
-class FinalPictureTest : public WindowTest, public testing::WithParamInterface<int> {};
+class FinalPictureTest : public WindowTest, public testing::WithParamInterface<int> {
+ protected:
+  // A screen that holds the window at scale 3 (1920 x 1440).
+  void SetUp() override {
+    x_ = GetParam() >= 3 ? std::make_unique<XSession>(2048, 1536) : std::make_unique<XSession>();
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+};
 
 // The window shows exactly what was drawn: the final picture, exported by
-// the same run, against the window's pixels, at scale 1 and 2 (where the
-// frames before it were shown by colouring in only what changed).
+// the same run, against the window's pixels, at scales 1 to 3 (where the
+// frames before it were shown by colouring in only what changed, and the
+// server scaled them).
 TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   const int k = GetParam();
   TempDir dir;
@@ -213,7 +221,7 @@ TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   EXPECT_EQ(x_->FindWindow(kTitle), 0u) << "the window outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest, testing::Values(1, 2, 3));
 
 TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   Start({"--scale", "1"});
@@ -308,6 +316,24 @@ TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
   EXPECT_EQ(shot.At(180 + 435, 60 + 240), kYellow);
   EXPECT_EQ(shot.At(180 + 550, 60 + 240), kWhite);
   EXPECT_EQ(shot.At(820, 300), kBlack);
+
+  // Smaller than the picture: shrunk whole, every other pixel at 320 x 240.
+  x_->Resize(w, 320, 240);
+  shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.width == 320 && i.At(10, 10) == kBlue; });
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 240);
+  EXPECT_EQ(shot.At(160, 120), kRed);
+  EXPECT_EQ(shot.At(275, 120), kWhite);
+  EXPECT_EQ(shot.At(100, 60), kBlue);
+
+  // And back at a whole factor, in blocks again.
+  x_->Resize(w, 1280, 960);
+  shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.width == 1280 && i.At(640, 480) == kRed; });
+  ASSERT_EQ(shot.width, 1280);
+  WindowImage picture = Unscaled(shot, 2);
+  EXPECT_EQ(picture.At(435, 240), kYellow);
+  EXPECT_EQ(picture.At(550, 240), kWhite);
+  EXPECT_EQ(picture.At(100, 100), kBlue);
 }
 
 // The console beside the window: the prompt and the number on a terminal
