@@ -64,5 +64,6 @@ class SdlPresenter {
   Raster shown_;                  // what the window holds
   std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480
   std::vector<SDL_Rect> rects_;   // the window's parts to update
-  ChangedTiles tiles_;            // which tiles changed
+  // Each run of tiles is a request of its own to the display: large tiles.
+  ChangedTiles<16> tiles_;
 };

@@ -109,7 +109,16 @@ bool XPresenter::Create(unsigned long window) {
   openFailed = false;
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteOpenFailure);
   shm_->attached = XShmAttach(d, &shm_->info);
-  pixmap_ = XCreatePixmap(d, window, kScreenWidth, kScreenHeight, attributes.depth);
+  // Where the server can take the shared memory itself as a pixmap, the
+  // picture is scaled into the window straight from it: nothing is copied
+  // in between.
+  sharedPixmap_ = sharedPixmaps && XShmPixmapFormat(d) == ZPixmap &&
+                  image_->bytes_per_line == kScreenWidth * 4;
+  if (sharedPixmap_)
+    pixmap_ = XShmCreatePixmap(d, window, image_->data, &shm_->info, kScreenWidth, kScreenHeight,
+                               attributes.depth);
+  else
+    pixmap_ = XCreatePixmap(d, window, kScreenWidth, kScreenHeight, attributes.depth);
   XGCValues values = {};
   values.graphics_exposures = False;
   GC gc = XCreateGC(d, pixmap_, GCGraphicsExposures, &values);
@@ -157,6 +166,7 @@ void XPresenter::Release(bool tellServer) {
   window_ = nullptr;
   xWindow_ = pixmap_ = pixmapPicture_ = windowPicture_ = 0;
   whole_ = true;
+  sharedPixmap_ = false;
   transformScale_ = 1;
 }
 
@@ -238,9 +248,11 @@ void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finish
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
         pixels_[static_cast<size_t>(y) * pitch_ + x] = colours_[raster.pixels[y][x]];
-    XSetClipMask(display_, static_cast<GC>(gc_), None);
-    XShmPutImage(display_, pixmap_, static_cast<GC>(gc_), image_, 0, 0, 0, 0, kScreenWidth,
-                 kScreenHeight, False);
+    if (!sharedPixmap_) {
+      XSetClipMask(display_, static_cast<GC>(gc_), None);
+      XShmPutImage(display_, pixmap_, static_cast<GC>(gc_), image_, 0, 0, 0, 0, kScreenWidth,
+                   kScreenHeight, False);
+    }
     Repaint();
   } else {
     ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
@@ -263,7 +275,7 @@ void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finish
 void XPresenter::SendTiles() {
   const std::vector<TileRun>& runs = tiles_.TakeRuns();
   if (runs.empty()) return;
-  XRectangle rects[kTilesAcross * kTilesDown / 2 + 1];
+  static XRectangle rects[decltype(tiles_)::kMostRuns];
   const int count = std::min<int>(static_cast<int>(runs.size()), std::size(rects));
   int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
   for (int i = 0; i < count; ++i) {
@@ -276,9 +288,11 @@ void XPresenter::SendTiles() {
     bottom = std::max(bottom, run.y + run.height);
   }
   Display* d = display_;
-  GC gc = static_cast<GC>(gc_);
-  XSetClipRectangles(d, gc, 0, 0, rects, count, YXBanded);
-  XShmPutImage(d, pixmap_, gc, image_, left, top, left, top, right - left, bottom - top, False);
+  if (!sharedPixmap_) {
+    GC gc = static_cast<GC>(gc_);
+    XSetClipRectangles(d, gc, 0, 0, rects, count, YXBanded);
+    XShmPutImage(d, pixmap_, gc, image_, left, top, left, top, right - left, bottom - top, False);
+  }
   if (scale_ <= 0) return;
   const int k = scale_;
   for (int i = 0; i < count; ++i)

@@ -1,9 +1,10 @@
 // Showing the raster through X itself, where SDL's window is an X window
 // and the server shares memory with the program and renders (MIT-SHM and
 // RENDER). The picture is kept at 640 x 480 in memory the server reads, so
-// that a changed pixel costs one store at any scale; the server copies the
-// changed tiles into a pixmap of its own and scales them from there into
-// the window, by whole factors (pixel-exact) and letterboxed in black.
+// that a changed pixel costs one store at any scale; the server scales the
+// changed tiles from there into the window (through a pixmap of its own
+// where it cannot take the memory as a pixmap), by whole factors
+// (pixel-exact) and letterboxed in black.
 // Nothing is waited for while the animation runs: a frame written while the
 // server still copies the last can only show newer pixels early, and the
 // tiles are sent again with it. A window shrunk below the picture is left to
@@ -68,8 +69,11 @@ class XPresenter {
   int scale_ = 1, left_ = 0, top_ = 0;  // the picture's place in the window
   int transformScale_ = 1;              // what the pixmap's picture scales by
   bool whole_ = true;                   // everything to be sent next time
+  bool sharedPixmap_ = false;           // the pixmap is the shared memory itself
   uint8_t background_ = 0;
   uint32_t colours_[16] = {};
   Raster shown_;  // what the image holds
-  ChangedTiles tiles_;
+  // Handed over as one clip list, however many: small tiles, so that the
+  // server scales little more than the lines that moved.
+  ChangedTiles<8> tiles_;
 };
