@@ -255,10 +255,17 @@ void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finish
     }
     Repaint();
   } else {
+    // The server has just read these lines on another processor: each
+    // store waits for its line to come back. Asked for ahead, while the
+    // scan goes on, the lines come back together.
+    stores_.clear();
     ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
-      pixels_[static_cast<size_t>(y) * pitch_ + x] = colours_[index];
+      uint32_t* at = pixels_ + static_cast<size_t>(y) * pitch_ + x;
+      __builtin_prefetch(at, 1);
+      stores_.push_back({at, colours_[index]});
       tiles_.Mark(x, y);
     });
+    for (const PixelStore& store : stores_) *store.at = store.colour;
     SendTiles();
   }
   if (finished) {

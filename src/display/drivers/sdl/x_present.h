@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "display/drivers/sdl/picture_changes.h"
 #include "display/graphics.h"
@@ -73,6 +74,11 @@ class XPresenter {
   uint8_t background_ = 0;
   uint32_t colours_[16] = {};
   Raster shown_;  // what the image holds
+  struct PixelStore {
+    uint32_t* at;
+    uint32_t colour;
+  };
+  std::vector<PixelStore> stores_;  // a frame's changed pixels, stored together
   // Handed over as one clip list, however many: small tiles, so that the
   // server scales little more than the lines that moved.
   ChangedTiles<8> tiles_;
