@@ -10,6 +10,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -139,11 +140,21 @@ WindowImage Unscaled(const WindowImage& shot, int k) {
   return picture;
 }
 
-class FinalPictureTest : public WindowTest, public testing::WithParamInterface<int> {
+// A scale, and an extension the X server goes without ("": none).
+struct FinalPictureCase {
+  int scale;
+  const char* without;
+};
+void PrintTo(const FinalPictureCase& c, std::ostream* out) {
+  *out << "scale " << c.scale << (*c.without ? " without " : "") << c.without;
+}
+
+class FinalPictureTest : public WindowTest, public testing::WithParamInterface<FinalPictureCase> {
  protected:
   // A screen that holds the window at scale 3 (1920 x 1440).
   void SetUp() override {
-    x_ = GetParam() >= 3 ? std::make_unique<XSession>(2048, 1536) : std::make_unique<XSession>();
+    const FinalPictureCase c = GetParam();
+    x_ = std::make_unique<XSession>(c.scale >= 3 ? 2048 : 1280, c.scale >= 3 ? 1536 : 1024, c.without);
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
   }
 };
@@ -151,9 +162,10 @@ class FinalPictureTest : public WindowTest, public testing::WithParamInterface<i
 // The window shows exactly what was drawn: the final picture, exported by
 // the same run, against the window's pixels, at scales 1 to 3 (where the
 // frames before it were shown by colouring in only what changed, and the
-// server scaled them).
+// server scaled them), and through SDL's own window surface where the
+// server cannot share memory or render.
 TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
-  const int k = GetParam();
+  const int k = GetParam().scale;
   TempDir dir;
   std::string exported = dir.Path("final.png");
   Start({"--scale", std::to_string(k), "--export", exported});
@@ -221,7 +233,17 @@ TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   EXPECT_EQ(x_->FindWindow(kTitle), 0u) << "the window outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest,
+                         testing::Values(FinalPictureCase{1, ""}, FinalPictureCase{2, ""},
+                                         FinalPictureCase{3, ""}, FinalPictureCase{2, "MIT-SHM"},
+                                         FinalPictureCase{2, "RENDER"}),
+                         [](const testing::TestParamInfo<FinalPictureCase>& info) {
+                           std::string name = "Scale" + std::to_string(info.param.scale);
+                           if (*info.param.without) name += "Without";
+                           for (const char* c = info.param.without; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   Start({"--scale", "1"});

@@ -68,6 +68,11 @@ bool XPresenter::Create(unsigned long window) {
   xWindow_ = window;
   int major = 0, minor = 0, event = 0, error = 0;
   Bool sharedPixmaps = False;
+  // Asked first without a word: Xlib's own query complains on standard
+  // error about an extension that is missing.
+  if (!XQueryExtension(d, "MIT-SHM", &major, &event, &error) ||
+      !XQueryExtension(d, "RENDER", &major, &event, &error))
+    return false;
   if (!XShmQueryVersion(d, &major, &minor, &sharedPixmaps) || !XRenderQueryExtension(d, &event, &error))
     return false;
   // Picture transforms and filters came with RENDER 0.6.
