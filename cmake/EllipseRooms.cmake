@@ -53,7 +53,7 @@ function(ellipse_rooms suffix)
 
   add_library(ellipse_geometry${suffix} STATIC
     ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp
-    ${S}/geometry/cos_sin_table.cpp)
+    ${S}/geometry/cos_sin_table.cpp ${S}/geometry/placement_memo.cpp)
   target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_surface${suffix})
 
   # The drivers: each its own target, and the table over them.
