@@ -94,9 +94,15 @@ function(ellipse_rooms suffix)
       target_link_libraries(${module} PRIVATE ${sdl_libraries})
       set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      # A private folder under the multiarch library folder (not right under
+      # lib/, where a package would have to run ldconfig for it).
       include(GNUInstallDirs)
-      file(RELATIVE_PATH module_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
-        ${CMAKE_INSTALL_FULL_LIBDIR}/ellipse-envelope)
+      if(CMAKE_LIBRARY_ARCHITECTURE)
+        set(module_dir lib/${CMAKE_LIBRARY_ARCHITECTURE}/ellipse-envelope)
+      else()
+        set(module_dir ${CMAKE_INSTALL_LIBDIR}/ellipse-envelope)
+      endif()
+      file(RELATIVE_PATH module_from_bin /root/${CMAKE_INSTALL_BINDIR} /root/${module_dir})
       add_library(ellipse_drivers_loading${suffix} STATIC ${S}/display/drivers/bootstrap.cpp
         ${S}/display/drivers/window_module.cpp)
       target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1
@@ -104,7 +110,7 @@ function(ellipse_rooms suffix)
       target_link_libraries(ellipse_drivers_loading${suffix} PUBLIC ellipse_driver_memory${suffix}
         PRIVATE ${CMAKE_DL_LIBS})
       add_dependencies(ellipse_drivers_loading${suffix} ${module})
-      set(ELLIPSE_WINDOW_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/ellipse-envelope PARENT_SCOPE)
+      set(ELLIPSE_WINDOW_MODULE_DIR ${module_dir} PARENT_SCOPE)
       set(ELLIPSE_HOST_SYMBOLS ${S}/display/drivers/sdl/host_symbols.list PARENT_SCOPE)
       set(ELLIPSE_WINDOW_MODULE_FROM_BIN ${module_from_bin} PARENT_SCOPE)
     endif()
