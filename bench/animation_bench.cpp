@@ -40,8 +40,9 @@ void BM_DrawConstruction(benchmark::State& bench) {
 }
 BENCHMARK(BM_DrawConstruction);
 
-// One rounding store into a StoredReal, of which a frame makes 51 (25 in
-// each construction, one for the angle): the floor under a frame's cost.
+// One rounding store into a StoredReal. A frame makes 26 while its angle's
+// placement is worked out (25 in the construction, one for the angle), and
+// one, the angle's, once the placement is kept (from the eleventh turn).
 void BM_StoredRealStore(benchmark::State& bench) {
   Extended x = 0.123456789L;
   StoredReal stored;

@@ -3,11 +3,12 @@
 # want the software-extended twin) and by the web build.
 #
 #   ellipse_font(<out-var>)        the 8 x 8 font converted from the console font
-#   ellipse_rooms(<suffix> [SOFT] [WEB])
+#   ellipse_rooms(<suffix> [SOFT] [WEB] [WINDOW_MODULE])
 #
 # SOFT builds every formula on the software extended type; WEB puts the
 # page's console and driver in place of the terminal, the window and the
-# file exports.
+# file exports; WINDOW_MODULE builds the window driver as a module too, and
+# a driver table that loads it.
 
 set(ELLIPSE_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
 get_filename_component(ELLIPSE_SRC ${ELLIPSE_SRC} ABSOLUTE)
@@ -33,7 +34,7 @@ function(ellipse_font out_var)
 endfunction()
 
 function(ellipse_rooms suffix)
-  cmake_parse_arguments(ROOM "SOFT;WEB" "" "" ${ARGN})
+  cmake_parse_arguments(ROOM "SOFT;WEB;WINDOW_MODULE" "" "" ${ARGN})
   set(S ${ELLIPSE_SRC})
   ellipse_font(font_inc)
 
@@ -53,7 +54,7 @@ function(ellipse_rooms suffix)
 
   add_library(ellipse_geometry${suffix} STATIC
     ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp
-    ${S}/geometry/cos_sin_table.cpp)
+    ${S}/geometry/cos_sin_table.cpp ${S}/geometry/placement_memo.cpp)
   target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_surface${suffix})
 
   # The drivers: each its own target, and the table over them.
@@ -68,10 +69,12 @@ function(ellipse_rooms suffix)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_WEB=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_web${suffix})
   else()
-    add_library(ellipse_driver_sdl${suffix} STATIC
+    set(sdl_sources
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
       ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/x_present.cpp)
+    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11 PkgConfig::XRENDER)
+    add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
     # X itself for two things: its error handler, as another client may
     # destroy the window, and showing the picture through shared memory and
     # the server's own scaling, where SDL would copy it whole at the scale.
@@ -79,6 +82,39 @@ function(ellipse_rooms suffix)
       PRIVATE PkgConfig::X11 PkgConfig::XRENDER)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
+
+    # The program's own table, with the window driver as a module loaded
+    # when a window is opened (drivers/window_module.cpp). The tests link
+    # the table above, the driver inside. The module takes the few things
+    # it needs from the program (sdl/host_symbols.list), so it is built
+    # from the driver's sources alone.
+    if(ROOM_WINDOW_MODULE)
+      set(module ellipse-envelope-window)
+      add_library(${module} MODULE ${S}/display/drivers/sdl/sdl_module.cpp ${sdl_sources})
+      target_include_directories(${module} PRIVATE ${S})
+      target_link_libraries(${module} PRIVATE ${sdl_libraries})
+      set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      # A private folder under the multiarch library folder (not right under
+      # lib/, where a package would have to run ldconfig for it).
+      include(GNUInstallDirs)
+      if(CMAKE_LIBRARY_ARCHITECTURE)
+        set(module_dir lib/${CMAKE_LIBRARY_ARCHITECTURE}/ellipse-envelope)
+      else()
+        set(module_dir ${CMAKE_INSTALL_LIBDIR}/ellipse-envelope)
+      endif()
+      file(RELATIVE_PATH module_from_bin /root/${CMAKE_INSTALL_BINDIR} /root/${module_dir})
+      add_library(ellipse_drivers_loading${suffix} STATIC ${S}/display/drivers/bootstrap.cpp
+        ${S}/display/drivers/window_module.cpp)
+      target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1
+        ELLIPSE_WINDOW_MODULE_FROM_BIN="${module_from_bin}")
+      target_link_libraries(ellipse_drivers_loading${suffix} PUBLIC ellipse_driver_memory${suffix}
+        PRIVATE ${CMAKE_DL_LIBS})
+      add_dependencies(ellipse_drivers_loading${suffix} ${module})
+      set(ELLIPSE_WINDOW_MODULE_DIR ${module_dir} PARENT_SCOPE)
+      set(ELLIPSE_HOST_SYMBOLS ${S}/display/drivers/sdl/host_symbols.list PARENT_SCOPE)
+      set(ELLIPSE_WINDOW_MODULE_FROM_BIN ${module_from_bin} PARENT_SCOPE)
+    endif()
   endif()
 
   set(console_sources ${S}/display/console/number_reader.cpp ${S}/display/console/line_editor.cpp
@@ -108,8 +144,9 @@ function(ellipse_rooms suffix)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
+    # Linked with one of the driver tables: the program's or the tests'.
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
-      ellipse_drivers${suffix} ellipse_export${suffix})
+      ellipse_export${suffix})
     # --version prints the project's version, the one the package carries.
     target_compile_definitions(ellipse_app${suffix} PRIVATE
       ELLIPSE_VERSION="${CMAKE_PROJECT_VERSION}")

@@ -24,6 +24,12 @@ set(ELLIPSE_TOP ${CMAKE_CURRENT_LIST_DIR}/..)
 # Global offset table read-only after start-up, as Debian builds programs.
 target_link_options(ellipse-envelope PRIVATE -Wl,-z,relro -Wl,-z,now)
 install(TARGETS ellipse-envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ellipse-envelope-window)
+  target_link_options(ellipse-envelope-window PRIVATE -Wl,-z,relro -Wl,-z,now)
+  # The program's private library folder: the program finds it from its own
+  # place (bin/../lib/...), never through the library path.
+  install(TARGETS ellipse-envelope-window LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
+endif()
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

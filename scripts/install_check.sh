@@ -41,6 +41,12 @@ check_tree() {
     fail "the installed program did not export a picture"
   cmp -s "$scratch/installed.png" "$scratch/expected.png" ||
     fail "the installed program draws another picture than the build's"
+  # The window's driver is a module the program loads from its own library
+  # folder: found, it reports that there is no display here.
+  local window_error
+  window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
+  [ "$window_error" = "ellipse-envelope: no display found (--headless runs without one)" ] ||
+    fail "the installed program does not load its window driver: $window_error"
 
   # man warns on standard error; its exit status says nothing about them.
   local warnings

@@ -1,17 +1,51 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "app/options.h"
 #include "common/process.h"
 #include "control/control.h"
 
+namespace {
+
+// Set aside at the start and given back when an allocation first fails:
+// the bad_alloc that reports the failure is itself allocated, and with
+// nothing at all left the runtime would abort instead of throwing it.
+// With none set aside (no memory at all from the start) the failure is
+// reported without allocating and the run ends at once, as it would with an
+// export asked for and not written.
+void* reserve = nullptr;
+bool exportAsked = false;
+
+void GiveBackReserve() {
+  if (!reserve) {
+    constexpr char kMessage[] = "ellipse-envelope: out of memory\n";
+    ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)ignored;
+    EndProcess(exportAsked ? kExportFailedStatus : kOutOfMemoryStatus);
+  }
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) exportAsked |= std::strncmp(argv[i], "--export", 8) == 0;
+  reserve = std::malloc(64 * 1024);
+  std::set_new_handler(GiveBackReserve);
   InstallSignalHandlers();
-  bool exitNow = false;
-  int status = 0;
-  Options options = ParseOptions(argc, argv, exitNow, status);
-  if (exitNow) return status;
+  Options options;
   try {
+    bool exitNow = false;
+    int status = 0;
+    options = ParseOptions(argc, argv, exitNow, status);
+    if (exitNow) return status;
     SetUpRun(options);
     return RunProgram();
   } catch (const std::bad_alloc&) {

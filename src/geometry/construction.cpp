@@ -8,6 +8,7 @@ constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
 }  // namespace
 
 void PlaceConstruction(StoredReal t) {
+  if (RecallPlacement(t)) return;
   ProgramState& s = state;
   CosSin(t, s.cosT, s.sinT);
   s.midX = (s.f2x + s.cosT) / 2.0L;
@@ -34,6 +35,9 @@ void PlaceConstruction(StoredReal t) {
     s.ptY[3] = s.ptY[1];
   }
   MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
+  // Both intersections take their general case, which writes the scratch
+  // values, unless the line is parallel to an axis.
+  KeepPlacement(t, s.dirX != 0.0L && s.dirY != 0.0L);
 }
 
 void DrawPlacedConstruction(int16_t colour) {

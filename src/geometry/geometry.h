@@ -65,3 +65,10 @@ void RestoreUnderPlacedConstruction();
 // Cos(t) and Sin(t), each rounded to a StoredReal as a store would round
 // it; an angle's results are worked out once and kept.
 void CosSin(StoredReal t, StoredReal& cosT, StoredReal& sinT);
+
+// What PlaceConstruction left in the state for angle t and the current
+// focus, copied back if it was kept (true); kept by PlaceConstruction after
+// working it out, the intersection's scratch values with it when they were
+// written (and left as they stand on recall otherwise).
+bool RecallPlacement(StoredReal t);
+void KeepPlacement(StoredReal t, bool scratchWritten);

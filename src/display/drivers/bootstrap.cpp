@@ -1,7 +1,9 @@
 #include "display/drivers/bootstrap.h"
 
 #include "display/drivers/memory/memory_driver.h"
-#if ELLIPSE_DRIVER_SDL
+#if ELLIPSE_DRIVER_SDL_MODULE
+#include "display/drivers/window_module.h"
+#elif ELLIPSE_DRIVER_SDL
 #include "display/drivers/sdl/sdl_driver.h"
 #endif
 #if ELLIPSE_DRIVER_WEB
@@ -9,7 +11,9 @@
 #endif
 
 const DriverBootstrap kDriverBootstraps[] = {
-#if ELLIPSE_DRIVER_SDL
+#if ELLIPSE_DRIVER_SDL_MODULE
+    kWindowModuleBootstrap,
+#elif ELLIPSE_DRIVER_SDL
     kSdlDriverBootstrap,
 #endif
 #if ELLIPSE_DRIVER_WEB
