@@ -173,21 +173,29 @@ TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   ASSERT_NE(w, 0u);
   WaitForAnimation(w);
   SendKeys(w, "x");
-  WindowImage scaled = x_->GrabWhen(w, ShowsFinalPicture);
+  ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  PngImage png;
+  ASSERT_TRUE(ReadPalettePng(exported, png));
+  ASSERT_EQ(png.width, 640);
+  // Window pixels (sampled at each picture pixel's corner) that differ from
+  // the export. Another client's grab can fall between two of the requests
+  // that show a picture, so it is grabbed until it matches or the deadline.
+  auto differencesFrom = [&](const WindowImage& scaled) {
+    if (scaled.width != 640 * k || scaled.height != 480 * k) return -1;
+    int differences = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        Rgb c = png.palette[png.At(x, y)];
+        differences += scaled.At(x * k, y * k) != (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+      }
+    return differences;
+  };
+  WindowImage scaled = x_->GrabWhen(w, [&](const WindowImage& i) { return differencesFrom(i) == 0; });
   ASSERT_EQ(scaled.width, 640 * k);
   ASSERT_EQ(scaled.height, 480 * k);
   WindowImage shot = Unscaled(scaled, k);
   ASSERT_EQ(shot.width, 640);
-
-  PngImage png;
-  ASSERT_TRUE(ReadPalettePng(exported, png));
-  ASSERT_EQ(png.width, 640);
-  int differences = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      Rgb c = png.palette[png.At(x, y)];
-      differences += shot.At(x, y) != (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
-    }
+  const int differences = differencesFrom(scaled);
   EXPECT_EQ(differences, 0) << "pixels that differ from the exported final picture";
 
   // The three constructions, the auxiliary circle and the ellipse.

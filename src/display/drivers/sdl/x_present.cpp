@@ -24,6 +24,11 @@ namespace {
 // that cannot share memory with the program (another machine, another
 // namespace) refuses the segment, and then SDL's presenter takes over.
 bool openFailed = false;
+// Over a cut connection Xlib's side of a GC cannot be freed without a
+// request: it stays, as the connection's own memory does, until the
+// process ends.
+void* volatile abandonedGc = nullptr;
+
 int NoteOpenFailure(Display*, XErrorEvent*) {
   openFailed = true;
   return 0;
@@ -124,10 +129,11 @@ bool XPresenter::Create(unsigned long window) {
                                attributes.depth);
   else
     pixmap_ = XCreatePixmap(d, window, kScreenWidth, kScreenHeight, attributes.depth);
-  XGCValues values = {};
-  values.graphics_exposures = False;
-  GC gc = XCreateGC(d, pixmap_, GCGraphicsExposures, &values);
-  gc_ = gc;
+  if (!sharedPixmap_) {  // what copies the image into the pixmap
+    XGCValues values = {};
+    values.graphics_exposures = False;
+    gc_ = XCreateGC(d, pixmap_, GCGraphicsExposures, &values);
+  }
   pixmapPicture_ = XRenderCreatePicture(d, pixmap_, format, 0, nullptr);
   windowPicture_ = XRenderCreatePicture(d, window, format, 0, nullptr);
   XRenderSetPictureFilter(d, pixmapPicture_, FilterNearest, nullptr, 0);
@@ -156,6 +162,8 @@ void XPresenter::Release(bool tellServer) {
     if (gc_) XFreeGC(d, static_cast<GC>(gc_));
     if (shm_->attached) XShmDetach(d, &shm_->info);
     FlushXConnection();
+  } else if (gc_) {
+    abandonedGc = gc_;
   }
   if (image_) {
     image_->data = nullptr;  // the segment's, not the heap's
