@@ -72,13 +72,14 @@ function(ellipse_rooms suffix)
     set(sdl_sources
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
-      ${S}/display/drivers/sdl/x_window_watch.cpp)
-    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11)
+      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/x_present.cpp)
+    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11 PkgConfig::XRENDER)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
-    # X itself for one thing: its error handler, as another client may
-    # destroy the window.
+    # X itself for two things: its error handler, as another client may
+    # destroy the window, and showing the picture through shared memory and
+    # the server's own scaling, where SDL would copy it whole at the scale.
     target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2
-      PRIVATE PkgConfig::X11)
+      PRIVATE PkgConfig::X11 PkgConfig::XRENDER)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
 

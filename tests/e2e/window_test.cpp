@@ -10,6 +10,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -139,13 +140,32 @@ WindowImage Unscaled(const WindowImage& shot, int k) {
   return picture;
 }
 
-class FinalPictureTest : public WindowTest, public testing::WithParamInterface<int> {};
+// A scale, and an extension the X server goes without ("": none).
+struct FinalPictureCase {
+  int scale;
+  const char* without;
+};
+void PrintTo(const FinalPictureCase& c, std::ostream* out) {
+  *out << "scale " << c.scale << (*c.without ? " without " : "") << c.without;
+}
+
+class FinalPictureTest : public WindowTest, public testing::WithParamInterface<FinalPictureCase> {
+ protected:
+  // A screen that holds the window at scale 3 (1920 x 1440).
+  void SetUp() override {
+    const FinalPictureCase c = GetParam();
+    x_ = std::make_unique<XSession>(c.scale >= 3 ? 2048 : 1280, c.scale >= 3 ? 1536 : 1024, c.without);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+};
 
 // The window shows exactly what was drawn: the final picture, exported by
-// the same run, against the window's pixels, at scale 1 and 2 (where the
-// frames before it were shown by colouring in only what changed).
+// the same run, against the window's pixels, at scales 1 to 3 (where the
+// frames before it were shown by colouring in only what changed, and the
+// server scaled them), and through SDL's own window surface where the
+// server cannot share memory or render.
 TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
-  const int k = GetParam();
+  const int k = GetParam().scale;
   TempDir dir;
   std::string exported = dir.Path("final.png");
   Start({"--scale", std::to_string(k), "--export", exported});
@@ -153,21 +173,29 @@ TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   ASSERT_NE(w, 0u);
   WaitForAnimation(w);
   SendKeys(w, "x");
-  WindowImage scaled = x_->GrabWhen(w, ShowsFinalPicture);
+  ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  PngImage png;
+  ASSERT_TRUE(ReadPalettePng(exported, png));
+  ASSERT_EQ(png.width, 640);
+  // Window pixels (sampled at each picture pixel's corner) that differ from
+  // the export. Another client's grab can fall between two of the requests
+  // that show a picture, so it is grabbed until it matches or the deadline.
+  auto differencesFrom = [&](const WindowImage& scaled) {
+    if (scaled.width != 640 * k || scaled.height != 480 * k) return -1;
+    int differences = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        Rgb c = png.palette[png.At(x, y)];
+        differences += scaled.At(x * k, y * k) != (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+      }
+    return differences;
+  };
+  WindowImage scaled = x_->GrabWhen(w, [&](const WindowImage& i) { return differencesFrom(i) == 0; });
   ASSERT_EQ(scaled.width, 640 * k);
   ASSERT_EQ(scaled.height, 480 * k);
   WindowImage shot = Unscaled(scaled, k);
   ASSERT_EQ(shot.width, 640);
-
-  PngImage png;
-  ASSERT_TRUE(ReadPalettePng(exported, png));
-  ASSERT_EQ(png.width, 640);
-  int differences = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      Rgb c = png.palette[png.At(x, y)];
-      differences += shot.At(x, y) != (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
-    }
+  const int differences = differencesFrom(scaled);
   EXPECT_EQ(differences, 0) << "pixels that differ from the exported final picture";
 
   // The three constructions, the auxiliary circle and the ellipse.
@@ -213,7 +241,17 @@ TEST_P(FinalPictureTest, AKeyFreezesTheFinalPictureAndEscEndsWithinASecond) {
   EXPECT_EQ(x_->FindWindow(kTitle), 0u) << "the window outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest,
+                         testing::Values(FinalPictureCase{1, ""}, FinalPictureCase{2, ""},
+                                         FinalPictureCase{3, ""}, FinalPictureCase{2, "MIT-SHM"},
+                                         FinalPictureCase{2, "RENDER"}),
+                         [](const testing::TestParamInfo<FinalPictureCase>& info) {
+                           std::string name = "Scale" + std::to_string(info.param.scale);
+                           if (*info.param.without) name += "Without";
+                           for (const char* c = info.param.without; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   Start({"--scale", "1"});
@@ -308,6 +346,24 @@ TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
   EXPECT_EQ(shot.At(180 + 435, 60 + 240), kYellow);
   EXPECT_EQ(shot.At(180 + 550, 60 + 240), kWhite);
   EXPECT_EQ(shot.At(820, 300), kBlack);
+
+  // Smaller than the picture: shrunk whole, every other pixel at 320 x 240.
+  x_->Resize(w, 320, 240);
+  shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.width == 320 && i.At(10, 10) == kBlue; });
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 240);
+  EXPECT_EQ(shot.At(160, 120), kRed);
+  EXPECT_EQ(shot.At(275, 120), kWhite);
+  EXPECT_EQ(shot.At(100, 60), kBlue);
+
+  // And back at a whole factor, in blocks again.
+  x_->Resize(w, 1280, 960);
+  shot = x_->GrabWhen(w, [](const WindowImage& i) { return i.width == 1280 && i.At(640, 480) == kRed; });
+  ASSERT_EQ(shot.width, 1280);
+  WindowImage picture = Unscaled(shot, 2);
+  EXPECT_EQ(picture.At(435, 240), kYellow);
+  EXPECT_EQ(picture.At(550, 240), kWhite);
+  EXPECT_EQ(picture.At(100, 100), kBlue);
 }
 
 // The console beside the window: the prompt and the number on a terminal

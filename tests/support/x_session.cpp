@@ -23,7 +23,7 @@ int WindowImage::Count(uint32_t colour) const {
   return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
 }
 
-XSession::XSession(int width, int height) {
+XSession::XSession(int width, int height, const std::string& withoutExtension) {
   int ready[2];
   if (pipe(ready) != 0) return;
   ChildSetup setup;
@@ -31,6 +31,7 @@ XSession::XSession(int width, int height) {
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   setup.arguments = {"-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
                      "-nolisten", "tcp", "-noreset"};
+  if (!withoutExtension.empty()) setup.arguments.insert(setup.arguments.end(), {"-extension", withoutExtension});
   setup.input = ChildSetup::Input::kDevNull;
   setup.output = setup.error = ChildSetup::Output::kDevNull;
   setup.environment = NoDisplay();

@@ -32,8 +32,9 @@ class XSession {
  public:
   using Environment = std::vector<std::pair<std::string, const char*>>;
 
-  // Starts Xvfb with one screen of that size, 24 bits deep.
-  explicit XSession(int width = 1280, int height = 1024);
+  // Starts Xvfb with one screen of that size, 24 bits deep; without the
+  // extension named, if one is ("MIT-SHM": as a server elsewhere).
+  explicit XSession(int width = 1280, int height = 1024, const std::string& withoutExtension = "");
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;

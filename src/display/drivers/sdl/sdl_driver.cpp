@@ -14,6 +14,7 @@
 #include "common/process.h"
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
+#include "display/drivers/sdl/x_present.h"
 #include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
@@ -94,7 +95,9 @@ class SdlDriver : public GraphicsDriver {
     window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
                                WindowPosition(usable, true, height), width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (!window_ || !presenter_.Open(window_)) {
+    // X's own presenter where it can; SDL's otherwise (trying a renderer
+    // may replace the window, so it comes second).
+    if (!window_ || !(xPresenter_.Open(window_) || presenter_.Open(window_))) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
       return false;
@@ -132,7 +135,7 @@ class SdlDriver : public GraphicsDriver {
                                 std::chrono::duration<double, std::milli>(milliseconds));
     pending_.Add(raster.touched);  // shown now or with a later frame
     if (start >= nextShow_) {
-      Present(raster);
+      Show(raster, false);
       nextShow_ += refreshInterval_;
       if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
     }
@@ -175,7 +178,7 @@ class SdlDriver : public GraphicsDriver {
   }
 
   void WaitInput(const Raster& raster, double milliseconds) override {
-    Present(raster);
+    Show(raster, true);
     HandlePendingEvents();
     if (input_.Waiting() || Interrupted()) return;
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
@@ -183,17 +186,58 @@ class SdlDriver : public GraphicsDriver {
 
   void ShowStatus(const std::string& status) override {
     if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
+    NoteXConnectionUsed();
   }
 
+  // What is shown for a wait: the user (or a screenshot) looks at it, so
+  // it is on the screen when the wait begins.
+  void Present(const Raster& raster) override { Show(raster, true); }
+
+ private:
   // Changes since the frame last shown count from every frame, shown or
-  // not.
-  void Present(const Raster& raster) override {
+  // not. `finished`: the picture to be looked at, not one of many.
+  void Show(const Raster& raster, bool finished) {
     pending_.Add(raster.touched);
-    presenter_.Show(raster, pending_);
+    lastShown_ = &raster;
+    if (xPresenter_.IsOpen()) xPresenter_.Show(raster, pending_, finished);
+    if (!xPresenter_.IsOpen() || !xPresenter_.Fits()) {
+      presenter_.Show(raster, pending_);
+      NoteXConnectionUsed();  // SDL waits for the server after each
+    }
     pending_ = PixelBox();
   }
 
- private:
+  // A window shrunk below the picture is SDL's to show, X's again once it
+  // holds the picture whole.
+  void Refit() {
+    if (!xPresenter_.IsOpen()) {
+      presenter_.Refit();
+      return;
+    }
+    xPresenter_.Refit();
+    if (xPresenter_.Fits()) return;
+    if (presenter_.IsOpen())
+      presenter_.Refit();
+    else if (!presenter_.Open(window_, true))
+      return;
+    if (lastShown_) presenter_.Show(*lastShown_, PixelBox());
+    NoteXConnectionUsed();
+  }
+
+  void Repaint() {
+    if (xPresenter_.IsOpen() && xPresenter_.Fits())
+      xPresenter_.Repaint();
+    else
+      presenter_.Repaint();
+  }
+
+  void ToPicture(int& x, int& y) const {
+    if (xPresenter_.IsOpen() && xPresenter_.Fits())
+      xPresenter_.ToPicture(x, y);
+    else
+      presenter_.ToPicture(x, y);
+  }
+
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
 
   // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
@@ -201,6 +245,7 @@ class SdlDriver : public GraphicsDriver {
   void WaitForEvent(int ms) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
+    NoteXConnectionUsed();
   }
 
   // Pumping SDL's events looks at the display several times over; while
@@ -213,6 +258,7 @@ class SdlDriver : public GraphicsDriver {
     nextPump_ = now + kPumpInterval;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    NoteXConnectionUsed();
   }
 
   void Handle(const SDL_Event& event) {
@@ -226,11 +272,11 @@ class SdlDriver : public GraphicsDriver {
             closeRequested_ = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            presenter_.Refit();
+            Refit();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-            presenter_.Repaint();
+            Repaint();
             break;
         }
         break;
@@ -244,9 +290,9 @@ class SdlDriver : public GraphicsDriver {
       default: {  // the pointer's place in picture pixels
         SDL_Event taken = event;
         if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
-          presenter_.ToPicture(taken.button.x, taken.button.y);
+          ToPicture(taken.button.x, taken.button.y);
         else if (taken.type == SDL_MOUSEMOTION)
-          presenter_.ToPicture(taken.motion.x, taken.motion.y);
+          ToPicture(taken.motion.x, taken.motion.y);
         input_.Handle(taken, 1);
         break;
       }
@@ -261,12 +307,15 @@ class SdlDriver : public GraphicsDriver {
   // answer for ever, and the server has let go of it all already.
   void Destroy() {
     if (!XConnectionLost()) {
+      xPresenter_.Close();
       presenter_.Close();
       if (window_) SDL_DestroyWindow(window_);
     } else {
+      xPresenter_.Forget();
       presenter_.Forget();
     }
     window_ = nullptr;
+    lastShown_ = nullptr;
     input_.Clear();
   }
 
@@ -275,7 +324,9 @@ class SdlDriver : public GraphicsDriver {
   int scriptedKey_;
   int frames_ = 0;
   SDL_Window* window_ = nullptr;
-  SdlPresenter presenter_;
+  XPresenter xPresenter_;
+  SdlPresenter presenter_;  // where X's cannot show (or not whole)
+  const Raster* lastShown_ = nullptr;
   PixelBox pending_;  // what may have changed since the frame last shown
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came

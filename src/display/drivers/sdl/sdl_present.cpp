@@ -6,14 +6,6 @@
 
 namespace {
 
-// The display is handed the changed parts in tiles of this many pixels of
-// the picture: small enough to leave most of a frame out, large enough to
-// keep the requests few.
-constexpr int kTile = 16;
-constexpr int kTilesAcross = kScreenWidth / kTile;
-constexpr int kTilesDown = kScreenHeight / kTile;
-static_assert(kScreenWidth % kTile == 0 && kScreenHeight % kTile == 0);
-
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
 // A GL that draws on the processor (Mesa's llvmpipe: no graphics card, or
@@ -35,10 +27,10 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
 
 }  // namespace
 
-bool SdlPresenter::Open(SDL_Window* window) {
+bool SdlPresenter::Open(SDL_Window* window, bool surfaceOnly) {
   window_ = window;
   whole_ = true;
-  if (OpenRenderer() || OpenSurface()) return true;
+  if ((!surfaceOnly && OpenRenderer()) || OpenSurface()) return true;
   Close();
   return false;
 }
@@ -209,75 +201,41 @@ void SdlPresenter::PaintAll(const Raster& raster) {
 // The pixels that differ from the picture shown, written where they show,
 // and the tiles that hold them marked.
 void SdlPresenter::ColourIn(const Raster& raster, const PixelBox& changed) {
-  tiles_.assign(static_cast<size_t>(kTilesAcross) * kTilesDown, 0);
   if (changed.Empty()) return;
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
-  using Bytes16 = uint8_t __attribute__((vector_size(16)));
-  using Words2 = uint64_t __attribute__((vector_size(16)));
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  const int from = changed.left & ~15, to = changed.right | 15;  // whole chunks of 16
-  for (int y = changed.top; y <= changed.bottom; ++y) {
-    const uint8_t* now = raster.pixels[y];
-    uint8_t* before = shown_.pixels[y];
-    for (int chunk = from; chunk <= to; chunk += 16) {
-      Bytes16 a, b;
-      std::memcpy(&a, now + chunk, 16);
-      std::memcpy(&b, before + chunk, 16);
-      Words2 differs = reinterpret_cast<Words2>(a != b);
-      if (!(differs[0] | differs[1])) continue;  // nearly every chunk
-      for (int x = chunk; x < chunk + 16; ++x) {
-        if (now[x] == before[x]) continue;
-        before[x] = now[x];
-        const uint32_t colour = colours_[now[x]];
-        tiles_[(y / kTile) * kTilesAcross + x / kTile] = 1;
-        if (renderer_) {
-          argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
-          continue;
-        }
-        for (int i = 0; i < scale_; ++i) {
-          auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
-                      left_ + x * scale_;
-          std::fill_n(out, scale_, colour);
-        }
-      }
+  ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
+    const uint32_t colour = colours_[index];
+    tiles_.Mark(x, y);
+    if (renderer_) {
+      argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
+      return;
     }
-  }
+    for (int i = 0; i < scale_; ++i) {
+      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
+                  left_ + x * scale_;
+      std::fill_n(out, scale_, colour);
+    }
+  });
   if (locked) SDL_UnlockSurface(surface_);
 }
 
 // The marked tiles to the display, a run of them along a row at a time.
 void SdlPresenter::Update() {
-  rects_.clear();
-  int firstRow = kTilesDown, lastRow = -1;
-  for (int ty = 0; ty < kTilesDown; ++ty) {
-    const uint8_t* row = &tiles_[static_cast<size_t>(ty) * kTilesAcross];
-    for (int tx = 0; tx < kTilesAcross;) {
-      if (!row[tx]) {
-        ++tx;
-        continue;
-      }
-      int end = tx;
-      while (end < kTilesAcross && row[end]) ++end;
-      rects_.push_back({tx * kTile, ty * kTile, (end - tx) * kTile, kTile});
-      firstRow = std::min(firstRow, ty);
-      lastRow = ty;
-      tx = end;
-    }
-  }
-  if (rects_.empty()) return;
+  const std::vector<TileRun>& runs = tiles_.TakeRuns();
+  if (runs.empty()) return;
   if (renderer_) {  // the band of rows that changed into the texture
-    SDL_Rect band = {0, firstRow * kTile, kScreenWidth, (lastRow - firstRow + 1) * kTile};
+    const int top = runs.front().y, bottom = runs.back().y + runs.back().height;
+    SDL_Rect band = {0, top, kScreenWidth, bottom - top};
     SDL_UpdateTexture(texture_, &band, &argb_[static_cast<size_t>(band.y) * kScreenWidth],
                       kScreenWidth * 4);
     Repaint();
     return;
   }
-  for (SDL_Rect& rect : rects_) {
-    rect.x = left_ + rect.x * scale_;
-    rect.y = top_ + rect.y * scale_;
-    rect.w *= scale_;
-    rect.h *= scale_;
-  }
+  rects_.clear();
+  for (const TileRun& run : runs)
+    rects_.push_back({left_ + run.x * scale_, top_ + run.y * scale_, run.width * scale_,
+                      run.height * scale_});
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }

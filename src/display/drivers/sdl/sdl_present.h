@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/drivers/sdl/picture_changes.h"
 #include "display/graphics.h"
 
 class SdlPresenter {
@@ -20,8 +21,10 @@ class SdlPresenter {
 
   // Takes the window over for showing; false (SDL's error set) when it
   // cannot be shown in at all. Trying a renderer may replace the window
-  // underneath, so the window is shown only after this.
-  bool Open(SDL_Window* window);
+  // underneath, so the window is shown only after this; `surfaceOnly`
+  // leaves the window as it is.
+  bool Open(SDL_Window* window, bool surfaceOnly = false);
+  bool IsOpen() const { return format_ != nullptr; }
   void Close();
   // The connection to the display is gone: let go of everything without a
   // word to it (it has let go of it all already).
@@ -61,5 +64,6 @@ class SdlPresenter {
   Raster shown_;                  // what the window holds
   std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480
   std::vector<SDL_Rect> rects_;   // the window's parts to update
-  std::vector<uint8_t> tiles_;    // which tiles changed
+  // Each run of tiles is a request of its own to the display: large tiles.
+  ChangedTiles<16> tiles_;
 };

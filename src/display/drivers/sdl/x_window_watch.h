@@ -19,13 +19,24 @@
 void WatchXWindow(SDL_Window* window);
 // An SDL_SYSWMEVENT, looked at for the window's destruction.
 void NoteWindowSystemEvent(const SDL_Event& event);
+// A resource made on the window (a picture), which the server frees with
+// it: an error about it, too, means the window is gone.
+void WatchXResource(unsigned long id);
 // The window is gone; with it, perhaps, the whole connection.
 bool XWindowGone();
 bool XConnectionLost();
 // Whether the display may have something for the program: an event read
 // already or bytes waiting on the connection. Always true where the
-// window is not on X, as nothing is known there.
+// window is not on X, as nothing is known there. The connection is read
+// only when it may hold something: not after a sleep on it that ended
+// quietly, until someone else used it (NoteXConnectionUsed).
 bool XInputMayWait();
+// SDL (its event pump, its presents, which wait for the server) may have
+// read the connection, and left events where Xlib's queue does not count
+// them yet.
+void NoteXConnectionUsed();
+// Sends the requests made so far, without waiting for the server.
+void FlushXConnection();
 // Sleeps until the connection has bytes to read, a signal comes or
 // `timeout` passes; false at once where the window is not on X.
 bool WaitOnXConnection(std::chrono::nanoseconds timeout);
