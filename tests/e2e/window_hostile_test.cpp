@@ -4,6 +4,7 @@
 // screens of other sizes. Each test starts its own X server.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,25 @@ TEST_F(HostileWindow, ClosedOrDestroyedBeforeTheExportIsWritten) {
                           : "");
       EXPECT_TRUE(ListDirectory(dir.path()).empty());
     }
+}
+
+// A signal that ends the run, and the connection cut at the same moment:
+// taking the window down must not wait on a server that is gone (SDL waits
+// there for its answers, and would spin for ever). The run ends by the
+// signal, every time.
+TEST_F(HostileWindow, AnEndingSignalAsTheConnectionIsCutStillEnds) {
+  Open();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    unsigned long w = Start({"--scale", "1"});
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(ShowsAnimation(x_->GrabWhen(w, ShowsAnimation)));
+    program_->Signal(SIGTERM);
+    x_->KillClient(w);
+    std::optional<int> status = program_->Wait();
+    ASSERT_TRUE(status.has_value()) << "still running after the deadline";
+    EXPECT_EQ(*status, 128 + SIGTERM);
+  }
 }
 
 // A scale too large for the screen falls back to the largest that fits,

@@ -306,7 +306,7 @@ class SdlDriver : public GraphicsDriver {
   // that was cut nothing is destroyed: SDL would wait for the server's
   // answer for ever, and the server has let go of it all already.
   void Destroy() {
-    if (!XConnectionLost()) {
+    if (!XConnectionLostNow()) {
       xPresenter_.Close();
       presenter_.Close();
       if (window_) SDL_DestroyWindow(window_);

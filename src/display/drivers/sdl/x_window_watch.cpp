@@ -90,6 +90,16 @@ void WatchXResource(unsigned long id) {
 bool XWindowGone() { return xWindowGone; }
 bool XConnectionLost() { return xConnectionLost; }
 
+bool XConnectionLostNow() {
+#ifdef SDL_VIDEO_DRIVER_X11
+  // One round trip: a server that went away is found out here, where the
+  // connection-lost handler marks it, instead of inside a wait of SDL's
+  // for an event that will never come.
+  if (xDisplay && !xConnectionLost) XSync(xDisplay, False);
+#endif
+  return xConnectionLost;
+}
+
 void NoteXConnectionUsed() { xDrained = false; }
 
 bool XInputMayWait() {

@@ -25,6 +25,10 @@ void WatchXResource(unsigned long id);
 // The window is gone; with it, perhaps, the whole connection.
 bool XWindowGone();
 bool XConnectionLost();
+// The same, after asking the server whether it is still there: before the
+// window is taken down, since SDL waits there for the server's answers (and
+// for ever, once the server is gone).
+bool XConnectionLostNow();
 // Whether the display may have something for the program: an event read
 // already or bytes waiting on the connection. Always true where the
 // window is not on X, as nothing is known there. The connection is read
