@@ -302,11 +302,14 @@ class SdlDriver : public GraphicsDriver {
   // The window goes at once; the video subsystem stays up until the
   // process ends. Shutting it down closes the X connection, which collects
   // any error still in flight about the window just destroyed, and Xlib's
-  // default handler then ends the process with status 1. Over a connection
-  // that was cut nothing is destroyed: SDL would wait for the server's
-  // answer for ever, and the server has let go of it all already.
+  // default handler then ends the process with status 1. Nothing is
+  // destroyed over a connection that was cut (SDL would wait for the
+  // server's answer for ever, and the server has let go of it all already),
+  // nor by a process that is ending, whose connection's end takes the
+  // window with it: the server may be going at the same moment (an ending
+  // signal as the session ends).
   void Destroy() {
-    if (!XConnectionLostNow()) {
+    if (!ProcessEnding() && !XConnectionLostNow()) {
       xPresenter_.Close();
       presenter_.Close();
       if (window_) SDL_DestroyWindow(window_);
