@@ -21,10 +21,14 @@ struct RunOutcome {
   long maxRssKb = 0;
 };
 
+// The program's own peak memory is taken through a small go-between: a
+// child's peak counts the image it was forked from, here the test's own.
 RunOutcome RunFrames(int frames, const std::string& dir) {
   std::string path = dir + "/frames-" + std::to_string(frames) + ".png";
   ChildSetup setup;
-  setup.arguments = {"--headless", "--frames", std::to_string(frames), "--export", path};
+  setup.program = ELLIPSE_PEAK_RSS;
+  setup.arguments = {ELLIPSE_PROGRAM, "--headless", "--frames", std::to_string(frames), "--export",
+                     path};
   setup.inputBytes = "0.5\n";
   setup.timeoutSeconds = 300;
   ChildResult result = RunChild(setup);
@@ -32,7 +36,11 @@ RunOutcome RunFrames(int frames, const std::string& dir) {
   EXPECT_EQ(result.status, 0) << result.err;
   RunOutcome run;
   EXPECT_TRUE(ReadPalettePng(path, run.picture));
-  run.maxRssKb = result.maxRssKb;
+  const std::string kPeak = "peak_rss_kb=";
+  size_t at = result.err.rfind(kPeak);
+  EXPECT_NE(at, std::string::npos) << result.err;
+  if (at != std::string::npos) run.maxRssKb = std::atol(result.err.c_str() + at + kPeak.size());
+  EXPECT_GT(run.maxRssKb, 0);
   return run;
 }
 
