@@ -53,9 +53,11 @@ Box Clip(int left, int top, int right, int bottom) {
 // box then takes the underlay's pixel: the same pixels as a plain wipe,
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
-void Draw(uint8_t colour, const Box& box, Plot plot) {
-  if (box.left <= box.right && box.top <= box.bottom)
+void Draw(uint8_t colour, const Box& box, Plot plot, bool segment = false) {
+  if (box.left <= box.right && box.top <= box.bottom) {
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
+    if (!segment) raster.segments.Lost();
+  }
   if (drawingFigureLayer) plot(figureLayer, colour);
   if (colour != kBlack || !underlayUsed) {
     plot(raster, colour);
@@ -122,6 +124,11 @@ uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
 void CloseAtExit() { CloseGraph(); }
 
+void TouchWhole() {
+  raster.touched.Whole();
+  raster.segments.Lost();
+}
+
 }  // namespace
 
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
@@ -151,7 +158,8 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   currentColour = kWhite;
   raster.background = kBlack;
   FillRaster(raster, kBlack);
-  raster.touched.Whole();
+  raster.segments = TouchedSegments();
+  TouchWhole();
   ClearUnderlay();
   drawingFigureLayer = figureLayerHeld = false;
   unreadKeys.clear();
@@ -160,13 +168,13 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
 void SetBkColor(int colour) {
   RequireInit();
   raster.background = ColourIndex(colour);
-  raster.touched.Whole();
+  TouchWhole();
 }
 
 void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
-  raster.touched.Whole();
+  TouchWhole();
   ClearUnderlay();
   figureLayerHeld = false;
   if (drawingFigureLayer) FillRaster(figureLayer, kBlack);
@@ -180,8 +188,9 @@ void SetColor(int colour) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
+  raster.segments.Add(x1, y1, x2, y2);
   Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
-       [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
+       [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); }, true);
   if (recorders.empty()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
   figure.x2 = x2;
@@ -264,6 +273,7 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
   RestoreLine(raster, figureLayer, x1, y1, x2, y2);
   raster.touched.Add(x1, y1, x2, y2);
+  raster.segments.Add(x1, y1, x2, y2);
   if (recorders.empty()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
   figure.x2 = x2;
@@ -315,6 +325,7 @@ void SurfaceDelay(double milliseconds) {
   });
   driver->Frame(raster, milliseconds);
   raster.touched = PixelBox();
+  raster.segments = TouchedSegments();
 }
 
 bool SurfaceKeyWaiting() { return !unreadKeys.empty() || driver->KeyWaiting(); }
