@@ -8,6 +8,7 @@
 
 #include "common/process.h"
 #include "display/drivers/driver.h"
+#include "display/surface/kept_lines.h"
 #include "display/surface/raster.h"
 
 const Rgb kPalette[16] = {
@@ -32,6 +33,8 @@ bool underlayUsed = false;  // something was drawn into it since it was last emp
 Raster figureLayer;         // see BeginFigureLayer
 bool drawingFigureLayer = false;
 bool figureLayerHeld = false;
+// Frames come with pauses between them: see Line.
+bool framesPaced = false;
 std::string unreadKeys;     // given back, read before the driver's
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
@@ -58,6 +61,7 @@ void Draw(uint8_t colour, const Box& box, Plot plot, bool segment = false) {
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
     if (!segment) raster.segments.Lost();
   }
+  NoteOtherDrawing();
   if (drawingFigureLayer) plot(figureLayer, colour);
   if (colour != kBlack || !underlayUsed) {
     plot(raster, colour);
@@ -161,7 +165,8 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   raster.segments = TouchedSegments();
   TouchWhole();
   ClearUnderlay();
-  drawingFigureLayer = figureLayerHeld = false;
+  drawingFigureLayer = figureLayerHeld = framesPaced = false;
+  ForgetKeptLines();
   unreadKeys.clear();
 }
 
@@ -177,6 +182,7 @@ void ClearDevice() {
   TouchWhole();
   ClearUnderlay();
   figureLayerHeld = false;
+  ForgetKeptLines();
   if (drawingFigureLayer) FillRaster(figureLayer, kBlack);
   Tell(Shape(Figure::Kind::kClear, 0, 0, kBlack));
 }
@@ -189,8 +195,18 @@ void SetColor(int colour) {
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
   raster.segments.Add(x1, y1, x2, y2);
-  Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
-       [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); }, true);
+  // A frame that comes after a pause finds the figure layer gone from the
+  // caches, and its wipe would wait for the layer's bytes one by one: the
+  // line keeps the bytes it covers for the wipe instead. Frames one after
+  // the other find the layer at hand, and reading the covered bytes while
+  // drawing costs them more than it saves.
+  if (figureLayerHeld && framesPaced && currentColour != kBlack) {
+    raster.touched.Add(x1, y1, x2, y2);
+    DrawLineKeeping(raster, figureLayer, x1, y1, x2, y2, currentColour);
+  } else {
+    Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
+         [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); }, true);
+  }
   if (recorders.empty()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
   figure.x2 = x2;
@@ -259,11 +275,13 @@ void BeginFigureLayer() {
   FillRaster(figureLayer, kBlack);
   drawingFigureLayer = true;
   figureLayerHeld = false;
+  ForgetKeptLines();
 }
 
 void EndFigureLayer() {
   figureLayerHeld = drawingFigureLayer;
   drawingFigureLayer = false;
+  ForgetKeptLines();
 }
 
 bool FigureLayerHeld() { return figureLayerHeld; }
@@ -271,7 +289,7 @@ bool FigureLayerHeld() { return figureLayerHeld; }
 // Told to the recorders as the colour-0 line it stands for.
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  RestoreLine(raster, figureLayer, x1, y1, x2, y2);
+  RestoreFromLayer(raster, figureLayer, x1, y1, x2, y2);
   raster.touched.Add(x1, y1, x2, y2);
   raster.segments.Add(x1, y1, x2, y2);
   if (recorders.empty()) return;
@@ -291,6 +309,7 @@ void CloseGraph() {
   if (!initialised) return;
   initialised = false;
   drawingFigureLayer = figureLayerHeld = false;
+  ForgetKeptLines();
   driver->Close();
 }
 
@@ -324,6 +343,7 @@ void SurfaceDelay(double milliseconds) {
     return true;
   });
   driver->Frame(raster, milliseconds);
+  framesPaced = milliseconds >= 1;
   raster.touched = PixelBox();
   raster.segments = TouchedSegments();
 }

@@ -127,6 +127,29 @@ void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2,
   WalkLine(x1, y1, x2, y2, [pixels, under](int at) { pixels[at] = under[at]; });
 }
 
+int PlotLineKeeping(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
+                    uint8_t* kept) {
+  uint8_t* pixels = raster.pixels[0];
+  uint8_t* next = kept;
+  WalkLine(x1, y1, x2, y2, [pixels, colour, &next](int at) {
+    *next++ = pixels[at];
+    pixels[at] = colour;
+  });
+  return static_cast<int>(next - kept);
+}
+
+void RestoreLineKept(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
+                     uint8_t colour, const uint8_t* kept) {
+  uint8_t* pixels = raster.pixels[0];
+  const uint8_t* under = underlay.pixels[0];
+  WalkLine(x1, y1, x2, y2, [pixels, under, colour, &kept](int at) {
+    const uint8_t byte = *kept++;
+    // The same colour: another line of the frame was there first, or the
+    // underlay has this colour; only the underlay can tell.
+    pixels[at] = byte != colour ? byte : under[at];
+  });
+}
+
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
   // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1. The
   // decision is taken without a branch: it flips often.

@@ -1,0 +1,108 @@
+#include "display/surface/kept_lines.h"
+
+#include <cstring>
+
+#include "display/surface/raster.h"
+
+namespace {
+
+constexpr int kMostLines = 8;  // a frame's construction is three
+constexpr int kMostStrays = 32;
+
+struct KeptLine {
+  int x1, y1, x2, y2;
+  int from;       // its first byte in keptBytes
+  bool exact;     // no stray changed under it: its bytes stand for the layer's
+  bool restored;
+};
+
+KeptLine lines[kMostLines];
+int lineCount = 0, unrestored = 0;
+uint8_t keptBytes[kMostLines * kScreenWidth];
+int keptUsed = 0;
+uint8_t keptColour = 0;  // every kept line's, so that one test tells them apart
+
+enum class Strays { kUnknown, kKnown, kTooMany };
+Strays strays = Strays::kUnknown;
+int strayAt[kMostStrays];  // offsets from the first pixel
+int strayCount = 0;
+
+void FindStrays(const Raster& raster, const Raster& layer) {
+  strays = Strays::kKnown;
+  strayCount = 0;
+  const uint8_t* now = raster.pixels[0];
+  const uint8_t* under = layer.pixels[0];
+  for (int at = 0; at < kScreenWidth * kScreenHeight; at += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, now + at, 8);
+    std::memcpy(&b, under + at, 8);
+    if (a == b) continue;
+    for (int i = at; i < at + 8; ++i) {
+      if (now[i] == under[i]) continue;
+      if (strayCount == kMostStrays) {
+        strays = Strays::kTooMany;  // lines are drawn plainly until the layer is made anew
+        return;
+      }
+      strayAt[strayCount++] = i;
+    }
+  }
+}
+
+// A restore may have put a stray's pixel back to the layer's.
+void DropMendedStrays(const Raster& raster, const Raster& layer) {
+  int left = 0;
+  for (int i = 0; i < strayCount; ++i)
+    if (raster.pixels[0][strayAt[i]] != layer.pixels[0][strayAt[i]]) strayAt[left++] = strayAt[i];
+  strayCount = left;
+}
+
+bool SameEnds(const KeptLine& line, int x1, int y1, int x2, int y2) {
+  return line.x1 == x1 && line.y1 == y1 && line.x2 == x2 && line.y2 == y2;
+}
+
+}  // namespace
+
+void ForgetKeptLines() {
+  lineCount = unrestored = keptUsed = 0;
+  strays = Strays::kUnknown;
+}
+
+void NoteOtherDrawing() {
+  if (strays == Strays::kKnown) strays = Strays::kUnknown;
+}
+
+void DrawLineKeeping(Raster& raster, const Raster& layer, int x1, int y1, int x2, int y2,
+                     uint8_t colour) {
+  if (unrestored == 0) lineCount = keptUsed = 0;
+  if (strays == Strays::kUnknown) FindStrays(raster, layer);
+  if (strays != Strays::kKnown || lineCount == kMostLines ||
+      (lineCount > 0 && colour != keptColour)) {
+    PlotLine(raster, x1, y1, x2, y2, colour);
+    NoteOtherDrawing();  // its pixels differ from the layer's
+    return;
+  }
+  uint8_t before[kMostStrays];
+  for (int i = 0; i < strayCount; ++i) before[i] = raster.pixels[0][strayAt[i]];
+  KeptLine& line = lines[lineCount++];
+  line = {x1, y1, x2, y2, keptUsed, true, false};
+  keptUsed += PlotLineKeeping(raster, x1, y1, x2, y2, colour, keptBytes + keptUsed);
+  keptColour = colour;
+  ++unrestored;
+  for (int i = 0; i < strayCount; ++i)
+    if (raster.pixels[0][strayAt[i]] != before[i]) line.exact = false;
+}
+
+void RestoreFromLayer(Raster& raster, const Raster& layer, int x1, int y1, int x2, int y2) {
+  KeptLine* kept = nullptr;
+  for (int i = 0; i < lineCount && !kept; ++i)
+    if (!lines[i].restored && SameEnds(lines[i], x1, y1, x2, y2)) kept = &lines[i];
+  if (kept) {
+    kept->restored = true;
+    --unrestored;
+  }
+  if (kept && kept->exact)
+    RestoreLineKept(raster, layer, x1, y1, x2, y2, keptColour, keptBytes + kept->from);
+  else
+    RestoreLine(raster, layer, x1, y1, x2, y2);
+  if (strayCount) DropMendedStrays(raster, layer);
+}
