@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "common/process.h"
 #include "display/drivers/driver.h"
 #include "display/surface/kept_lines.h"
 #include "display/surface/raster.h"
+#include "display/surface/recording.h"
 
 const Rgb kPalette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -24,10 +23,6 @@ Raster raster;
 bool initialised = false;
 uint8_t currentColour = kWhite;
 std::unique_ptr<GraphicsDriver> driver;
-std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
-bool finalRecorded = false;
-std::string exportName;       // the first recorder's file
-std::string recorderFailure;  // why a recorder was given up, for the end
 Raster underlay;
 bool underlayUsed = false;  // something was drawn into it since it was last emptied
 Raster figureLayer;         // see BeginFigureLayer
@@ -84,30 +79,6 @@ void Draw(uint8_t colour, const Box& box, Plot plot, bool segment = false) {
   }
 }
 
-void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder);
-
-// Calls `step` on every recorder still kept, until one returns false. A
-// recorder that runs out of memory is given up and the others go on.
-template <class Step>
-bool EachRecorder(Step step) {
-  for (auto& recorder : recorders) {
-    if (!recorder) continue;
-    try {
-      if (!step(*recorder)) return false;
-    } catch (const std::bad_alloc&) {
-      GiveUp(recorder);
-    }
-  }
-  return true;
-}
-
-void Tell(const Figure& figure) {
-  EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnFigure(figure);
-    return true;
-  });
-}
-
 Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
   Figure figure;
   figure.kind = kind;
@@ -136,11 +107,6 @@ void TouchWhole() {
 }  // namespace
 
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
-
-void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
-  if (recorders.empty()) exportName = recorder->FileName();
-  recorders.push_back(std::move(recorder));
-}
 
 bool Figure::SameShape(const Figure& other) const {
   return kind == other.kind && beneath == other.beneath && x1 == other.x1 && y1 == other.y1 &&
@@ -184,7 +150,7 @@ void ClearDevice() {
   figureLayerHeld = false;
   ForgetKeptLines();
   if (drawingFigureLayer) FillRaster(figureLayer, kBlack);
-  Tell(Shape(Figure::Kind::kClear, 0, 0, kBlack));
+  TellRecorders(Shape(Figure::Kind::kClear, 0, 0, kBlack));
 }
 
 void SetColor(int colour) {
@@ -207,21 +173,21 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
          [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); }, true);
   }
-  if (recorders.empty()) return;
+  if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
   figure.x2 = x2;
   figure.y2 = y2;
-  Tell(figure);
+  TellRecorders(figure);
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
   Draw(currentColour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
-  if (recorders.empty()) return;
+  if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kCircle, x, y, currentColour);
   figure.xRadius = radius;
-  Tell(figure);
+  TellRecorders(figure);
 }
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
@@ -231,20 +197,20 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
        [&](Raster& r, uint8_t c) {
          PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
        });
-  if (recorders.empty()) return;
+  if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kEllipse, x, y, currentColour);
   figure.xRadius = xRadius;
   figure.yRadius = yRadius;
   figure.startAngle = startAngle;
   figure.endAngle = endAngle;
-  Tell(figure);
+  TellRecorders(figure);
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
   Draw(ColourIndex(colour), Clip(x, y, x, y),
        [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
-  Tell(Shape(Figure::Kind::kPixel, x, y, ColourIndex(colour)));
+  TellRecorders(Shape(Figure::Kind::kPixel, x, y, ColourIndex(colour)));
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
@@ -252,22 +218,22 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   int width = 8 * static_cast<int>(text.size());
   Draw(currentColour, Clip(x, y, x + width - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
-  if (recorders.empty()) return;
+  if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kText, x, y, currentColour);
   figure.text = text;
-  Tell(figure);
+  TellRecorders(figure);
 }
 
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
   PlotLine(underlay, x1, y1, x2, y2, ColourIndex(colour));
   underlayUsed = true;
-  if (recorders.empty()) return;
+  if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, ColourIndex(colour));
   figure.x2 = x2;
   figure.y2 = y2;
   figure.beneath = true;
-  Tell(figure);
+  TellRecorders(figure);
 }
 
 void BeginFigureLayer() {
@@ -292,11 +258,11 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RestoreFromLayer(raster, figureLayer, x1, y1, x2, y2);
   raster.touched.Add(x1, y1, x2, y2);
   raster.segments.Add(x1, y1, x2, y2);
-  if (recorders.empty()) return;
+  if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
   figure.x2 = x2;
   figure.y2 = y2;
-  Tell(figure);
+  TellRecorders(figure);
 }
 
 void ClearUnderlay() {
@@ -313,35 +279,12 @@ void CloseGraph() {
   driver->Close();
 }
 
-void ClearSurfaceRecorders() {
-  recorders.clear();
-  exportName.clear();
-  recorderFailure.clear();
-  finalRecorded = false;
-}
-
 bool GraphicsOpen() { return initialised; }
 const Raster& CurrentRaster() { return raster; }
 int CurrentColor() { return currentColour; }
 
-namespace {
-
-// Memory ran out inside a recorder: it is given up at once, which removes
-// its half-written file and frees what it held; the run goes on, and its
-// end reports the export as failed.
-void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
-  std::string name = recorder->FileName();
-  recorder.reset();
-  if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
-}
-
-}  // namespace
-
 void SurfaceDelay(double milliseconds) {
-  EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnDelay(raster, milliseconds);
-    return true;
-  });
+  RecordFrame(raster, milliseconds);
   driver->Frame(raster, milliseconds);
   framesPaced = milliseconds >= 1;
   raster.touched = PixelBox();
@@ -376,17 +319,3 @@ void SurfaceUnreadKeys(const std::string& bytes) { unreadKeys.insert(0, bytes); 
 
 bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }
-
-bool RecordFinalPicture(std::string& error) {
-  finalRecorded = true;
-  if (!EachRecorder([&](SurfaceRecorder& recorder) { return recorder.OnFinal(raster, error); }))
-    return false;
-  if (recorderFailure.empty()) return true;
-  error = recorderFailure;
-  return false;
-}
-
-std::string UnwrittenExport() {
-  if (finalRecorded || recorders.empty()) return {};
-  return exportName.empty() ? "the export" : exportName;
-}

@@ -1,0 +1,82 @@
+#include "display/surface/recording.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
+bool finalRecorded = false;
+std::string exportName;       // the first recorder's file
+std::string recorderFailure;  // why a recorder was given up, for the end
+
+// Memory ran out inside a recorder: it is given up at once, which removes
+// its half-written file and frees what it held; the run goes on, and its
+// end reports the export as failed.
+void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
+  std::string name = recorder->FileName();
+  recorder.reset();
+  if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
+}
+
+// Calls `step` on every recorder still kept, until one returns false. A
+// recorder that runs out of memory is given up and the others go on.
+template <class Step>
+bool EachRecorder(Step step) {
+  for (auto& recorder : recorders) {
+    if (!recorder) continue;
+    try {
+      if (!step(*recorder)) return false;
+    } catch (const std::bad_alloc&) {
+      GiveUp(recorder);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
+  if (recorders.empty()) exportName = recorder->FileName();
+  recorders.push_back(std::move(recorder));
+}
+
+void ClearSurfaceRecorders() {
+  recorders.clear();
+  exportName.clear();
+  recorderFailure.clear();
+  finalRecorded = false;
+}
+
+bool Recording() { return !recorders.empty(); }
+
+void TellRecorders(const Figure& figure) {
+  EachRecorder([&](SurfaceRecorder& recorder) {
+    recorder.OnFigure(figure);
+    return true;
+  });
+}
+
+void RecordFrame(const Raster& raster, double milliseconds) {
+  EachRecorder([&](SurfaceRecorder& recorder) {
+    recorder.OnDelay(raster, milliseconds);
+    return true;
+  });
+}
+
+bool RecordFinalPicture(std::string& error) {
+  finalRecorded = true;
+  if (!EachRecorder(
+          [&](SurfaceRecorder& recorder) { return recorder.OnFinal(CurrentRaster(), error); }))
+    return false;
+  if (recorderFailure.empty()) return true;
+  error = recorderFailure;
+  return false;
+}
+
+std::string UnwrittenExport() {
+  if (finalRecorded || recorders.empty()) return {};
+  return exportName.empty() ? "the export" : exportName;
+}

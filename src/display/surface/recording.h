@@ -1,0 +1,9 @@
+// The recorders that watch the surface for file export, as the drawing
+// operations tell them what happens (the public half is in graphics.h).
+#pragma once
+
+#include "display/graphics.h"
+
+bool Recording();  // a recorder is watching
+void TellRecorders(const Figure& figure);
+void RecordFrame(const Raster& raster, double milliseconds);
