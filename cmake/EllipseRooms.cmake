@@ -74,7 +74,8 @@ function(ellipse_rooms suffix)
     set(sdl_sources
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
-      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/x_present.cpp)
+      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/x_present.cpp
+      ${S}/display/drivers/sdl/window_place.cpp)
     set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11 PkgConfig::XRENDER)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
     # X itself for two things: its error handler, as another client may

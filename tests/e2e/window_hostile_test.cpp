@@ -4,6 +4,7 @@
 // screens of other sizes. Each test starts its own X server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -70,6 +71,20 @@ TEST_F(HostileWindow, FramesScriptTheKeyInTheWindowAsHeadless) {
   std::string windowPicture = ReadWholeFile(dir.Path("window.png"));
   EXPECT_FALSE(windowPicture.empty());
   EXPECT_EQ(windowPicture, ReadWholeFile(dir.Path("headless.png")));
+}
+
+// Only a frame to be shown waits for its time; the frames between are
+// worked out at once, and the pauses they stand for still pass: 150 frames
+// of 10 ms take a second and a half, less the wait of the last one.
+TEST_F(HostileWindow, FramesBetweenThoseShownKeepThePace) {
+  Open();
+  auto start = std::chrono::steady_clock::now();
+  unsigned long w = Start({"--scale", "1", "--pause-ms", "10", "--frames", "150"});
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1450));
+  ASSERT_EQ(x_->SendKeys(w, "Escape"), "");
+  EXPECT_EQ(program_->Wait(), 0) << program_->err();
 }
 
 // Closed (the close button), destroyed by another client, or cut off with

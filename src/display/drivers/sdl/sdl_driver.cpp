@@ -14,20 +14,11 @@
 #include "common/process.h"
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
+#include "display/drivers/sdl/window_place.h"
 #include "display/drivers/sdl/x_present.h"
 #include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
-
-// The displays a window can open on: X11 or Wayland. SDL would otherwise
-// fall back to its offscreen driver and "succeed" with nothing shown, or
-// take the Linux console's graphics device over. Wayland is tried only
-// where a session could be, as its probe complains on standard error
-// otherwise. SDL_VIDEODRIVER still chooses any driver.
-const char* WindowDrivers() {
-  bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
-  return waylandPossible ? "x11,wayland" : "x11";
-}
 
 constexpr char kTitle[] = "ellipse-envelope";
 
@@ -46,21 +37,6 @@ constexpr std::chrono::milliseconds kPumpInterval{50};
 constexpr int kDefaultRefreshHz = 60;
 
 using Clock = std::chrono::steady_clock;
-
-// The largest whole factor at which the window fits the usable screen (1
-// when it is unknown or smaller than the picture).
-int FittingScale(const SDL_Rect* usable) {
-  if (!usable) return 1;
-  return std::max(1, std::min(usable->w / kScreenWidth, usable->h / kScreenHeight));
-}
-
-// Centred on the usable screen, but with the top-left corner kept on it
-// (and so the title bar in reach) when the window is the larger.
-int WindowPosition(const SDL_Rect* usable, bool vertical, int size) {
-  if (!usable) return SDL_WINDOWPOS_CENTERED;
-  int origin = vertical ? usable->y : usable->x, room = vertical ? usable->h : usable->w;
-  return origin + std::max(0, (room - size) / 2);
-}
 
 class SdlDriver : public GraphicsDriver {
  public:
@@ -124,36 +100,27 @@ class SdlDriver : public GraphicsDriver {
 
   // A frame comes every few milliseconds, faster than a screen refreshes:
   // frames are shown on a clock of the screen's refresh rate, and one that
-  // would be replaced before the screen could show it is skipped. The
-  // pause counts from the call, so showing the frame takes nothing from the
-  // pace.
+  // would be replaced before the screen could show it is skipped. Each
+  // frame's pause follows the last one's, and only a frame to be shown
+  // waits for its time: the frames between are worked out at once, so the
+  // process wakes once for each frame shown instead of once for each frame,
+  // and the screen shows the same frames at the same times.
   void Frame(const Raster& raster, double milliseconds) override {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
-    auto start = Clock::now();
-    auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double, std::milli>(milliseconds));
+    const auto start = std::max(frameEnd_, Clock::now());  // fallen behind: from now
+    frameEnd_ = start + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double, std::milli>(milliseconds));
     pending_.Add(raster.touched);  // shown now or with a later frame
-    if (start >= nextShow_) {
-      Show(raster, false);
-      nextShow_ += refreshInterval_;
-      if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
-    }
-    for (;;) {
+    if (start < nextShow_) {
       HandlePendingEvents();
-      if (Interrupted()) break;
-      auto now = Clock::now();
-      if (now >= deadline) break;
-      // The whole pause in one sleep on the display's connection, to the
-      // nanosecond; woken early only by input, a signal or the next pump.
-      auto until = std::min({deadline, nextPump_, now + std::chrono::milliseconds(kWaitSliceMs)});
-      if (WaitOnXConnection(std::max(until - now, Clock::duration(0)))) continue;
-      auto left = std::chrono::duration<double, std::milli>(deadline - now).count();
-      if (left >= 1)
-        WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(left)));
-      else
-        std::this_thread::sleep_until(deadline);  // SDL's wait counts whole milliseconds
+      return;
     }
+    PauseUntil(start);
+    if (Interrupted()) return;
+    Show(raster, false);
+    nextShow_ += refreshInterval_;
+    if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
   }
 
   bool KeyWaiting() override {
@@ -239,6 +206,25 @@ class SdlDriver : public GraphicsDriver {
   }
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
+
+  // Input is acted on as it comes, and a signal or a close ends the wait.
+  void PauseUntil(Clock::time_point deadline) {
+    for (;;) {
+      HandlePendingEvents();
+      if (Interrupted()) return;
+      auto now = Clock::now();
+      if (now >= deadline) return;
+      // The whole pause in one sleep on the display's connection, to the
+      // nanosecond; woken early only by input, a signal or the next pump.
+      auto until = std::min({deadline, nextPump_, now + std::chrono::milliseconds(kWaitSliceMs)});
+      if (WaitOnXConnection(std::max(until - now, Clock::duration(0)))) continue;
+      auto left = std::chrono::duration<double, std::milli>(deadline - now).count();
+      if (left >= 1)
+        WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(left)));
+      else
+        std::this_thread::sleep_until(deadline);  // SDL's wait counts whole milliseconds
+    }
+  }
 
   // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
   // what came; the callers look at the signal flags between waits.
@@ -332,6 +318,7 @@ class SdlDriver : public GraphicsDriver {
   const Raster* lastShown_ = nullptr;
   PixelBox pending_;  // what may have changed since the frame last shown
   Clock::time_point nextShow_;  // when the animation's next frame is shown
+  Clock::time_point frameEnd_;  // when the last frame's pause ends
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
   Clock::duration refreshInterval_{};
   SdlInput input_;
