@@ -27,11 +27,14 @@ Strays strays = Strays::kUnknown;
 int strayAt[kMostStrays];  // offsets from the first pixel
 int strayCount = 0;
 
+// The picture as one run of bytes, as the strays' offsets count them.
+const uint8_t* Bytes(const Raster& raster) { return &raster.pixels[0][0]; }
+
 void FindStrays(const Raster& raster, const Raster& layer) {
   strays = Strays::kKnown;
   strayCount = 0;
-  const uint8_t* now = raster.pixels[0];
-  const uint8_t* under = layer.pixels[0];
+  const uint8_t* now = Bytes(raster);
+  const uint8_t* under = Bytes(layer);
   for (int at = 0; at < kScreenWidth * kScreenHeight; at += 8) {
     uint64_t a, b;
     std::memcpy(&a, now + at, 8);
@@ -52,7 +55,7 @@ void FindStrays(const Raster& raster, const Raster& layer) {
 void DropMendedStrays(const Raster& raster, const Raster& layer) {
   int left = 0;
   for (int i = 0; i < strayCount; ++i)
-    if (raster.pixels[0][strayAt[i]] != layer.pixels[0][strayAt[i]]) strayAt[left++] = strayAt[i];
+    if (Bytes(raster)[strayAt[i]] != Bytes(layer)[strayAt[i]]) strayAt[left++] = strayAt[i];
   strayCount = left;
 }
 
@@ -82,14 +85,14 @@ void DrawLineKeeping(Raster& raster, const Raster& layer, int x1, int y1, int x2
     return;
   }
   uint8_t before[kMostStrays];
-  for (int i = 0; i < strayCount; ++i) before[i] = raster.pixels[0][strayAt[i]];
+  for (int i = 0; i < strayCount; ++i) before[i] = Bytes(raster)[strayAt[i]];
   KeptLine& line = lines[lineCount++];
   line = {x1, y1, x2, y2, keptUsed, true, false};
   keptUsed += PlotLineKeeping(raster, x1, y1, x2, y2, colour, keptBytes + keptUsed);
   keptColour = colour;
   ++unrestored;
   for (int i = 0; i < strayCount; ++i)
-    if (raster.pixels[0][strayAt[i]] != before[i]) line.exact = false;
+    if (Bytes(raster)[strayAt[i]] != before[i]) line.exact = false;
 }
 
 void RestoreFromLayer(Raster& raster, const Raster& layer, int x1, int y1, int x2, int y2) {
