@@ -44,31 +44,6 @@ struct PixelBox {
   void Whole() { *this = {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
 };
 
-// The segments drawn or put back since the last frame's delay, as long as
-// nothing but segments changed the picture: those who look at each frame
-// can then look along a few lines instead of across the box round them.
-struct TouchedSegments {
-  struct Segment {
-    int16_t x1, y1, x2, y2;
-  };
-  static constexpr int kMost = 12;  // a frame's construction drawn, and the last one's wiped
-  Segment at[kMost];
-  int count = 0;
-  bool complete = true;  // every change since the delay lies on `at`
-
-  void Add(int x1, int y1, int x2, int y2) {
-    if (count == kMost) {
-      complete = false;
-      return;
-    }
-    at[count++] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                   static_cast<int16_t>(y2)};
-  }
-  // Something else changed, or may have: only the box tells where.
-  void Lost() { complete = false; }
-  bool Along() const { return complete && count > 0; }
-};
-
 struct Raster {
   uint8_t pixels[kScreenHeight][kScreenWidth];
   uint8_t background;  // the colour that index 0 shows (SetBkColor)
@@ -76,7 +51,6 @@ struct Raster {
   // (the whole screen once the palette's colour 0 changed): those who look
   // at each frame need compare no more than this.
   PixelBox touched;
-  TouchedSegments segments;  // finer than `touched`, when they are all there is
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }

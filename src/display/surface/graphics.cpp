@@ -51,11 +51,9 @@ Box Clip(int left, int top, int right, int bottom) {
 // box then takes the underlay's pixel: the same pixels as a plain wipe,
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
-void Draw(uint8_t colour, const Box& box, Plot plot, bool segment = false) {
-  if (box.left <= box.right && box.top <= box.bottom) {
+void Draw(uint8_t colour, const Box& box, Plot plot) {
+  if (box.left <= box.right && box.top <= box.bottom)
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
-    if (!segment) raster.segments.Lost();
-  }
   NoteOtherDrawing();
   if (drawingFigureLayer) plot(figureLayer, colour);
   if (colour != kBlack || !underlayUsed) {
@@ -99,10 +97,6 @@ uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
 void CloseAtExit() { CloseGraph(); }
 
-void TouchWhole() {
-  raster.touched.Whole();
-  raster.segments.Lost();
-}
 
 }  // namespace
 
@@ -128,8 +122,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   currentColour = kWhite;
   raster.background = kBlack;
   FillRaster(raster, kBlack);
-  raster.segments = TouchedSegments();
-  TouchWhole();
+  raster.touched.Whole();
   ClearUnderlay();
   drawingFigureLayer = figureLayerHeld = framesPaced = false;
   ForgetKeptLines();
@@ -139,13 +132,13 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
 void SetBkColor(int colour) {
   RequireInit();
   raster.background = ColourIndex(colour);
-  TouchWhole();
+  raster.touched.Whole();
 }
 
 void ClearDevice() {
   RequireInit();
   FillRaster(raster, kBlack);
-  TouchWhole();
+  raster.touched.Whole();
   ClearUnderlay();
   figureLayerHeld = false;
   ForgetKeptLines();
@@ -160,7 +153,6 @@ void SetColor(int colour) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  raster.segments.Add(x1, y1, x2, y2);
   // A frame that comes after a pause finds the figure layer gone from the
   // caches, and its wipe would wait for the layer's bytes one by one: the
   // line keeps the bytes it covers for the wipe instead. Frames one after
@@ -171,7 +163,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     DrawLineKeeping(raster, figureLayer, x1, y1, x2, y2, currentColour);
   } else {
     Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
-         [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); }, true);
+         [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
   }
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
@@ -257,7 +249,6 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
   RestoreFromLayer(raster, figureLayer, x1, y1, x2, y2);
   raster.touched.Add(x1, y1, x2, y2);
-  raster.segments.Add(x1, y1, x2, y2);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
   figure.x2 = x2;
@@ -288,7 +279,6 @@ void SurfaceDelay(double milliseconds) {
   driver->Frame(raster, milliseconds);
   framesPaced = milliseconds >= 1;
   raster.touched = PixelBox();
-  raster.segments = TouchedSegments();
 }
 
 bool SurfaceKeyWaiting() { return !unreadKeys.empty() || driver->KeyWaiting(); }

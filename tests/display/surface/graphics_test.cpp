@@ -121,35 +121,6 @@ TEST_F(Surface, AWipePutsBackTheUnderlayWhereTheFigureLay) {
   EXPECT_EQ(CountColour(CurrentRaster(), 0), kScreenWidth * kScreenHeight);
 }
 
-// Between two frames the picture tells which segments changed it, as long
-// as only segments did; anything else leaves the box alone to tell.
-TEST_F(Surface, TellsTheSegmentsDrawnSinceTheLastFrame) {
-  SurfaceDelay(0);
-  EXPECT_FALSE(CurrentRaster().segments.Along()) << "nothing drawn yet";
-  Line(10, 20, 110, 70);
-  Line(-50, 5, 700, 400);  // off the screen at both ends: still one
-  const TouchedSegments& segments = CurrentRaster().segments;
-  ASSERT_TRUE(segments.Along());
-  ASSERT_EQ(segments.count, 2);
-  EXPECT_EQ(segments.at[1].x1, -50);
-  EXPECT_EQ(segments.at[1].y2, 400);
-  SurfaceDelay(0);
-  EXPECT_EQ(CurrentRaster().segments.count, 0) << "a frame's delay starts a new record";
-  for (int i = 0; i <= TouchedSegments::kMost; ++i) Line(0, i, 10, i);
-  EXPECT_FALSE(CurrentRaster().segments.Along()) << "more than are kept";
-
-  using Drawing = void (*)();
-  for (Drawing other : {Drawing{[] { Circle(100, 100, 10); }}, Drawing{[] { PutPixel(3, 3, 4); }},
-                        Drawing{[] { OutTextXY(0, 0, "esc"); }}, Drawing{[] { ClearDevice(); }},
-                        Drawing{[] { SetBkColor(2); }}}) {
-    SurfaceDelay(0);
-    Line(10, 20, 110, 70);
-    other();
-    EXPECT_FALSE(CurrentRaster().segments.Along());
-    EXPECT_FALSE(CurrentRaster().touched.Empty());
-  }
-}
-
 TEST_F(Surface, PutPixelLeavesTheCurrentColour) {
   SetColor(2);
   PutPixel(320, 240, 4);
