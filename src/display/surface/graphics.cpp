@@ -238,8 +238,7 @@ void BeginFigureLayer() {
 
 void EndFigureLayer() {
   figureLayerHeld = drawingFigureLayer;
-  drawingFigureLayer = false;
-  ForgetKeptLines();
+  drawingFigureLayer = false;  // nothing was kept since BeginFigureLayer forgot it all
 }
 
 bool FigureLayerHeld() { return figureLayerHeld; }

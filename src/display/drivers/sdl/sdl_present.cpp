@@ -75,13 +75,7 @@ bool SdlPresenter::OpenSurface() {
 void SdlPresenter::Close() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (format_) SDL_FreeFormat(format_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  format_ = nullptr;
-  surface_ = nullptr;  // the window's own: goes with the window
-  window_ = nullptr;
-  last_ = nullptr;
+  Forget();
 }
 
 void SdlPresenter::Forget() {
@@ -89,7 +83,7 @@ void SdlPresenter::Forget() {
   texture_ = nullptr;
   renderer_ = nullptr;
   format_ = nullptr;
-  surface_ = nullptr;
+  surface_ = nullptr;  // the window's own: goes with the window
   window_ = nullptr;
   last_ = nullptr;
 }
