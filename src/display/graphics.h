@@ -44,6 +44,19 @@ struct PixelBox {
   void Whole() { *this = {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
 };
 
+// The lines that stand on the picture over a known base (the figure layer
+// and the few pixels drawn besides it), pixel by pixel in the order drawn:
+// where each pixel lies and the byte it covered. `base` names that base and
+// changes whenever the picture changes in any other way, so that one who saw
+// the picture over the same base and remembers the lines standing then
+// need look at no other pixels to find what changed since.
+struct StandingLines {
+  uint32_t base = 0;  // 0: the picture is not known to stand over a base
+  int count = 0;
+  const uint32_t* at = nullptr;  // offsets from the first pixel
+  const uint8_t* under = nullptr;
+};
+
 struct Raster {
   uint8_t pixels[kScreenHeight][kScreenWidth];
   uint8_t background;  // the colour that index 0 shows (SetBkColor)
@@ -51,6 +64,8 @@ struct Raster {
   // (the whole screen once the palette's colour 0 changed): those who look
   // at each frame need compare no more than this.
   PixelBox touched;
+  // Set for those who show the picture, when they are handed it.
+  StandingLines standing;
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }

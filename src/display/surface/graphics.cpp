@@ -97,6 +97,12 @@ uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
 void CloseAtExit() { CloseGraph(); }
 
+// The picture as a driver is handed it: with the lines standing on it.
+const Raster& ToShow() {
+  raster.standing = StandingKeptLines();
+  return raster;
+}
+
 
 }  // namespace
 
@@ -275,7 +281,7 @@ int CurrentColor() { return currentColour; }
 
 void SurfaceDelay(double milliseconds) {
   RecordFrame(raster, milliseconds);
-  driver->Frame(raster, milliseconds);
+  driver->Frame(ToShow(), milliseconds);
   framesPaced = milliseconds >= 1;
   raster.touched = PixelBox();
 }
@@ -288,7 +294,7 @@ int SurfaceReadKey() {
     unreadKeys.erase(0, 1);
     return key;
   }
-  driver->Present(raster);  // the picture as it stands is what the key answers
+  driver->Present(ToShow());  // the picture as it stands is what the key answers
   return driver->WaitKey();
 }
 
@@ -301,7 +307,7 @@ bool SurfaceKeyShifted() { return initialised && driver->LastKeyShifted(); }
 bool SurfacePointerDragged(int& x, int& y) { return initialised && driver->TakePointer(x, y); }
 
 void SurfaceWaitInput(double milliseconds) {
-  if (initialised) driver->WaitInput(raster, milliseconds);
+  if (initialised) driver->WaitInput(ToShow(), milliseconds);
 }
 
 void SurfaceUnreadKeys(const std::string& bytes) { unreadKeys.insert(0, bytes); }

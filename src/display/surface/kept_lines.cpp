@@ -19,6 +19,7 @@ struct KeptLine {
 KeptLine lines[kMostLines];
 int lineCount = 0, unrestored = 0;
 uint8_t keptBytes[kMostLines * kScreenWidth];
+uint32_t keptAt[kMostLines * kScreenWidth];  // where each kept byte lies
 int keptUsed = 0;
 uint8_t keptColour = 0;  // every kept line's, so that one test tells them apart
 
@@ -29,6 +30,21 @@ int strayCount = 0;
 
 // The picture as one run of bytes, as the strays' offsets count them.
 const uint8_t* Bytes(const Raster& raster) { return &raster.pixels[0][0]; }
+
+// The name of the base the picture stands on: off the kept pixels the
+// picture is that base, pixel for pixel (see StandingLines). 0 while that
+// is not known; a new name whenever the base changes.
+uint32_t baseName = 0, lastBaseName = 0;
+
+void NameNewBase() {
+  if (++lastBaseName == 0) ++lastBaseName;
+  baseName = lastBaseName;
+}
+
+// The base changed under a name: it takes a new one.
+void RenameBase() {
+  if (baseName) NameNewBase();
+}
 
 void FindStrays(const Raster& raster, const Raster& layer) {
   strays = Strays::kKnown;
@@ -44,11 +60,13 @@ void FindStrays(const Raster& raster, const Raster& layer) {
       if (now[i] == under[i]) continue;
       if (strayCount == kMostStrays) {
         strays = Strays::kTooMany;  // lines are drawn plainly until the layer is made anew
+        baseName = 0;
         return;
       }
       strayAt[strayCount++] = i;
     }
   }
+  NameNewBase();  // the picture as it stands
 }
 
 // A restore may have put a stray's pixel back to the layer's.
@@ -56,6 +74,7 @@ void DropMendedStrays(const Raster& raster, const Raster& layer) {
   int left = 0;
   for (int i = 0; i < strayCount; ++i)
     if (Bytes(raster)[strayAt[i]] != Bytes(layer)[strayAt[i]]) strayAt[left++] = strayAt[i];
+  if (left != strayCount) RenameBase();
   strayCount = left;
 }
 
@@ -68,10 +87,17 @@ bool SameEnds(const KeptLine& line, int x1, int y1, int x2, int y2) {
 void ForgetKeptLines() {
   lineCount = unrestored = keptUsed = 0;
   strays = Strays::kUnknown;
+  baseName = 0;
 }
 
 void NoteOtherDrawing() {
   if (strays == Strays::kKnown) strays = Strays::kUnknown;
+  baseName = 0;
+}
+
+StandingLines StandingKeptLines() {
+  if (!baseName) return {};
+  return {baseName, keptUsed, keptAt, keptBytes};
 }
 
 void DrawLineKeeping(Raster& raster, const Raster& layer, int x1, int y1, int x2, int y2,
@@ -88,7 +114,8 @@ void DrawLineKeeping(Raster& raster, const Raster& layer, int x1, int y1, int x2
   for (int i = 0; i < strayCount; ++i) before[i] = Bytes(raster)[strayAt[i]];
   KeptLine& line = lines[lineCount++];
   line = {x1, y1, x2, y2, keptUsed, true, false};
-  keptUsed += PlotLineKeeping(raster, x1, y1, x2, y2, colour, keptBytes + keptUsed);
+  keptUsed +=
+      PlotLineKeeping(raster, x1, y1, x2, y2, colour, keptBytes + keptUsed, keptAt + keptUsed);
   keptColour = colour;
   ++unrestored;
   for (int i = 0; i < strayCount; ++i)
@@ -105,7 +132,9 @@ void RestoreFromLayer(Raster& raster, const Raster& layer, int x1, int y1, int x
   }
   if (kept && kept->exact)
     RestoreLineKept(raster, layer, x1, y1, x2, y2, keptColour, keptBytes + kept->from);
-  else
+  else {
     RestoreLine(raster, layer, x1, y1, x2, y2);
+    RenameBase();  // pixels off the kept ones may have changed
+  }
   if (strayCount) DropMendedStrays(raster, layer);
 }

@@ -21,6 +21,8 @@
 void ForgetKeptLines();
 // The picture changed by something other than kept lines and restores.
 void NoteOtherDrawing();
+// The kept lines over the base the picture stands on, for those who show it.
+StandingLines StandingKeptLines();
 // PlotLine over the held `layer`, keeping what it covers where it can.
 void DrawLineKeeping(Raster& raster, const Raster& layer, int x1, int y1, int x2, int y2,
                      uint8_t colour);

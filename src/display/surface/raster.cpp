@@ -128,11 +128,12 @@ void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2,
 }
 
 int PlotLineKeeping(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
-                    uint8_t* kept) {
+                    uint8_t* kept, uint32_t* keptAt) {
   uint8_t* pixels = raster.pixels[0];
   uint8_t* next = kept;
-  WalkLine(x1, y1, x2, y2, [pixels, colour, &next](int at) {
+  WalkLine(x1, y1, x2, y2, [pixels, colour, &next, &keptAt](int at) {
     *next++ = pixels[at];
+    *keptAt++ = static_cast<uint32_t>(at);
     pixels[at] = colour;
   });
   return static_cast<int>(next - kept);

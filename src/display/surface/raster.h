@@ -14,11 +14,11 @@ void PlotPixel(Raster& raster, int x, int y, uint8_t colour);
 void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
 // The pixels PlotLine would set, each taken from `underlay` instead.
 void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2);
-// PlotLine that first keeps the byte under each pixel in `kept`, in the
-// walk's order; returns how many it kept (the pixels on the screen, at most
-// kScreenWidth).
+// PlotLine that first keeps the byte under each pixel in `kept` and the
+// pixel's offset in `keptAt`, in the walk's order; returns how many it kept
+// (the pixels on the screen, at most kScreenWidth).
 int PlotLineKeeping(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
-                    uint8_t* kept);
+                    uint8_t* kept, uint32_t* keptAt);
 // Puts `underlay` back along a line that PlotLineKeeping drew in `colour`,
 // from the kept bytes: where a byte is not `colour` it is what the underlay
 // holds there (the caller knows), and the underlay is read only where it is.

@@ -77,6 +77,59 @@ void ForEachChangedPixel(const Raster& now, Raster& shown, const PixelBox& chang
   }
 }
 
+// What a presenter remembers of the lines that stood on the picture it
+// showed last, so that a picture over the same base is looked at along
+// the lines alone (see StandingLines): the lines then and the lines now
+// hold every pixel that can differ. A frame's lines cross a box of a
+// hundred thousand pixels or more, which a shown frame, woken after a
+// pause, would otherwise read from memory twice over.
+class ShownLines {
+ public:
+  // As ForEachChangedPixel, which it stands in for: `each(x, y, index)` for
+  // every pixel that may differ from `shown` (now and then one that does
+  // not), and `shown` brought up to date.
+  template <typename Each>
+  void ForEachChange(const Raster& now, Raster& shown, const PixelBox& changed, Each each) {
+    if (changed.Empty()) return;  // nothing drawn since: all as it was
+    const StandingLines& lines = now.standing;
+    if (lines.base == 0 || lines.base != base_) {
+      ForEachChangedPixel(now, shown, changed, each);
+      Remember(now);
+      return;
+    }
+    const uint8_t* pixels = &now.pixels[0][0];
+    uint8_t* before = &shown.pixels[0][0];
+    auto changedAt = [&](uint32_t at, uint8_t index) {
+      before[at] = index;
+      each(static_cast<int>(at % kScreenWidth), static_cast<int>(at / kScreenWidth), index);
+    };
+    // Where the lines shown last lay, the pixel as it was shown; where the
+    // lines lie now, the byte each covered, which was the base's (or an
+    // earlier line's of the same frame: then the base's is another's).
+    for (size_t i = 0; i < at_.size(); ++i)
+      if (pixels[at_[i]] != value_[i]) changedAt(at_[i], pixels[at_[i]]);
+    for (int i = 0; i < lines.count; ++i)
+      if (pixels[lines.at[i]] != lines.under[i]) changedAt(lines.at[i], pixels[lines.at[i]]);
+    Remember(now);
+  }
+  // The picture shown was made some other way (whole, say).
+  void Forget() { base_ = 0; }
+
+ private:
+  void Remember(const Raster& now) {
+    const StandingLines& lines = now.standing;
+    base_ = lines.base;
+    at_.assign(lines.at, lines.at + (lines.base ? lines.count : 0));
+    value_.resize(at_.size());
+    const uint8_t* pixels = &now.pixels[0][0];
+    for (size_t i = 0; i < at_.size(); ++i) value_[i] = pixels[at_[i]];
+  }
+
+  uint32_t base_ = 0;
+  std::vector<uint32_t> at_;
+  std::vector<uint8_t> value_;
+};
+
 // Which tiles of `Tile` x `Tile` picture pixels hold a changed pixel: the
 // display is handed the changed parts in such tiles, small enough to leave
 // most of a frame out, large enough to keep the requests few.

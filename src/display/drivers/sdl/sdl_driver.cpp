@@ -116,9 +116,11 @@ class SdlDriver : public GraphicsDriver {
       HandlePendingEvents();
       return;
     }
+    // Made ready before the pause, while what was just drawn is at hand.
+    if (xPresenter_.IsOpen()) xPresenter_.Prepare(raster, pending_);
     PauseUntil(start);
     if (Interrupted()) return;
-    Show(raster, false);
+    Show(raster, false, true);
     nextShow_ += refreshInterval_;
     if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
   }
@@ -163,10 +165,14 @@ class SdlDriver : public GraphicsDriver {
  private:
   // Changes since the frame last shown count from every frame, shown or
   // not. `finished`: the picture to be looked at, not one of many.
-  void Show(const Raster& raster, bool finished) {
+  // `prepared`: X's presenter has the picture ready to send.
+  void Show(const Raster& raster, bool finished, bool prepared = false) {
     pending_.Add(raster.touched);
     lastShown_ = &raster;
-    if (xPresenter_.IsOpen()) xPresenter_.Show(raster, pending_, finished);
+    if (xPresenter_.IsOpen()) {
+      if (!prepared) xPresenter_.Prepare(raster, pending_);
+      xPresenter_.Send(raster, finished);
+    }
     if (!xPresenter_.IsOpen() || !xPresenter_.Fits()) {
       presenter_.Show(raster, pending_);
       NoteXConnectionUsed();  // SDL waits for the server after each

@@ -162,6 +162,7 @@ void SdlPresenter::PaintAll(const Raster& raster) {
     colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
   }
   std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
+  lines_.Forget();
   if (renderer_) {
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
@@ -199,7 +200,7 @@ void SdlPresenter::ColourIn(const Raster& raster, const PixelBox& changed) {
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
+  lines_.ForEachChange(raster, shown_, changed, [&](int x, int y, uint8_t index) {
     const uint32_t colour = colours_[index];
     tiles_.Mark(x, y);
     if (renderer_) {

@@ -62,6 +62,7 @@ class SdlPresenter {
   uint32_t colours_[16] = {};
   const Raster* last_ = nullptr;  // the raster last shown, for repaints
   Raster shown_;                  // what the window holds
+  ShownLines lines_;              // the lines standing on it
   std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480
   std::vector<SDL_Rect> rects_;   // the window's parts to update
   // Each run of tiles is a request of its own to the display: large tiles.

@@ -174,6 +174,7 @@ void XPresenter::Release(bool tellServer) {
   shm_ = nullptr;
   image_ = nullptr;
   pixels_ = nullptr;
+  stores_.clear();
   gc_ = nullptr;
   display_ = nullptr;
   window_ = nullptr;
@@ -253,14 +254,37 @@ void XPresenter::MapColours(const Raster& raster) {
 }
 
 void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finished) {
+  Prepare(raster, changed);
+  Send(raster, finished);
+}
+
+// The changed pixels found and their stores into the image listed, with
+// nothing stored or sent yet: a frame that is to be shown after a pause
+// does this at once, while what was just drawn is still in the caches, and
+// the image (which the window is painted from when uncovered) changes only
+// when the frame's time comes.
+void XPresenter::Prepare(const Raster& raster, const PixelBox& changed) {
+  if (!Usable() || whole_ || raster.background != background_) return;  // Send shows it whole
+  lines_.ForEachChange(raster, shown_, changed, [&](int x, int y, uint8_t index) {
+    stores_.push_back({pixels_ + static_cast<size_t>(y) * pitch_ + x, colours_[index]});
+    tiles_.Mark(x, y);
+  });
+}
+
+// What Prepare put in the image to the window, or the whole picture when
+// the window is new or the palette's colour 0 changed.
+void XPresenter::Send(const Raster& raster, bool finished) {
   if (!Usable()) return;
   if (whole_ || raster.background != background_) {
     whole_ = false;
     MapColours(raster);
     std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
+    lines_.Forget();
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
         pixels_[static_cast<size_t>(y) * pitch_ + x] = colours_[raster.pixels[y][x]];
+    tiles_.TakeRuns();  // all of them are sent
+    stores_.clear();
     if (!sharedPixmap_) {
       XSetClipMask(display_, static_cast<GC>(gc_), None);
       XShmPutImage(display_, pixmap_, static_cast<GC>(gc_), image_, 0, 0, 0, 0, kScreenWidth,
@@ -269,16 +293,11 @@ void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finish
     Repaint();
   } else {
     // The server has just read these lines on another processor: each
-    // store waits for its line to come back. Asked for ahead, while the
-    // scan goes on, the lines come back together.
-    stores_.clear();
-    ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
-      uint32_t* at = pixels_ + static_cast<size_t>(y) * pitch_ + x;
-      __builtin_prefetch(at, 1);
-      stores_.push_back({at, colours_[index]});
-      tiles_.Mark(x, y);
-    });
+    // store waits for its line to come back. Asked for all at once, the
+    // lines come back together.
+    for (const PixelStore& store : stores_) __builtin_prefetch(store.at, 1);
     for (const PixelStore& store : stores_) *store.at = store.colour;
+    stores_.clear();
     SendTiles();
   }
   if (finished) {
@@ -331,6 +350,8 @@ bool XPresenter::Open(SDL_Window*) { return false; }
 void XPresenter::Close() {}
 void XPresenter::Forget() {}
 void XPresenter::Show(const Raster&, const PixelBox&, bool) {}
+void XPresenter::Prepare(const Raster&, const PixelBox&) {}
+void XPresenter::Send(const Raster&, bool) {}
 void XPresenter::Refit() {}
 void XPresenter::Repaint() {}
 void XPresenter::ToPicture(int&, int&) const {}

@@ -42,6 +42,10 @@ class XPresenter {
   // picture shown. `finished`: the picture is the one the user is to look
   // at, so the call returns only once the server has shown it.
   void Show(const Raster& raster, const PixelBox& changed, bool finished);
+  // Show in two steps: the picture made ready to go, then sent. Pixels
+  // made ready are sent with the next Send, whenever it comes.
+  void Prepare(const Raster& raster, const PixelBox& changed);
+  void Send(const Raster& raster, bool finished);
   // The window's size changed: the picture placed anew and shown again.
   void Refit();
   // The window was uncovered: everything again, from the server's pixmap.
@@ -74,6 +78,7 @@ class XPresenter {
   uint8_t background_ = 0;
   uint32_t colours_[16] = {};
   Raster shown_;  // what the image holds
+  ShownLines lines_;  // the lines standing on it
   struct PixelStore {
     uint32_t* at;
     uint32_t colour;
