@@ -31,19 +31,17 @@ int strayCount = 0;
 // The picture as one run of bytes, as the strays' offsets count them.
 const uint8_t* Bytes(const Raster& raster) { return &raster.pixels[0][0]; }
 
-// The name of the base the picture stands on: off the kept pixels the
-// picture is that base, pixel for pixel (see StandingLines). 0 while that
-// is not known; a new name whenever the base changes.
+// The name of the base the picture stands on (see StandingLines), 0 for
+// none. While the strays are known, the picture off the kept pixels is the
+// layer with the strays; a name is given when no line is kept, so that the
+// first byte kept at each pixel under a name is that base's, and a base
+// that changes loses its name until then.
 uint32_t baseName = 0, lastBaseName = 0;
 
-void NameNewBase() {
+void NameBaseIfClear() {
+  if (strays != Strays::kKnown || keptUsed != 0 || baseName != 0) return;
   if (++lastBaseName == 0) ++lastBaseName;
   baseName = lastBaseName;
-}
-
-// The base changed under a name: it takes a new one.
-void RenameBase() {
-  if (baseName) NameNewBase();
 }
 
 void FindStrays(const Raster& raster, const Raster& layer) {
@@ -66,7 +64,6 @@ void FindStrays(const Raster& raster, const Raster& layer) {
       strayAt[strayCount++] = i;
     }
   }
-  NameNewBase();  // the picture as it stands
 }
 
 // A restore may have put a stray's pixel back to the layer's.
@@ -74,7 +71,7 @@ void DropMendedStrays(const Raster& raster, const Raster& layer) {
   int left = 0;
   for (int i = 0; i < strayCount; ++i)
     if (Bytes(raster)[strayAt[i]] != Bytes(layer)[strayAt[i]]) strayAt[left++] = strayAt[i];
-  if (left != strayCount) RenameBase();
+  if (left != strayCount) baseName = 0;
   strayCount = left;
 }
 
@@ -104,6 +101,7 @@ void DrawLineKeeping(Raster& raster, const Raster& layer, int x1, int y1, int x2
                      uint8_t colour) {
   if (unrestored == 0) lineCount = keptUsed = 0;
   if (strays == Strays::kUnknown) FindStrays(raster, layer);
+  NameBaseIfClear();
   if (strays != Strays::kKnown || lineCount == kMostLines ||
       (lineCount > 0 && colour != keptColour)) {
     PlotLine(raster, x1, y1, x2, y2, colour);
@@ -134,7 +132,7 @@ void RestoreFromLayer(Raster& raster, const Raster& layer, int x1, int y1, int x
     RestoreLineKept(raster, layer, x1, y1, x2, y2, keptColour, keptBytes + kept->from);
   else {
     RestoreLine(raster, layer, x1, y1, x2, y2);
-    RenameBase();  // pixels off the kept ones may have changed
+    baseName = 0;  // pixels off the kept ones may have changed
   }
   if (strayCount) DropMendedStrays(raster, layer);
 }

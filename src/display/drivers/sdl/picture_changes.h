@@ -83,51 +83,77 @@ void ForEachChangedPixel(const Raster& now, Raster& shown, const PixelBox& chang
 // hold every pixel that can differ. A frame's lines cross a box of a
 // hundred thousand pixels or more, which a shown frame, woken after a
 // pause, would otherwise read from memory twice over.
+//
+// Along the lines the copy of the picture shown is left as it is: its
+// bytes there would wait on memory as the box's do. It is brought up to
+// date only when it is looked at again, from what is remembered: the
+// base's bytes under the lines that stood when it was last up to date, and
+// the lines shown last.
 class ShownLines {
  public:
   // As ForEachChangedPixel, which it stands in for: `each(x, y, index)` for
   // every pixel that may differ from `shown` (now and then one that does
-  // not), and `shown` brought up to date.
+  // not), and `shown` brought up to date, or to be.
   template <typename Each>
   void ForEachChange(const Raster& now, Raster& shown, const PixelBox& changed, Each each) {
     if (changed.Empty()) return;  // nothing drawn since: all as it was
     const StandingLines& lines = now.standing;
     if (lines.base == 0 || lines.base != base_) {
+      CatchUp(shown);
       ForEachChangedPixel(now, shown, changed, each);
-      Remember(now);
+      Remember(now, true);
       return;
     }
     const uint8_t* pixels = &now.pixels[0][0];
-    uint8_t* before = &shown.pixels[0][0];
-    auto changedAt = [&](uint32_t at, uint8_t index) {
-      before[at] = index;
-      each(static_cast<int>(at % kScreenWidth), static_cast<int>(at / kScreenWidth), index);
-    };
     // Where the lines shown last lay, the pixel as it was shown; where the
-    // lines lie now, the byte each covered, which was the base's (or an
-    // earlier line's of the same frame: then the base's is another's).
-    for (size_t i = 0; i < at_.size(); ++i)
-      if (pixels[at_[i]] != value_[i]) changedAt(at_[i], pixels[at_[i]]);
-    for (int i = 0; i < lines.count; ++i)
-      if (pixels[lines.at[i]] != lines.under[i]) changedAt(lines.at[i], pixels[lines.at[i]]);
-    Remember(now);
+    // lines lie now, the byte each covered: the base's, or an earlier
+    // line's of the same frame (then another pixel of theirs has the
+    // base's).
+    for (size_t i = 0; i < lastAt_.size(); ++i) {
+      const uint32_t at = lastAt_[i];
+      if (pixels[at] != lastValue_[i]) each(at % kScreenWidth, at / kScreenWidth, pixels[at]);
+    }
+    for (int i = 0; i < lines.count; ++i) {
+      const uint32_t at = lines.at[i];
+      if (pixels[at] != lines.under[i]) each(at % kScreenWidth, at / kScreenWidth, pixels[at]);
+    }
+    Remember(now, false);
   }
-  // The picture shown was made some other way (whole, say).
-  void Forget() { base_ = 0; }
+  // `shown` was made some other way (whole, say).
+  void Forget() { base_ = 0, behind_ = false; }
 
  private:
-  void Remember(const Raster& now) {
+  // `shown` holds the picture shown last where the base is the same. Where
+  // it is not, the base's bytes under the lines that stood on it, and the
+  // lines shown last, make it the picture shown last.
+  void CatchUp(Raster& shown) {
+    if (!behind_) return;
+    uint8_t* bytes = &shown.pixels[0][0];
+    for (size_t i = baseAt_.size(); i-- > 0;) bytes[baseAt_[i]] = baseUnder_[i];  // the first wins
+    for (size_t i = 0; i < lastAt_.size(); ++i) bytes[lastAt_[i]] = lastValue_[i];
+    behind_ = false;
+  }
+  void Remember(const Raster& now, bool shownUpToDate) {
     const StandingLines& lines = now.standing;
+    const int count = lines.base ? lines.count : 0;
     base_ = lines.base;
-    at_.assign(lines.at, lines.at + (lines.base ? lines.count : 0));
-    value_.resize(at_.size());
+    lastAt_.assign(lines.at, lines.at + count);
+    lastValue_.resize(lastAt_.size());
     const uint8_t* pixels = &now.pixels[0][0];
-    for (size_t i = 0; i < at_.size(); ++i) value_[i] = pixels[at_[i]];
+    for (size_t i = 0; i < lastAt_.size(); ++i) lastValue_[i] = pixels[lastAt_[i]];
+    if (shownUpToDate) {
+      baseAt_ = lastAt_;
+      baseUnder_.assign(lines.under, lines.under + count);
+    }
+    behind_ = !shownUpToDate;
   }
 
-  uint32_t base_ = 0;
-  std::vector<uint32_t> at_;
-  std::vector<uint8_t> value_;
+  uint32_t base_ = 0;                  // 0: nothing remembered
+  std::vector<uint32_t> lastAt_;       // the lines shown last
+  std::vector<uint8_t> lastValue_;     // and their pixels then
+  std::vector<uint32_t> baseAt_;       // the lines when `shown` was last up to date
+  std::vector<uint8_t> baseUnder_;     // and the base's bytes under them
+  bool behind_ = false;                // `shown` is that old
 };
 
 // Which tiles of `Tile` x `Tile` picture pixels hold a changed pixel: the
