@@ -222,7 +222,10 @@ class SdlDriver : public GraphicsDriver {
       if (now >= deadline) return;
       // The whole pause in one sleep on the display's connection, to the
       // nanosecond; woken early only by input, a signal or the next pump.
-      auto until = std::min({deadline, nextPump_, now + std::chrono::milliseconds(kWaitSliceMs)});
+      // A pump due shortly before the pause ends waits for its end: a
+      // frame's pause is not cut in two for it.
+      auto until = std::min(deadline, now + std::chrono::milliseconds(kWaitSliceMs));
+      if (nextPump_ + kPumpInterval / 2 < until) until = nextPump_;
       if (WaitOnXConnection(std::max(until - now, Clock::duration(0)))) continue;
       auto left = std::chrono::duration<double, std::milli>(deadline - now).count();
       if (left >= 1)
