@@ -130,9 +130,7 @@ void RestoreFromLayer(Raster& raster, const Raster& layer, int x1, int y1, int x
   }
   if (kept && kept->exact)
     RestoreLineKept(raster, layer, x1, y1, x2, y2, keptColour, keptBytes + kept->from);
-  else {
+  else
     RestoreLine(raster, layer, x1, y1, x2, y2);
-    baseName = 0;  // pixels off the kept ones may have changed
-  }
   if (strayCount) DropMendedStrays(raster, layer);
 }

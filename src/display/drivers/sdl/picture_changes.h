@@ -98,7 +98,8 @@ class ShownLines {
   void ForEachChange(const Raster& now, Raster& shown, const PixelBox& changed, Each each) {
     if (changed.Empty()) return;  // nothing drawn since: all as it was
     const StandingLines& lines = now.standing;
-    if (lines.base == 0 || lines.base != base_) {
+    alongLines_ = lines.base != 0 && lines.base == base_;
+    if (!alongLines_) {
       CatchUp(shown);
       ForEachChangedPixel(now, shown, changed, each);
       Remember(now, true);
@@ -107,8 +108,7 @@ class ShownLines {
     const uint8_t* pixels = &now.pixels[0][0];
     // Where the lines shown last lay, the pixel as it was shown; where the
     // lines lie now, the byte each covered: the base's, or an earlier
-    // line's of the same frame (then another pixel of theirs has the
-    // base's).
+    // line's of the same frame (then the earlier one kept the base's).
     for (size_t i = 0; i < lastAt_.size(); ++i) {
       const uint32_t at = lastAt_[i];
       if (pixels[at] != lastValue_[i]) each(at % kScreenWidth, at / kScreenWidth, pixels[at]);
@@ -121,6 +121,8 @@ class ShownLines {
   }
   // `shown` was made some other way (whole, say).
   void Forget() { base_ = 0, behind_ = false; }
+  // The last changes were found along the lines alone.
+  bool AlongLines() const { return alongLines_; }
 
  private:
   // `shown` holds the picture shown last where the base is the same. Where
@@ -154,6 +156,7 @@ class ShownLines {
   std::vector<uint32_t> baseAt_;       // the lines when `shown` was last up to date
   std::vector<uint8_t> baseUnder_;     // and the base's bytes under them
   bool behind_ = false;                // `shown` is that old
+  bool alongLines_ = false;
 };
 
 // Which tiles of `Tile` x `Tile` picture pixels hold a changed pixel: the
