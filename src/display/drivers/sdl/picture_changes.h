@@ -179,6 +179,12 @@ class ChangedTiles {
     for (int ty = 0; ty < kDown; ++ty) {
       uint8_t* row = &marks_[static_cast<size_t>(ty) * kAcross];
       for (int tx = 0; tx < kAcross;) {
+        uint64_t eight = 1;
+        if (tx % 8 == 0 && tx + 8 <= kAcross) std::memcpy(&eight, row + tx, 8);
+        if (!eight) {  // most of them: eight unmarked at once
+          tx += 8;
+          continue;
+        }
         if (!row[tx]) {
           ++tx;
           continue;

@@ -253,11 +253,6 @@ void XPresenter::MapColours(const Raster& raster) {
   }
 }
 
-void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finished) {
-  Prepare(raster, changed);
-  Send(raster, finished);
-}
-
 // The changed pixels found and their stores into the image listed, with
 // nothing stored or sent yet: a frame that is to be shown after a pause
 // does this at once, while what was just drawn is still in the caches, and
@@ -266,7 +261,7 @@ void XPresenter::Show(const Raster& raster, const PixelBox& changed, bool finish
 void XPresenter::Prepare(const Raster& raster, const PixelBox& changed) {
   if (!Usable() || whole_ || raster.background != background_) return;  // Send shows it whole
   lines_.ForEachChange(raster, shown_, changed, [&](int x, int y, uint8_t index) {
-    stores_.push_back({pixels_ + static_cast<size_t>(y) * pitch_ + x, colours_[index]});
+    stores_.push_back({static_cast<uint32_t>(y * pitch_ + x), colours_[index]});
     tiles_.Mark(x, y);
   });
 }
@@ -295,8 +290,8 @@ void XPresenter::Send(const Raster& raster, bool finished) {
     // The server has just read these lines on another processor: each
     // store waits for its line to come back. Asked for all at once, the
     // lines come back together.
-    for (const PixelStore& store : stores_) __builtin_prefetch(store.at, 1);
-    for (const PixelStore& store : stores_) *store.at = store.colour;
+    for (const PixelStore& store : stores_) __builtin_prefetch(pixels_ + store.at, 1);
+    for (const PixelStore& store : stores_) pixels_[store.at] = store.colour;
     stores_.clear();
     SendTiles();
   }
@@ -349,7 +344,6 @@ struct XPresenterShm {};
 bool XPresenter::Open(SDL_Window*) { return false; }
 void XPresenter::Close() {}
 void XPresenter::Forget() {}
-void XPresenter::Show(const Raster&, const PixelBox&, bool) {}
 void XPresenter::Prepare(const Raster&, const PixelBox&) {}
 void XPresenter::Send(const Raster&, bool) {}
 void XPresenter::Refit() {}

@@ -38,12 +38,11 @@ class XPresenter {
   // The connection is gone: let go of the program's side only.
   void Forget();
 
-  // Shows `raster`; only pixels inside `changed` can differ from the last
-  // picture shown. `finished`: the picture is the one the user is to look
-  // at, so the call returns only once the server has shown it.
-  void Show(const Raster& raster, const PixelBox& changed, bool finished);
-  // Show in two steps: the picture made ready to go, then sent. Pixels
-  // made ready are sent with the next Send, whenever it comes.
+  // Shows `raster` in two steps: made ready, then sent; only pixels inside
+  // `changed` can differ from the last picture made ready. Pixels made
+  // ready go with the next Send, whenever it comes. `finished`: the
+  // picture is the one the user is to look at, so the call returns only
+  // once the server has shown it.
   void Prepare(const Raster& raster, const PixelBox& changed);
   void Send(const Raster& raster, bool finished);
   // The window's size changed: the picture placed anew and shown again.
@@ -80,7 +79,7 @@ class XPresenter {
   Raster shown_;  // what the image holds
   ShownLines lines_;  // the lines standing on it
   struct PixelStore {
-    uint32_t* at;
+    uint32_t at;  // in the image's words
     uint32_t colour;
   };
   std::vector<PixelStore> stores_;  // a frame's changed pixels, stored together
