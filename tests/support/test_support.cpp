@@ -9,15 +9,18 @@
 #include "display/console.h"
 #include "geometry/geometry.h"
 
-MemoryDriver& OpenMemorySurface() {
+GraphicsDriver& OpenSurface(std::unique_ptr<GraphicsDriver> backend) {
   CloseGraph();
   ClearSurfaceRecorders();
-  auto backend = std::make_unique<MemoryDriver>();
-  MemoryDriver& ref = *backend;
+  GraphicsDriver& ref = *backend;
   UseGraphicsDriver(std::move(backend));
   int16_t driver = 0, mode = 0;
   InitGraph(driver, mode, "");
   return ref;
+}
+
+MemoryDriver& OpenMemorySurface() {
+  return static_cast<MemoryDriver&>(OpenSurface(std::make_unique<MemoryDriver>()));
 }
 
 MemoryDriver& OpenScene(Extended f2x) {

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/extended.h"
 #include "display/graphics.h"
 #include "display/drivers/memory/memory_driver.h"
+
+// Closes any open surface, installs `backend` and opens it; the backend
+// stays owned by the surface.
+GraphicsDriver& OpenSurface(std::unique_ptr<GraphicsDriver> backend);
 
 // Closes any open surface, installs a new in-memory backend and opens it.
 // The returned backend stays owned by the surface.

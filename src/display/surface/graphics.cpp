@@ -103,7 +103,6 @@ const Raster& ToShow() {
   return raster;
 }
 
-
 }  // namespace
 
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }

@@ -49,6 +49,11 @@ class ShowingDriver : public MemoryDriver {
   Raster copy_, screen_;
 };
 
+// A fresh surface shown through a ShowingDriver, which the surface owns.
+ShowingDriver& OpenShowingSurface() {
+  return static_cast<ShowingDriver&>(OpenSurface(std::make_unique<ShowingDriver>()));
+}
+
 struct Segment {
   int x1, y1, x2, y2;
 };
@@ -86,13 +91,7 @@ void MakeScene(int ellipseX, const std::pair<int, int> (&dots)[4]) {
 // without a pause, leave a line standing, have a dot drawn between drawing
 // and wiping, or come with a new layer.
 TEST(ShownLines, TheScreenHoldsThePictureAfterEveryFrameShown) {
-  auto owned = std::make_unique<ShowingDriver>();
-  ShowingDriver& driver = *owned;
-  CloseGraph();
-  ClearSurfaceRecorders();
-  UseGraphicsDriver(std::move(owned));
-  int16_t graphDriver = 0, mode = 0;
-  InitGraph(graphDriver, mode, "");
+  ShowingDriver& driver = OpenShowingSurface();
   const std::pair<int, int> dots[4] = {{320, 240}, {200, 100}, {400, 300}, {100, 400}};
   MakeScene(340, dots);
 
@@ -140,13 +139,7 @@ TEST(ShownLines, TheScreenHoldsThePictureAfterEveryFrameShown) {
 // next frame's line is drawn with that line still up, and later the dot is
 // drawn again: the screen must show it.
 TEST(ShownLines, ABaseIsNamedOnlyWithNoLineStanding) {
-  auto owned = std::make_unique<ShowingDriver>();
-  ShowingDriver& driver = *owned;
-  CloseGraph();
-  ClearSurfaceRecorders();
-  UseGraphicsDriver(std::move(owned));
-  int16_t graphDriver = 0, mode = 0;
-  InitGraph(graphDriver, mode, "");
+  ShowingDriver& driver = OpenShowingSurface();
   const int dotX = 200, dotY = 100;
   ClearDevice();
   PutPixel(dotX, dotY, 15);
