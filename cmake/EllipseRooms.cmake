@@ -48,6 +48,7 @@ function(ellipse_rooms suffix)
 
   add_library(ellipse_surface${suffix} STATIC
     ${S}/display/surface/graphics.cpp ${S}/display/surface/kept_lines.cpp
+    ${S}/display/surface/layer_lines.cpp
     ${S}/display/surface/recording.cpp
     ${S}/display/surface/raster.cpp)
   add_dependencies(ellipse_surface${suffix} ellipse_font_inc)

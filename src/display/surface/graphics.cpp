@@ -7,6 +7,7 @@
 #include "common/process.h"
 #include "display/drivers/driver.h"
 #include "display/surface/kept_lines.h"
+#include "display/surface/layer_lines.h"
 #include "display/surface/raster.h"
 #include "display/surface/recording.h"
 
@@ -55,7 +56,10 @@ void Draw(uint8_t colour, const Box& box, Plot plot) {
   if (box.left <= box.right && box.top <= box.bottom)
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
   NoteOtherDrawing();
-  if (drawingFigureLayer) plot(figureLayer, colour);
+  if (drawingFigureLayer) {
+    plot(figureLayer, colour);
+    ForgetLayerLines();
+  }
   if (colour != kBlack || !underlayUsed) {
     plot(raster, colour);
     return;

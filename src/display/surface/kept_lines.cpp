@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "display/surface/layer_lines.h"
 #include "display/surface/raster.h"
 
 namespace {
@@ -82,6 +83,7 @@ bool SameEnds(const KeptLine& line, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void ForgetKeptLines() {
+  ForgetLayerLines();
   lineCount = unrestored = keptUsed = 0;
   strays = Strays::kUnknown;
   baseName = 0;
@@ -128,7 +130,9 @@ void RestoreFromLayer(Raster& raster, const Raster& layer, int x1, int y1, int x
     kept->restored = true;
     --unrestored;
   }
-  if (kept && kept->exact)
+  if (!kept)
+    RestoreAlongLayer(raster, layer, x1, y1, x2, y2);
+  else if (kept->exact)
     RestoreLineKept(raster, layer, x1, y1, x2, y2, keptColour, keptBytes + kept->from);
   else
     RestoreLine(raster, layer, x1, y1, x2, y2);
