@@ -127,15 +127,17 @@ void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2,
   WalkLine(x1, y1, x2, y2, [pixels, under](int at) { pixels[at] = under[at]; });
 }
 
-void RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
-                       uint32_t*& noted) {
+int RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
+                      uint32_t* noted) {
   uint8_t* pixels = raster.pixels[0];
   const uint8_t* under = underlay.pixels[0];
-  WalkLine(x1, y1, x2, y2, [pixels, under, &noted](int at) {
+  uint32_t* next = noted;  // a local of its own: the byte stores cannot then move it
+  WalkLine(x1, y1, x2, y2, [pixels, under, &next](int at) {
     const uint8_t byte = under[at];
     pixels[at] = byte;
-    if (byte != 0) *noted++ = static_cast<uint32_t>(at) << 8 | byte;
+    if (byte != 0) *next++ = static_cast<uint32_t>(at) << 8 | byte;
   });
+  return static_cast<int>(next - noted);
 }
 
 int PlotLineKeeping(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,

@@ -15,9 +15,10 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
 // The pixels PlotLine would set, each taken from `underlay` instead.
 void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2);
 // RestoreLine that also notes each byte it puts back off colour 0, as its
-// offset from the first pixel above the byte, at `noted`, which it moves on.
-void RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
-                       uint32_t*& noted);
+// offset from the first pixel above the byte, in `noted`; returns how many
+// it noted (at most kScreenWidth).
+int RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
+                      uint32_t* noted);
 // PlotLine that first keeps the byte under each pixel in `kept` and the
 // pixel's offset in `keptAt`, in the walk's order; returns how many it kept
 // (the pixels on the screen, at most kScreenWidth).

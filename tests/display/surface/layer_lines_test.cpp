@@ -71,7 +71,7 @@ void DrawAndWipe(const Segment* frame, Raster& expected, const Raster& layer) {
 }
 
 // Frames one after the other wipe from what was kept of the layer along
-// each line once the cycle comes round again. The picture must be the
+// each line from the cycle's third round on. The picture must be the
 // plain wipe's after every frame: through the cycle's repeats, a dot drawn
 // outside the layer, a cycle broken off and started elsewhere, and a new
 // layer (whose bytes differ along the same lines) in the middle of one.
@@ -95,16 +95,18 @@ TEST(LayerLines, RepeatedCyclesWipeAsThePlainWipe) {
           << "round " << round << " frame " << frame;
     }
   };
-  run(0, frames, 0);
-  run(0, frames, 1);
-  const long secondRound = LayerWipesFromKept() - before;
-  EXPECT_GT(secondRound, 3 * frames - 3 * 10);  // only the first few frames are kept anew
-  run(0, frames / 2, 2);
-  run(frames / 3, frames, 3);  // broken off: kept again from here
+  run(0, frames, 0);  // kept
+  run(0, frames, 1);  // noted
+  EXPECT_EQ(LayerWipesFromKept(), before);
+  run(0, frames, 2);
+  // All but the first few frames, kept anew at the end before the cycle
+  // was seen to have come round.
+  EXPECT_GT(LayerWipesFromKept() - before, 3 * frames - 3 * 10);
+  run(0, frames / 2, 3);
+  run(frames / 3, frames, 4);  // broken off: kept again from here
   MakeLayer(layer, 60);
   std::memcpy(expected.pixels, CurrentRaster().pixels, sizeof expected.pixels);
-  run(frames / 3, frames, 4);
-  run(frames / 3, frames, 5);
+  for (int round = 5; round < 8; ++round) run(frames / 3, frames, round);
   CloseGraph();
 }
 
@@ -123,7 +125,7 @@ TEST(LayerLines, WhatFillsTheKeptBytesStartsThemAgain) {
   std::vector<Segment> lines;
   for (int i = 0; i < 2500; ++i) lines.push_back({i % 40, 100, kScreenWidth - 1 - i / 40, 100});
   for (int i = 0; i < 36000; ++i) lines.push_back({i % 600, i / 600, i % 600 + 30, i / 600 + 1});
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     for (size_t i = 0; i + 3 <= lines.size(); i += 3) DrawAndWipe(&lines[i], expected, layer);
     ASSERT_EQ(CountDifferences(expected, CurrentRaster()), 0) << "round " << round;
   }
