@@ -17,9 +17,9 @@ namespace {
 // A kept wipe's bytes off colour 0 are noted the first time it comes again,
 // and it is put back from them from then on: noting costs a wipe a sixth
 // more than the plain one, which a run that never comes round should not
-// pay. A cycle is 18,852 wipes and about 234,000 bytes; the bounds hold
-// one with room to spare, and when either fills up the kept wipes start
-// again.
+// pay. A cycle is 18,852 wipes and about 234,000 bytes, two bytes each
+// kept; the bounds hold one with room to spare, and when either fills up
+// the kept wipes start again.
 constexpr int kMostWipes = 1 << 15;
 constexpr int kMostBytes = 1 << 20;
 constexpr int kRoundAgain = 12;  // wipes, four frames
@@ -32,9 +32,9 @@ struct Wipe {
 
 struct Kept {
   Wipe wipes[kMostWipes];
-  // A byte off colour 0 in the low eight bits, its offset from the first
-  // pixel above them.
-  uint32_t bytes[kMostBytes];
+  // A byte off colour 0 as RestoreLineNoting notes it: its place along
+  // the line and the byte.
+  uint16_t bytes[kMostBytes];
   int wipeCount = 0, byteCount = 0;
   int next = 0;   // where the last wipe found left off
   int alike = 0;  // how many of the last kept wipes repeat the first ones
@@ -93,10 +93,11 @@ void RestoreAndNote(Raster& raster, const Raster& layer, int x1, int y1, int x2,
     RestoreLine(raster, layer, x1, y1, x2, y2);
     return;
   }
+  // The layer holds colour indices only: whatever draws into it draws one.
+  const int count = RestoreLineNoting(raster, layer, x1, y1, x2, y2, k.bytes + k.byteCount);
   wipe.from = static_cast<uint32_t>(k.byteCount);
-  wipe.count = static_cast<uint32_t>(
-      RestoreLineNoting(raster, layer, x1, y1, x2, y2, k.bytes + k.byteCount));
-  k.byteCount += static_cast<int>(wipe.count);
+  wipe.count = static_cast<uint32_t>(count);
+  k.byteCount += count;
 }
 
 }  // namespace
@@ -118,11 +119,8 @@ void RestoreAlongLayer(Raster& raster, const Raster& layer, int x1, int y1, int 
     return;
   }
   ++fromKept;
-  PlotLine(raster, x1, y1, x2, y2, 0);
-  uint8_t* pixels = raster.pixels[0];
-  const uint32_t* byte = kept->bytes + wipe->from;
-  for (const uint32_t* end = byte + wipe->count; byte != end; ++byte)
-    pixels[*byte >> 8] = static_cast<uint8_t>(*byte);
+  PlotLineThenPut(raster, x1, y1, x2, y2, 0, kept->bytes + wipe->from,
+                  static_cast<int>(wipe->count));
 }
 
 long LayerWipesFromKept() { return fromKept; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -79,6 +80,36 @@ TEST(Raster, RestoreLineCopiesTheUnderlayAlongTheLine) {
       (&expected.pixels[0][0])[at] = (&underlay.pixels[0][0])[at];
   }
   EXPECT_EQ(CountDifferences(raster, expected), 0);
+}
+
+// A line put back as a colour-0 line with the bytes that noting kept
+// stored after it is the plain restore, for every slope and for lines that
+// leave the screen; the underlay is mostly 0, as the figure layer is.
+TEST(Raster, NotedBytesPutBackWhatTheRestorePutBack) {
+  static Raster underlay{}, restored{}, put{};
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      underlay.pixels[y][x] = (x * 7 + y * 3) % 11 == 0 ? static_cast<uint8_t>(1 + (x + y) % 15) : 0;
+  std::vector<std::array<int, 4>> ends;
+  for (int d = -40; d <= 40; d += 4) {
+    ends.push_back({320, 240, 320 + d, 200});
+    ends.push_back({320, 240, 320 + d, 280});
+    ends.push_back({320, 240, 280, 240 + d});
+    ends.push_back({320, 240, 360, 240 + d});
+  }
+  for (const auto& e : std::vector<std::array<int, 4>>{
+           {0, 0, 639, 479}, {639, 0, 0, 479}, {5, 5, 5, 5}, {-300, -40, 900, 700},
+           {100, 100, 100, 900}, {700, 10, -20, 470}, {630, -5, 10, 3}})
+    ends.push_back(e);
+  uint16_t noted[kScreenWidth];
+  for (const auto& e : ends) {
+    std::memset(restored.pixels, 9, sizeof restored.pixels);
+    std::memset(put.pixels, 9, sizeof put.pixels);
+    const int count = RestoreLineNoting(restored, underlay, e[0], e[1], e[2], e[3], noted);
+    PlotLineThenPut(put, e[0], e[1], e[2], e[3], 0, noted, count);
+    EXPECT_EQ(CountDifferences(restored, put), 0)
+        << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << " (" << count << " noted)";
+  }
 }
 
 }  // namespace
