@@ -7,6 +7,7 @@
 
 #include "control/control.h"
 #include "display/console.h"
+#include "display/surface/raster.h"
 #include "geometry/geometry.h"
 
 GraphicsDriver& OpenSurface(std::unique_ptr<GraphicsDriver> backend) {
@@ -31,6 +32,21 @@ MemoryDriver& OpenScene(Extended f2x) {
   s.f2x = f2x;
   DrawStaticScene();
   return backend;
+}
+
+void DrawFigureLayer(Raster& copy) {
+  BeginFigureLayer();
+  SetColor(14);
+  Ellipse(340, 240, 0, 360, 115, 98);
+  SetColor(15);
+  Circle(320, 240, 230);
+  SetColor(2);
+  Circle(340, 240, 114);
+  EndFigureLayer();
+  FillRaster(copy, 0);
+  PlotEllipse(copy, 340, 240, 0, 360, 115, 98, 14);
+  PlotCircle(copy, 320, 240, 230, 15);
+  PlotCircle(copy, 340, 240, 114, 2);
 }
 
 int CountDifferences(const Raster& a, const Raster& b) {

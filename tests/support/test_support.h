@@ -22,6 +22,11 @@ MemoryDriver& OpenMemorySurface();
 // draws it before the animation, with no pause.
 MemoryDriver& OpenScene(Extended f2x);
 
+// The figures a frame's wipe puts back (an ellipse, the director circle and
+// the auxiliary circle) drawn as the surface's figure layer, and into `copy`
+// on colour 0, as the layer holds them.
+void DrawFigureLayer(Raster& copy);
+
 // Pixels (colour indexes) that differ between two rasters.
 int CountDifferences(const Raster& a, const Raster& b);
 int CountColour(const Raster& raster, uint8_t colour);

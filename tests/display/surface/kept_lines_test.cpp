@@ -31,19 +31,8 @@ TEST(KeptLines, WipesLeaveWhatThePlainWipeLeaves) {
   SetColor(15);
   Circle(320, 240, 230);
   for (int i = 0; i < 4; ++i) PutPixel(strays[i].first, strays[i].second, strayColours[i]);
-  BeginFigureLayer();
-  SetColor(14);
-  Ellipse(340, 240, 0, 360, 115, 98);
-  SetColor(15);
-  Circle(320, 240, 230);
-  SetColor(2);
-  Circle(340, 240, 114);
-  EndFigureLayer();
+  DrawFigureLayer(layer);
   std::memcpy(expected.pixels, CurrentRaster().pixels, sizeof expected.pixels);
-  FillRaster(layer, 0);
-  PlotEllipse(layer, 340, 240, 0, 360, 115, 98, 14);
-  PlotCircle(layer, 320, 240, 230, 15);
-  PlotCircle(layer, 340, 240, 114, 2);
 
   std::mt19937 random(7);
   auto coordinate = [&](int most) {

@@ -15,25 +15,15 @@ struct Segment {
   int x1, y1, x2, y2;
 };
 
-// The figure layer's drawing, on the surface and on a copy for the shadow.
-void MakeLayer(Raster& copy, int extraRadius) {
+// A layer of one circle, in place of the figures: its bytes differ along
+// the same lines.
+void DrawOtherLayer(Raster& copy) {
   BeginFigureLayer();
-  SetColor(14);
-  Ellipse(340, 240, 0, 360, 115, 98);
-  SetColor(15);
-  Circle(320, 240, 230);
-  SetColor(2);
-  Circle(340, 240, 114);
-  if (extraRadius) {
-    SetColor(4);
-    Circle(300, 200, static_cast<uint16_t>(extraRadius));
-  }
+  SetColor(4);
+  Circle(300, 200, 60);
   EndFigureLayer();
   FillRaster(copy, 0);
-  PlotEllipse(copy, 340, 240, 0, 360, 115, 98, 14);
-  PlotCircle(copy, 320, 240, 230, 15);
-  PlotCircle(copy, 340, 240, 114, 2);
-  if (extraRadius) PlotCircle(copy, 300, 200, extraRadius, 4);
+  PlotCircle(copy, 300, 200, 60, 4);
 }
 
 // A cycle of frames like the animation's: three segments turning about
@@ -78,7 +68,7 @@ void DrawAndWipe(const Segment* frame, Raster& expected, const Raster& layer) {
 TEST(LayerLines, RepeatedCyclesWipeAsThePlainWipe) {
   OpenMemorySurface();
   static Raster expected, layer;
-  MakeLayer(layer, 0);
+  DrawFigureLayer(layer);
   std::memcpy(expected.pixels, CurrentRaster().pixels, sizeof expected.pixels);
   const std::vector<Segment> cycle = Cycle(300);
   const int frames = static_cast<int>(cycle.size() / 3);
@@ -104,7 +94,7 @@ TEST(LayerLines, RepeatedCyclesWipeAsThePlainWipe) {
   EXPECT_GT(LayerWipesFromKept() - before, 3 * frames - 3 * 10);
   run(0, frames / 2, 3);
   run(frames / 3, frames, 4);  // broken off: kept again from here
-  MakeLayer(layer, 60);
+  DrawOtherLayer(layer);
   std::memcpy(expected.pixels, CurrentRaster().pixels, sizeof expected.pixels);
   for (int round = 5; round < 8; ++round) run(frames / 3, frames, round);
   CloseGraph();
