@@ -17,7 +17,7 @@ namespace {
 // A kept wipe's bytes off colour 0 are noted the first time it comes again,
 // and it is put back from them from then on: noting costs a wipe a sixth
 // more than the plain one, which a run that never comes round should not
-// pay. A cycle is 18,852 wipes and about 234,000 bytes, two bytes each
+// pay. A cycle is 18,852 wipes and about 234,000 bytes, three bytes each
 // kept; the bounds hold one with room to spare, and when either fills up
 // the kept wipes start again.
 constexpr int kMostWipes = 1 << 15;
@@ -32,9 +32,8 @@ struct Wipe {
 
 struct Kept {
   Wipe wipes[kMostWipes];
-  // A byte off colour 0 as RestoreLineNoting notes it: its place along
-  // the line and the byte.
-  uint16_t bytes[kMostBytes];
+  // The bytes off colour 0 as RestoreLineNoting notes them, and a spare.
+  uint8_t bytes[kMostBytes * kNotedSize + 1];
   int wipeCount = 0, byteCount = 0;
   int next = 0;   // where the last wipe found left off
   int alike = 0;  // how many of the last kept wipes repeat the first ones
@@ -94,7 +93,8 @@ void RestoreAndNote(Raster& raster, const Raster& layer, int x1, int y1, int x2,
     return;
   }
   // The layer holds colour indices only: whatever draws into it draws one.
-  const int count = RestoreLineNoting(raster, layer, x1, y1, x2, y2, k.bytes + k.byteCount);
+  const int count =
+      RestoreLineNoting(raster, layer, x1, y1, x2, y2, k.bytes + k.byteCount * kNotedSize);
   wipe.from = static_cast<uint32_t>(k.byteCount);
   wipe.count = static_cast<uint32_t>(count);
   k.byteCount += count;
@@ -119,7 +119,7 @@ void RestoreAlongLayer(Raster& raster, const Raster& layer, int x1, int y1, int 
     return;
   }
   ++fromKept;
-  PlotLineThenPut(raster, x1, y1, x2, y2, 0, kept->bytes + wipe->from,
+  PlotLineThenPut(raster, x1, y1, x2, y2, 0, kept->bytes + wipe->from * kNotedSize,
                   static_cast<int>(wipe->count));
 }
 

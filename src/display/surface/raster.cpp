@@ -128,52 +128,31 @@ void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2,
 }
 
 int RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
-                      uint16_t* noted) {
+                      uint8_t* noted) {
   uint8_t* pixels = raster.pixels[0];
   const uint8_t* under = underlay.pixels[0];
-  uint16_t* next = noted;  // locals of their own: the byte stores cannot then move them
-  int step = 0;
-  WalkLine(x1, y1, x2, y2, [pixels, under, &next, &step](int at) {
+  uint8_t* next = noted;  // a local of its own: the byte stores cannot then move it
+  WalkLine(x1, y1, x2, y2, [pixels, under, &next](int at) {
     const uint8_t byte = under[at];
     pixels[at] = byte;
-    if (byte != 0) *next++ = static_cast<uint16_t>(step << 4 | byte);
-    ++step;
+    if (byte != 0) {
+      const uint32_t entry = static_cast<uint32_t>(at) << 4 | byte;
+      std::memcpy(next, &entry, 4);  // the fourth byte is the next entry's, or spare
+      next += kNotedSize;
+    }
   });
-  return static_cast<int>(next - noted);
+  return static_cast<int>((next - noted) / kNotedSize);
 }
 
 void PlotLineThenPut(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
-                     const uint16_t* put, int count) {
+                     const uint8_t* put, int count) {
   PlotLine(raster, x1, y1, x2, y2, colour);
-  if (count == 0) return;
   uint8_t* pixels = raster.pixels[0];
-  if (!OnScreen(x1, y1) || !OnScreen(x2, y2)) {  // clipped: walked again, counting
-    const uint16_t* end = put + count;
-    int step = 0;
-    WalkLine(x1, y1, x2, y2, [pixels, &put, end, &step](int at) {
-      if (put != end && *put >> 4 == step) pixels[at] = static_cast<uint8_t>(*put++ & 15);
-      ++step;
-    });
-    return;
-  }
-  // Pixel i of the walk, worked out as WalkLine works it out.
-  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-  const bool across = dx >= dy;
-  const int lengthLong = across ? dx : dy, lengthShort = across ? dy : dx;
-  const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? kScreenWidth : -kScreenWidth;
-  const int stepLong = across ? stepX : stepY, stepShort = across ? stepY : stepX;
-  const int start = y1 * kScreenWidth + x1;
-  if (lengthLong == 0) {
-    pixels[start] = static_cast<uint8_t>(*put & 15);
-    return;
-  }
-  const uint64_t reciprocal = Reciprocal(2 * lengthLong);
-  const uint64_t sumStep = static_cast<uint64_t>(2 * lengthShort) * reciprocal;
-  const uint64_t sum = static_cast<uint64_t>(lengthLong) * reciprocal;
-  for (const uint16_t* end = put + count; put != end; ++put) {
-    const int i = *put >> 4;
-    const int shortSteps = static_cast<int>((sum + static_cast<uint64_t>(i) * sumStep) >> 32);
-    pixels[start + i * stepLong + shortSteps * stepShort] = static_cast<uint8_t>(*put & 15);
+  for (const uint8_t* end = put + count * kNotedSize; put != end; put += kNotedSize) {
+    uint32_t entry;
+    std::memcpy(&entry, put, 4);
+    entry &= 0xFFFFFF;
+    pixels[entry >> 4] = static_cast<uint8_t>(entry & 15);
   }
 }
 

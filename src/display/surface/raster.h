@@ -15,16 +15,16 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
 // The pixels PlotLine would set, each taken from `underlay` instead.
 void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2);
 // RestoreLine from an underlay of colour indices (0 to 15) that also notes
-// each byte it puts back off colour 0, in `noted`, as its pixel's place
-// along the walk (0 for the first end, the pixels off the screen not
-// counted) above the byte's four bits. Returns how many it noted (at most
-// kScreenWidth).
+// each byte it puts back off colour 0, in `noted`, kNotedSize bytes each:
+// the pixel's offset from the first above the byte's four bits. Writes one
+// byte past the last; returns how many it noted (at most kScreenWidth).
+constexpr int kNotedSize = 3;
 int RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
-                      uint16_t* noted);
-// PlotLine, and then the pixels in `put`, noted as RestoreLineNoting notes
-// them, in the order it noted them.
+                      uint8_t* noted);
+// PlotLine, and then the `count` pixels noted in `put`; reads one byte past
+// the last.
 void PlotLineThenPut(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
-                     const uint16_t* put, int count);
+                     const uint8_t* put, int count);
 // PlotLine that first keeps the byte under each pixel in `kept` and the
 // pixel's offset in `keptAt`, in the walk's order; returns how many it kept
 // (the pixels on the screen, at most kScreenWidth).

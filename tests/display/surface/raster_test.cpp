@@ -83,8 +83,9 @@ TEST(Raster, RestoreLineCopiesTheUnderlayAlongTheLine) {
 }
 
 // A line put back as a colour-0 line with the bytes that noting kept
-// stored after it is the plain restore, for every slope and for lines that
-// leave the screen; the underlay is mostly 0, as the figure layer is.
+// stored after it is the plain restore, for every slope, for lines that
+// leave the screen and for pixels at the far end of the screen; the
+// underlay is mostly 0, as the figure layer is.
 TEST(Raster, NotedBytesPutBackWhatTheRestorePutBack) {
   static Raster underlay{}, restored{}, put{};
   for (int y = 0; y < kScreenHeight; ++y)
@@ -99,9 +100,9 @@ TEST(Raster, NotedBytesPutBackWhatTheRestorePutBack) {
   }
   for (const auto& e : std::vector<std::array<int, 4>>{
            {0, 0, 639, 479}, {639, 0, 0, 479}, {5, 5, 5, 5}, {-300, -40, 900, 700},
-           {100, 100, 100, 900}, {700, 10, -20, 470}, {630, -5, 10, 3}})
+           {100, 100, 100, 900}, {700, 10, -20, 470}, {630, -5, 10, 3}, {0, 479, 639, 479}})
     ends.push_back(e);
-  uint16_t noted[kScreenWidth];
+  uint8_t noted[kScreenWidth * kNotedSize + 1];
   for (const auto& e : ends) {
     std::memset(restored.pixels, 9, sizeof restored.pixels);
     std::memset(put.pixels, 9, sizeof put.pixels);
