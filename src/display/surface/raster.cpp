@@ -85,11 +85,21 @@ template <typename Plot>
     // One loop for each way of stepping, so that the step is a constant or
     // a plain add in each.
     auto walk = [&](int stepLong, auto shortOffset) {
-      const int end = start + (lengthLong + 1) * stepLong;
-      for (int along = start; along != end; along += stepLong) {
+      // Two pixels a turn, each from a sum of its own, in the same order:
+      // the loop's own work, shared by two pixels, was a good part of a
+      // pixel's (four a turn gained nothing more).
+      const int pairs = (lengthLong + 1) / 2;
+      const int end = start + 2 * pairs * stepLong;
+      const uint64_t twoSteps = 2 * sumStep;
+      uint64_t second = sum + sumStep;
+      int along = start;
+      for (; along != end; along += 2 * stepLong) {
         plot(along + shortOffset(static_cast<int>(sum >> 32)));
-        sum += sumStep;
+        plot(along + stepLong + shortOffset(static_cast<int>(second >> 32)));
+        sum += twoSteps;
+        second += twoSteps;
       }
+      if ((lengthLong + 1) % 2) plot(along + shortOffset(static_cast<int>(sum >> 32)));
     };
     if (across)
       walk(sx, [stepY](int steps) { return steps * stepY; });
