@@ -56,10 +56,7 @@ void Draw(uint8_t colour, const Box& box, Plot plot) {
   if (box.left <= box.right && box.top <= box.bottom)
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
   NoteOtherDrawing();
-  if (drawingFigureLayer) {
-    plot(figureLayer, colour);
-    ForgetLayerLines();
-  }
+  if (drawingFigureLayer) plot(figureLayer, colour);
   if (colour != kBlack || !underlayUsed) {
     plot(raster, colour);
     return;
@@ -248,6 +245,7 @@ void BeginFigureLayer() {
 void EndFigureLayer() {
   figureLayerHeld = drawingFigureLayer;
   drawingFigureLayer = false;  // nothing was kept since BeginFigureLayer forgot it all
+  ForgetLayerLines();  // but for wipes made while it was drawn, which saw part of it
 }
 
 bool FigureLayerHeld() { return figureLayerHeld; }
