@@ -49,7 +49,7 @@ function(ellipse_rooms suffix)
   add_library(ellipse_surface${suffix} STATIC
     ${S}/display/surface/graphics.cpp ${S}/display/surface/kept_lines.cpp
     ${S}/display/surface/layer_lines.cpp
-    ${S}/display/surface/recording.cpp
+    ${S}/display/surface/recording.cpp ${S}/display/surface/frame_diff.cpp
     ${S}/display/surface/raster.cpp)
   add_dependencies(ellipse_surface${suffix} ellipse_font_inc)
   target_include_directories(ellipse_surface${suffix} PRIVATE ${CMAKE_BINARY_DIR}/generated)
@@ -143,7 +143,7 @@ function(ellipse_rooms suffix)
   if(NOT ROOM_WEB)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
-      ${S}/export/svg_export.cpp ${S}/export/gif_lzw.cpp ${S}/export/frame_changes.cpp
+      ${S}/export/svg_export.cpp ${S}/export/gif_lzw.cpp
       ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)

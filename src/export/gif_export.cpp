@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/atomic_file.h"
-#include "export/frame_changes.h"
+#include "display/surface/frame_diff.h"
 #include "export/gif_lzw.h"
 
 // The GIF89a stream is written here directly, LZW included: the frames of a
@@ -124,7 +124,6 @@ class GifRecorder : public SurfaceRecorder {
         lzw_.TransparentRun(index - at, gif);
         lzw_.Pixel(change.value, gif);
         at = index + 1;
-        previous_.pixels[change.y][change.x] = change.value;
       }
       lzw_.TransparentRun(static_cast<size_t>(rect.width) * rect.height - at, gif);
     }

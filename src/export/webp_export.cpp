@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/atomic_file.h"
-#include "export/frame_changes.h"
+#include "display/surface/frame_diff.h"
 #include "export/gif_export.h"
 #include "export/webp_encoder.h"
 
@@ -102,7 +102,6 @@ class WebpRecorder : public SurfaceRecorder {
       for (const Change& change : changes_) {
         frame.argb[static_cast<size_t>(change.y - rect.top) * frame.width + (change.x - rect.left)] =
             colours[change.value];
-        previous_.pixels[change.y][change.x] = change.value;
       }
     }
     first_ = false;

@@ -1,0 +1,130 @@
+// One frame's difference from the picture seen before it: the pixels that
+// changed inside a box, and the tiles that hold them. The animated exports
+// and the window each keep a copy of the picture they last took; a frame
+// changes a few thousand pixels of a box of a hundred thousand or more,
+// scattered along lines, so the box is compared many bytes at a time and
+// only the words that differ are looked at byte by byte.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "display/graphics.h"
+
+// One pixel that differs from the picture before.
+struct Change {
+  int16_t x, y;
+  uint8_t value;
+};
+
+namespace frame_diff {
+
+// The index of the lowest set byte of a mask with the top bit of each byte
+// of interest set, in memory order; that byte is then cleared.
+inline int TakeFirstByte(uint64_t& highBits) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  const int bit = 63 - __builtin_clzll(highBits);
+  highBits &= ~(uint64_t{1} << bit);
+  return (63 - bit) / 8;
+#else
+  const int bit = __builtin_ctzll(highBits);
+  highBits &= highBits - 1;
+  return bit / 8;
+#endif
+}
+
+// The differing bytes of `words` 8-byte words from `x` on row `y`, left to
+// right; `before` takes the new bytes.
+template <typename Each>
+void EachChangedByte(const uint8_t* row, uint8_t* before, int x, int words, int y, Each& each) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = ~kLow7;
+  for (int w = 0; w < words; ++w, x += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, row + x, 8);
+    std::memcpy(&b, before + x, 8);
+    const uint64_t d = a ^ b;
+    if (!d) continue;
+    std::memcpy(before + x, row + x, 8);
+    uint64_t differing = (((d & kLow7) + kLow7) | d) & kHigh;  // top bit of each non-zero byte
+    while (differing) {
+      const int at = x + TakeFirstByte(differing);
+      each(at, y, row[at]);
+    }
+  }
+}
+
+}  // namespace frame_diff
+
+// Calls `each(x, y, index)` for every pixel inside `box` (widened to whole
+// 8-pixel words) where `now` differs from `before`, row by row and left to
+// right, and brings `before` up to date there.
+template <typename Each>
+void ForEachChangedPixel(const Raster& now, Raster& before, const PixelBox& box, Each each) {
+  if (box.Empty()) return;
+  using Words2 = uint64_t __attribute__((vector_size(16)));
+  const int from = box.left & ~7, end = (box.right | 7) + 1;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const uint8_t* row = now.pixels[y];
+    uint8_t* seen = before.pixels[y];
+    int group = from;
+    for (; group + 64 <= end; group += 64) {
+      Words2 a[4], b[4];
+      std::memcpy(a, row + group, 64);
+      std::memcpy(b, seen + group, 64);
+      const Words2 d = (a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]);
+      if (!(d[0] | d[1])) continue;  // nearly every group
+      frame_diff::EachChangedByte(row, seen, group, 8, y, each);
+    }
+    if (group < end) frame_diff::EachChangedByte(row, seen, group, (end - group) / 8, y, each);
+  }
+}
+
+// ForEachChangedPixel's pixels appended to `changes`, and `rect` grown to
+// hold them.
+void FindChanges(const Raster& now, Raster& before, const PixelBox& box,
+                 std::vector<Change>& changes, PixelBox& rect);
+
+// One run of changed tiles along a row, in picture pixels.
+struct TileRun {
+  int x, y, width, height;
+};
+
+// Which tiles of `Tile` x `Tile` pixels hold a changed pixel: a display is
+// handed the changed parts in such tiles, small enough to leave most of a
+// frame out, large enough to keep the requests few.
+template <int Tile>
+class ChangedTiles {
+ public:
+  static constexpr int kAcross = kScreenWidth / Tile, kDown = kScreenHeight / Tile;
+  static_assert(kScreenWidth % Tile == 0 && kScreenHeight % Tile == 0);
+  static constexpr int kMostRuns = kAcross * kDown / 2 + 1;  // every other tile
+
+  ChangedTiles() : marks_(static_cast<size_t>(kAcross) * kDown, 0) {}
+  void Mark(int x, int y) { marks_[(y / Tile) * kAcross + x / Tile] = 1; }
+  void MarkAll() { std::fill(marks_.begin(), marks_.end(), 1); }
+  // The marked tiles as runs along each row, top to bottom and left to
+  // right; the marks are cleared for the next frame.
+  const std::vector<TileRun>& TakeRuns() {
+    runs_.clear();
+    for (int ty = 0; ty < kDown; ++ty) {
+      uint8_t* row = &marks_[static_cast<size_t>(ty) * kAcross];
+      for (int tx = 0; tx < kAcross;) {
+        if (!row[tx]) {
+          ++tx;
+          continue;
+        }
+        int end = tx;
+        while (end < kAcross && row[end]) row[end++] = 0;
+        runs_.push_back({tx * Tile, ty * Tile, (end - tx) * Tile, Tile});
+        tx = end;
+      }
+    }
+    return runs_;
+  }
+
+ private:
+  std::vector<uint8_t> marks_;
+  std::vector<TileRun> runs_;
+};
