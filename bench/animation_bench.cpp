@@ -40,9 +40,8 @@ void BM_DrawConstruction(benchmark::State& bench) {
 }
 BENCHMARK(BM_DrawConstruction);
 
-// One rounding store into a StoredReal. A frame makes 26 while its angle's
-// placement is worked out (25 in the construction, one for the angle), and
-// one, the angle's, once the placement is kept (from the eleventh turn).
+// One rounding store into a StoredReal; a frame makes 26 (25 in the
+// construction, one for the angle).
 void BM_StoredRealStore(benchmark::State& bench) {
   Extended x = 0.123456789L;
   StoredReal stored;
@@ -55,20 +54,20 @@ void BM_StoredRealStore(benchmark::State& bench) {
 }
 BENCHMARK(BM_StoredRealStore);
 
-// One frame as the loop runs it, the pause left out: show, wipe, redraw the
-// figures, step the angle.
+// The first turn's frames as the loop runs them, the pause left out, from a
+// fresh scene each time (and the final picture): "frame" is one frame's time.
 void BM_Frame(benchmark::State& bench) {
-  OpenScene(0.5L);
-  ProgramState& s = state;
-  bool firstWipe = true;
+  constexpr int kTurn = 628;
   for (auto _ : bench) {
-    PlaceConstruction(s.angle);
-    DrawPlacedConstruction(15);
-    WipeConstruction(firstWipe);
-    firstWipe = false;
-    AdvanceAngle();
+    bench.PauseTiming();
+    MemoryDriver& backend = OpenScene(0.5L);
+    backend.ScheduleKey(kTurn, ' ');
+    bench.ResumeTiming();
+    Animate();
   }
-  benchmark::DoNotOptimize(CurrentRaster().pixels[240][320]);
+  bench.counters["frame"] = benchmark::Counter(
+      static_cast<double>(bench.iterations()) * kTurn,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame);
 

@@ -47,18 +47,16 @@ function(ellipse_rooms suffix)
   endif()
 
   add_library(ellipse_surface${suffix} STATIC
-    ${S}/display/surface/graphics.cpp ${S}/display/surface/kept_lines.cpp
-    ${S}/display/surface/layer_lines.cpp
-    ${S}/display/surface/recording.cpp ${S}/display/surface/frame_diff.cpp
+    ${S}/display/surface/graphics.cpp ${S}/display/surface/recording.cpp ${S}/display/surface/frame_diff.cpp
     ${S}/display/surface/raster.cpp)
   add_dependencies(ellipse_surface${suffix} ellipse_font_inc)
   target_include_directories(ellipse_surface${suffix} PRIVATE ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(ellipse_surface${suffix} PUBLIC ellipse_common${suffix})
 
   add_library(ellipse_geometry${suffix} STATIC
-    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp
-    ${S}/geometry/cos_sin_table.cpp ${S}/geometry/placement_memo.cpp)
-  target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_surface${suffix})
+    ${S}/geometry/plane.cpp ${S}/geometry/intersect.cpp ${S}/geometry/construction.cpp)
+  # Geometry computes only: it links nothing of the display.
+  target_link_libraries(ellipse_geometry${suffix} PUBLIC ellipse_common${suffix})
 
   # The drivers: each its own target, and the table over them.
   add_library(ellipse_driver_memory${suffix} STATIC ${S}/display/drivers/memory/memory_driver.cpp)
@@ -135,7 +133,7 @@ function(ellipse_rooms suffix)
   endif()
 
   add_library(ellipse_control${suffix} STATIC
-    ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/frame_wipe.cpp
+    ${S}/control/run_program.cpp ${S}/control/animate.cpp
     ${S}/control/explore.cpp ${S}/control/trace.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})

@@ -3,13 +3,8 @@
 
 #include <string>
 
-// Bad command line.
-constexpr int kUsageStatus = 2;
-// --help or --version could not be written.
-constexpr int kOutputFailedStatus = 1;
-// Memory ran out, no export having been asked for (an export's failure is
-// kExportFailedStatus).
-constexpr int kOutOfMemoryStatus = 1;
+#include "common/exit_status.h"
+
 
 struct Options {
   bool headless = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/exit_status.h"
 #include "common/extended.h"
 
 class StoredReal {
@@ -50,14 +51,14 @@ inline double StoredReal::Round(Extended x) {
   constexpr uint64_t kLeadingBit = uint64_t{1} << 63;
   constexpr int kInfinityExponent = 0x7FFF - 16383;
   if (exponent == kInfinityExponent && significand != kLeadingBit)
-    Stop(207);  // NaN: an invalid operation reached a store
+    Stop(kInvalidOperationError);  // NaN: an invalid operation reached a store
   // Zero (either sign), denormals and everything below 2^-128 store as +0.
   if (exponent < -128 || significand == 0) return 0.0;
   // 2^127 - 2^86 is 2^126 * (2 - 2^-40): 41 leading ones. That or more
   // (infinity included) rounds past the largest StoredReal.
   constexpr uint64_t kOverflowSignificand = ~uint64_t{0} << (kDroppedBits - 1);
   if (exponent > 126 || (exponent == 126 && significand >= kOverflowSignificand))
-    Stop(205);
+    Stop(kOverflowError);
   // Adding the highest dropped bit rounds a tie away from zero.
   uint64_t rounded = (significand >> kDroppedBits) + ((significand >> (kDroppedBits - 1)) & 1);
   int stored = exponent;

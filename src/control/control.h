@@ -2,7 +2,8 @@
 // its final picture (Animate).
 #pragma once
 
-#include "display/graphics.h"  // kExportFailedStatus
+#include "common/exit_status.h"
+#include "geometry/geometry.h"
 
 // Asks for the abscissa, opens the surface, draws the static scene, runs
 // the animation, waits for Esc and closes the surface. Returns the exit
@@ -18,17 +19,17 @@ void DrawStaticScene();
 // final picture and returns.
 void Animate();
 
+// The construction for angle t placed and drawn in `colour` (colour 0
+// wipes it); the current colour stays `colour`.
+void DrawConstruction(StoredReal t, int colour);
+// The three lines of a placed construction in `colour`.
+void DrawConstructionLines(const ConstructionEnds& ends, int colour);
+
 // One frame's steps after the wipe: the ellipse, the director circle and
 // the auxiliary circle drawn again where the wipe crossed them; then the
 // angle stepped, back to exactly 0 once it passes 20 pi (ten turns).
 void RedrawFigures();
 void AdvanceAngle();
-
-// A frame's wipe of the construction placed for it, with the figures'
-// pixels put back where it crossed them: by RedrawFigures on the first
-// frame of a run (`firstWipe`), from the surface's figure layer after that.
-// The picture is the same as the colour-0 construction and RedrawFigures.
-void WipeConstruction(bool firstWipe);
 // Beyond the demonstration, chosen before RunProgram. Tracing: each chord,
 // when its frame wipes it, stays behind in dark grey, so the envelope
 // emerges as the edge of the grey region. Exploring: keys and the pointer
@@ -46,8 +47,5 @@ void ShowFocusStatus();
 // trace. After the angle step: AnimationStops says whether a key ends the
 // loop (exploring, one other than the explorer's keys, left waiting).
 void HoldFrame();
-void TraceChord();
+void TraceChord(const ConstructionEnds& ends);
 bool AnimationStops();
-
-// The entry refused before the surface opens: |c| >= 1 breaks the geometry.
-constexpr int kRefusedEntryStatus = 2;

@@ -20,8 +20,7 @@ void UseTrace(bool on) {
 
 bool Tracing() { return tracing; }
 
-void TraceChord() {
+void TraceChord(const ConstructionEnds& ends) {
   if (!tracing) return;
-  const ProgramState& s = state;  // the chord's ends, as the construction last drew it
-  UnderlayLine(s.sx[1], s.sy[1], s.sx[2], s.sy[2], kDarkGray);
+  UnderlayLine(ends.x[0], ends.y[0], ends.x[1], ends.y[1], kDarkGray);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/exit_status.h"
 #include "common/extended.h"
 
 // Colours are the 16 standard indexes; shown only when standard output is a
@@ -41,6 +42,3 @@ void RestoreTextScreen(bool clear);
 // the program ends: status 0, or kExportFailedStatus with a word on
 // standard error when an asked-for export has not been written yet.
 [[noreturn]] void EndByWindowClose();
-
-// Status with which the program ends when input ends before a number.
-constexpr int kEndOfInputStatus = 3;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/colours.h"
+#include "common/exit_status.h"
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -44,19 +45,6 @@ struct PixelBox {
   void Whole() { *this = {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
 };
 
-// The lines that stand on the picture over a known base (the figure layer
-// and the few pixels drawn besides it), pixel by pixel in the order drawn:
-// where each pixel lies and the byte it covered. `base` names that base and
-// changes whenever the picture changes in any other way, so that one who saw
-// the picture over the same base and remembers the lines standing then
-// need look at no other pixels to find what changed since.
-struct StandingLines {
-  uint32_t base = 0;  // 0: the picture is not known to stand over a base
-  int count = 0;
-  const uint32_t* at = nullptr;  // offsets from the first pixel
-  const uint8_t* under = nullptr;
-};
-
 struct Raster {
   uint8_t pixels[kScreenHeight][kScreenWidth];
   uint8_t background;  // the colour that index 0 shows (SetBkColor)
@@ -64,8 +52,6 @@ struct Raster {
   // (the whole screen once the palette's colour 0 changed): those who look
   // at each frame need compare no more than this.
   PixelBox touched;
-  // Set for those who show the picture, when they are handed it.
-  StandingLines standing;
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
@@ -105,9 +91,6 @@ class SurfaceRecorder {
   virtual std::string FileName() const { return {}; }
 };
 
-// The program's status when an export could not be written.
-constexpr int kExportFailedStatus = 4;
-
 // Set up before the program runs; the surface owns them.
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> driver);
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder);
@@ -143,7 +126,9 @@ void ClearUnderlay();
 // screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
 // that Line would set, each to the layer's pixel there: the picture that
 // Line in colour 0 and the layer's figures drawn again would give, when
-// the underlay is empty and the figures were not drawn over since.
+// the underlay is empty and the figures were not drawn over since. It is
+// the figure layer's one restore; the underlay's is any figure drawn in
+// colour 0.
 void BeginFigureLayer();
 void EndFigureLayer();
 bool FigureLayerHeld();

@@ -1,4 +1,3 @@
-#include "display/graphics.h"
 #include "geometry/geometry.h"
 
 namespace {
@@ -7,10 +6,10 @@ constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
 
 }  // namespace
 
-void PlaceConstruction(StoredReal t) {
-  if (RecallPlacement(t)) return;
+ConstructionEnds PlaceConstruction(StoredReal t) {
   ProgramState& s = state;
-  CosSin(t, s.cosT, s.sinT);
+  s.cosT = Cos(t);
+  s.sinT = Sin(t);
   s.midX = (s.f2x + s.cosT) / 2.0L;
   s.midY = (s.f2y + s.sinT) / 2.0L;
   s.dirX = s.f2x - s.cosT;
@@ -35,27 +34,5 @@ void PlaceConstruction(StoredReal t) {
     s.ptY[3] = s.ptY[1];
   }
   MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
-  // Both intersections take their general case, which writes the scratch
-  // values, unless the line is parallel to an axis.
-  KeepPlacement(t, s.dirX != 0.0L && s.dirY != 0.0L);
-}
-
-void DrawPlacedConstruction(int16_t colour) {
-  const ProgramState& s = state;
-  SetColor(colour);
-  Line(s.sx[1], s.sy[1], s.sx[2], s.sy[2]);
-  Line(s.sx[1], s.sy[1], s.sx[3], s.sy[3]);
-  Line(s.sx[2], s.sy[2], s.sx[3], s.sy[3]);
-}
-
-void RestoreUnderPlacedConstruction() {
-  const ProgramState& s = state;
-  RestoreLine(s.sx[1], s.sy[1], s.sx[2], s.sy[2]);
-  RestoreLine(s.sx[1], s.sy[1], s.sx[3], s.sy[3]);
-  RestoreLine(s.sx[2], s.sy[2], s.sx[3], s.sy[3]);
-}
-
-void DrawConstruction(StoredReal t, int16_t colour) {
-  PlaceConstruction(t);
-  DrawPlacedConstruction(colour);
+  return {{s.sx[1], s.sx[2], s.sx[3]}, {s.sy[1], s.sy[2], s.sy[3]}};
 }

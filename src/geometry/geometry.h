@@ -1,5 +1,6 @@
 // The plane: the program-wide state, the one mapping from world to screen,
-// the line-and-circle intersection and the construction for one angle.
+// the line-and-circle intersection and where the construction for one angle
+// lies. Geometry computes only; it draws nothing.
 // World unit: the director circle's radius; origin: F1; y up.
 #pragma once
 
@@ -50,25 +51,15 @@ int16_t EllipseHalfHeight();
 void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1,
                          StoredReal& y1, StoredReal& x2, StoredReal& y2);
 
-// Draws, in `colour`, the bisector chord for angle t and its two lines to
-// the far point; leaves `colour` as the current drawing colour.
-void DrawConstruction(StoredReal t, int16_t colour);
+// Where the construction for one angle lies on the screen: the bisector
+// chord's two ends and the far point, the three points the construction
+// joins.
+struct ConstructionEnds {
+  int16_t x[3], y[3];  // chord end 1, chord end 2, far point
+};
 
-// DrawConstruction's two halves, for a frame that draws the same
-// construction twice: PlaceConstruction works out every value for angle t
-// (the screen ends in sx, sy included), the others draw from those ends:
-// in `colour`, or with the surface's figure layer put back along the segments.
-void PlaceConstruction(StoredReal t);
-void DrawPlacedConstruction(int16_t colour);
-void RestoreUnderPlacedConstruction();
-
-// Cos(t) and Sin(t), each rounded to a StoredReal as a store would round
-// it; an angle's results are worked out once and kept.
-void CosSin(StoredReal t, StoredReal& cosT, StoredReal& sinT);
-
-// What PlaceConstruction left in the state for angle t and the current
-// focus, copied back if it was kept (true); kept by PlaceConstruction after
-// working it out, the intersection's scratch values with it when they were
-// written (and left as they stand on recall otherwise).
-bool RecallPlacement(StoredReal t);
-void KeepPlacement(StoredReal t, bool scratchWritten);
+// Works out the construction for angle t: P, the bisector of P and F2, its
+// chord of the director circle and the far point, every value stored in the
+// program-wide state as it is worked out (sx, sy included). Computes only:
+// the caller draws it.
+ConstructionEnds PlaceConstruction(StoredReal t);

@@ -102,32 +102,73 @@ TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
   EXPECT_GT(CountColour(*frames[0], 15), CountColour(*frames[1], 15) / 4);
 }
 
-// The frame as first told: the construction drawn, shown, drawn again in
-// colour 0, then the ellipse and both circles redrawn. Animate reaches the
-// same picture by other means (one placement, the figures put back from an
-// underlay); each of its frames must be this one's.
-// Entries whose far points run off the screen (-0.999), whose ellipse
-// shrinks onto the axis (0.99997) and whose figures sit near the foci.
+// The frame as first told, worked out here from the formulas alone on a
+// raster of the test's own: the construction placed step by step, drawn,
+// shown, drawn again in colour 0, then the ellipse and both circles drawn
+// again. Animate reaches the same picture by other means (the figures put
+// back from the figure layer); each of its frames must be this one's.
+struct ReferenceScene {
+  StoredReal f2x, angle = 0.0L;
+  int16_t f1sx = 0, f1sy = 0, f2sx = 0, f2sy = 0, centreX = 0, centreY = 0, halfHeight = 0;
+};
+
+void PlotReferenceConstruction(Raster& raster, const ReferenceScene& scene, uint8_t colour) {
+  const StoredReal t = scene.angle, f2x = scene.f2x, f2y = 0.0L;
+  const StoredReal cosT = Cos(t), sinT = Sin(t);
+  const StoredReal midX = (f2x + cosT) / 2.0L, midY = (f2y + sinT) / 2.0L;
+  const StoredReal dirX = f2x - cosT, dirY = f2y - sinT;
+  StoredReal lineC = dirX * midX + dirY * midY;
+  StoredReal x1, y1, x2, y2;
+  IntersectUnitCircle(dirX, dirY, lineC, x1, y1, x2, y2);
+  int16_t ax, ay, bx, by, fx, fy;
+  MapToScreen(x1, y1, ax, ay);
+  MapToScreen(x2, y2, bx, by);
+  lineC = -dirY * midX + dirX * midY;
+  const StoredReal minusDirY = -dirY;
+  IntersectUnitCircle(minusDirY, dirX, lineC, x1, y1, x2, y2);
+  const bool firstIsP = Abs(cosT - x1) < 0.001L && Abs(sinT - y1) < 0.001L;
+  MapToScreen(firstIsP ? x2 : x1, firstIsP ? y2 : y1, fx, fy);
+  PlotLine(raster, ax, ay, bx, by, colour);
+  PlotLine(raster, ax, ay, fx, fy, colour);
+  PlotLine(raster, bx, by, fx, fy, colour);
+}
+
 TEST(Animate, EveryFrameIsThePlainLoopsFrame) {
-  for (Extended f2x : {0.5L, -0.7L, 0.93L, 0.99997L, -0.999L, 0.0L}) {
-    SCOPED_TRACE(static_cast<double>(f2x));
+  // Entries whose far points run off the screen (-0.999), whose ellipse
+  // shrinks onto the axis (0.99997) and whose figures sit near the foci.
+  for (Extended entry : {0.5L, -0.7L, 0.93L, 0.99997L, -0.999L, 0.0L}) {
+    SCOPED_TRACE(static_cast<double>(entry));
     constexpr int kFrames = 700;
     std::vector<std::unique_ptr<Raster>> frames;
-    MemoryDriver& backend = OpenScene(f2x);
+    MemoryDriver& backend = OpenScene(entry);
     AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames, 0.0));
     backend.ScheduleKey(kFrames, kSpace);
     Animate();
     ClearSurfaceRecorders();
     ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
 
-    OpenScene(f2x);
-    ProgramState& s = state;
+    ReferenceScene scene;
+    scene.f2x = entry;
+    MapToScreen(0.0L, 0.0L, scene.f1sx, scene.f1sy);
+    MapToScreen(scene.f2x, 0.0L, scene.f2sx, scene.f2sy);
+    scene.centreX = static_cast<int16_t>(static_cast<int16_t>(scene.f1sx + scene.f2sx) / 2);
+    scene.centreY = static_cast<int16_t>(static_cast<int16_t>(scene.f1sy + scene.f2sy) / 2);
+    scene.halfHeight =
+        static_cast<int16_t>(Trunc(Sqrt(1.0L - scene.f2x * scene.f2x) * 114.0L));
+    static Raster picture;
+    FillRaster(picture, 0);
+    PlotCircle(picture, scene.f1sx, scene.f1sy, 230, kWhite);
+    PlotPixel(picture, scene.f1sx, scene.f1sy, kRed);
+    PlotPixel(picture, scene.f2sx, scene.f2sy, kYellow);
+    const StoredReal step = 0.01L;
     for (int frame = 0; frame < kFrames; ++frame) {
-      DrawConstruction(s.angle, kWhite);
-      ASSERT_EQ(CountDifferences(*frames[frame], CurrentRaster()), 0) << "frame " << frame;
-      DrawConstruction(s.angle, kBlack);
-      RedrawFigures();
-      AdvanceAngle();
+      PlotReferenceConstruction(picture, scene, kWhite);
+      ASSERT_EQ(CountDifferences(*frames[frame], picture), 0) << "frame " << frame;
+      PlotReferenceConstruction(picture, scene, kBlack);
+      PlotEllipse(picture, scene.centreX, scene.centreY, 0, 360, 115, scene.halfHeight, kYellow);
+      PlotCircle(picture, scene.f1sx, scene.f1sy, 230, kWhite);
+      PlotCircle(picture, scene.centreX, scene.centreY, 114, kGreen);
+      scene.angle = scene.angle + step;  // 700 frames stay below 20 pi
     }
   }
 }

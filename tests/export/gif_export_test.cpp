@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/gif_export.h"
-#include "geometry/geometry.h"
+#include "control/control.h"
 #include "support/files.h"
 #include "support/gif_reader.h"
 #include "support/test_support.h"

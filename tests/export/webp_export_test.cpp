@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/geometry.h"
+#include "control/control.h"
 #include "support/files.h"
 #include "support/test_support.h"
 #include "support/webp_frames.h"

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "display/surface/raster.h"
 #include "geometry/geometry.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -13,14 +9,13 @@ constexpr Extended kHalfPi = 1.57079632679489661923L;
 class Construction : public testing::Test {
  protected:
   void SetUp() override {
-    OpenMemorySurface();
     state.f2x = 0.5L;
     state.f2y = 0.0L;
   }
 };
 
-// With F2 = (0.5, 0): the chord ends (sx[1], sy[1]) and (sx[2], sy[2]), the
-// far point (sx[3], sy[3]), and exactly the three segments between them.
+// With F2 = (0.5, 0): the chord ends (sx[1], sy[1]) and (sx[2], sy[2]) and
+// the far point (sx[3], sy[3]), in the state and in the ends returned.
 TEST_F(Construction, ChordAndFarPointOnScreen) {
   struct Case {
     const char* what;
@@ -33,8 +28,7 @@ TEST_F(Construction, ChordAndFarPointOnScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    OpenMemorySurface();
-    DrawConstruction(c.t, 15);
+    const ConstructionEnds ends = PlaceConstruction(c.t);
     const int16_t* sx = state.sx;
     const int16_t* sy = state.sy;
     EXPECT_EQ(sx[1], c.x1);
@@ -43,19 +37,15 @@ TEST_F(Construction, ChordAndFarPointOnScreen) {
     EXPECT_EQ(sy[2], c.y2);
     EXPECT_EQ(sx[3], c.x3);
     EXPECT_EQ(sy[3], c.y3);
-    EXPECT_EQ(CurrentColor(), 15);
-
-    static Raster expected;
-    std::memset(expected.pixels, 0, sizeof expected.pixels);
-    PlotLine(expected, c.x1, c.y1, c.x2, c.y2, 15);
-    PlotLine(expected, c.x1, c.y1, c.x3, c.y3, 15);
-    PlotLine(expected, c.x2, c.y2, c.x3, c.y3, 15);
-    EXPECT_EQ(CountDifferences(CurrentRaster(), expected), 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(ends.x[i], sx[i + 1]);
+      EXPECT_EQ(ends.y[i], sy[i + 1]);
+    }
   }
 }
 
 TEST_F(Construction, WorldValuesAtAngleZero) {
-  DrawConstruction(0.0L, 15);
+  PlaceConstruction(0.0L);
   EXPECT_EQ(static_cast<Extended>(state.cosT), 1);
   EXPECT_EQ(static_cast<Extended>(state.sinT), 0);
   EXPECT_EQ(static_cast<Extended>(state.midX), 0.75L);
@@ -80,7 +70,7 @@ TEST_F(Construction, FarPointIsTheResultThatIsNotP) {
   } cases[] = {{0.01L, 1}, {kHalfPi, 2}, {0.0L, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.t));
-    DrawConstruction(c.t, 15);
+    PlaceConstruction(c.t);
     int p = 3 - c.far;
     EXPECT_LT(Abs(state.ptX[p] - state.cosT), 1e-9L);
     EXPECT_LT(Abs(state.ptY[p] - state.sinT), 1e-9L);
@@ -88,25 +78,9 @@ TEST_F(Construction, FarPointIsTheResultThatIsNotP) {
     EXPECT_EQ(state.ptY[3].Bits(), state.ptY[c.far].Bits());
   }
   EXPECT_NEAR(state.ptX[3], -1.0L, 1e-12);
-  DrawConstruction(kHalfPi, 15);
+  PlaceConstruction(kHalfPi);
   EXPECT_NEAR(state.ptX[3], 0.8L, 1e-9);
   EXPECT_NEAR(state.ptY[3], -0.6L, 1e-9);
-}
-
-// What erasing relies on: the same angle drawn in colour 0 takes away every
-// pixel it drew, whatever the angle (negative ones included, as the final
-// picture passes them), and leaves colour 0 current.
-TEST_F(Construction, DrawingAgainInColourZeroRestoresTheSurface) {
-  static Raster before;
-  std::memcpy(&before, &CurrentRaster(), sizeof before);
-  for (int i = -130; i < 6300; i += 7) {
-    StoredReal t = i * 0.01L;
-    DrawConstruction(t, 15);
-    ASSERT_GT(CountColour(CurrentRaster(), 15), 300) << i;
-    DrawConstruction(t, 0);
-    ASSERT_EQ(CountDifferences(CurrentRaster(), before), 0) << i;
-    EXPECT_EQ(CurrentColor(), 0);
-  }
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include "common/process.h"
 #include "display/drivers/driver.h"
-#include "display/surface/kept_lines.h"
-#include "display/surface/layer_lines.h"
 #include "display/surface/raster.h"
 #include "display/surface/recording.h"
 
@@ -20,18 +18,22 @@ const Rgb kPalette[16] = {
 
 namespace {
 
-Raster raster;
-bool initialised = false;
-uint8_t currentColour = kWhite;
-std::unique_ptr<GraphicsDriver> driver;
-Raster underlay;
-bool underlayUsed = false;  // something was drawn into it since it was last emptied
-Raster figureLayer;         // see BeginFigureLayer
-bool drawingFigureLayer = false;
-bool figureLayerHeld = false;
-// Frames come with pauses between them: see Line.
-bool framesPaced = false;
-std::string unreadKeys;     // given back, read before the driver's
+// Everything the surface holds while it is open, in one object: InitGraph
+// makes a fresh one, so nothing survives from one opening to the next.
+struct Surface {
+  Raster raster{};
+  bool initialised = false;
+  uint8_t colour = kWhite;
+  Raster underlay{};
+  bool underlayUsed = false;  // something was drawn into it since it was last emptied
+  Raster figureLayer{};       // see BeginFigureLayer
+  bool drawingFigureLayer = false;
+  bool figureLayerHeld = false;
+  std::string unreadKeys;  // given back, read before the driver's
+};
+
+std::unique_ptr<Surface> surface = std::make_unique<Surface>();
+std::unique_ptr<GraphicsDriver> driver;  // installed before the run
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
@@ -53,11 +55,12 @@ Box Clip(int left, int top, int right, int bottom) {
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
 void Draw(uint8_t colour, const Box& box, Plot plot) {
+  Surface& s = *surface;
+  Raster& raster = s.raster;
   if (box.left <= box.right && box.top <= box.bottom)
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
-  NoteOtherDrawing();
-  if (drawingFigureLayer) plot(figureLayer, colour);
-  if (colour != kBlack || !underlayUsed) {
+  if (s.drawingFigureLayer) plot(s.figureLayer, colour);
+  if (colour != kBlack || !s.underlayUsed) {
     plot(raster, colour);
     return;
   }
@@ -66,7 +69,7 @@ void Draw(uint8_t colour, const Box& box, Plot plot) {
   const size_t width = static_cast<size_t>(box.right - box.left + 1);
   for (int y = box.top; y <= box.bottom; ++y) {
     uint8_t* row = raster.pixels[y];
-    const uint8_t* below = underlay.pixels[y];
+    const uint8_t* below = s.underlay.pixels[y];
     uint8_t* at = row + box.left;
     uint8_t* end = at + width;
     while (at < end) {
@@ -88,21 +91,15 @@ Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
 }
 
 void RequireInit() {
-  if (initialised) return;
+  if (surface->initialised) return;
   std::fflush(stdout);
   std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
-  EndProcess(1);
+  EndProcess(kGraphicsNotInitialisedStatus);
 }
 
 uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
 void CloseAtExit() { CloseGraph(); }
-
-// The picture as a driver is handed it: with the lines standing on it.
-const Raster& ToShow() {
-  raster.standing = StandingKeptLines();
-  return raster;
-}
 
 }  // namespace
 
@@ -117,62 +114,48 @@ bool Figure::SameShape(const Figure& other) const {
 
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath) {
   (void)driverPath;  // kept for the caller's sake: nothing is loaded from files
-  if (initialised || !driver) return;
+  if (surface->initialised || !driver) return;
   if (!driver->Open(graphDriver, graphMode)) return;
   static bool cleanupRegistered = false;
   if (!cleanupRegistered) {
     AtCleanup(CloseAtExit);  // a window never outlives the process
     cleanupRegistered = true;
   }
-  initialised = true;
-  currentColour = kWhite;
-  raster.background = kBlack;
-  FillRaster(raster, kBlack);
-  raster.touched.Whole();
-  ClearUnderlay();
-  drawingFigureLayer = figureLayerHeld = framesPaced = false;
-  ForgetKeptLines();
-  unreadKeys.clear();
+  surface = std::make_unique<Surface>();
+  surface->initialised = true;
+  surface->raster.background = kBlack;
+  surface->raster.touched.Whole();
 }
 
 void SetBkColor(int colour) {
   RequireInit();
-  raster.background = ColourIndex(colour);
-  raster.touched.Whole();
+  surface->raster.background = ColourIndex(colour);
+  surface->raster.touched.Whole();
 }
 
 void ClearDevice() {
   RequireInit();
-  FillRaster(raster, kBlack);
-  raster.touched.Whole();
+  Surface& s = *surface;
+  FillRaster(s.raster, kBlack);
+  s.raster.touched.Whole();
   ClearUnderlay();
-  figureLayerHeld = false;
-  ForgetKeptLines();
-  if (drawingFigureLayer) FillRaster(figureLayer, kBlack);
+  s.figureLayerHeld = false;
+  if (s.drawingFigureLayer) FillRaster(s.figureLayer, kBlack);
   TellRecorders(Shape(Figure::Kind::kClear, 0, 0, kBlack));
 }
 
 void SetColor(int colour) {
   RequireInit();
-  currentColour = ColourIndex(colour);
+  surface->colour = ColourIndex(colour);
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  // A frame that comes after a pause finds the figure layer gone from the
-  // caches, and its wipe would wait for the layer's bytes one by one: the
-  // line keeps the bytes it covers for the wipe instead. Frames one after
-  // the other find the layer at hand, and reading the covered bytes while
-  // drawing costs them more than it saves.
-  if (figureLayerHeld && framesPaced && currentColour != kBlack) {
-    raster.touched.Add(x1, y1, x2, y2);
-    DrawLineKeeping(raster, figureLayer, x1, y1, x2, y2, currentColour);
-  } else {
-    Draw(currentColour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
-         [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
-  }
+  const uint8_t colour = surface->colour;
+  Draw(colour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
+       [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
   if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kLine, x1, y1, currentColour);
+  Figure figure = Shape(Figure::Kind::kLine, x1, y1, colour);
   figure.x2 = x2;
   figure.y2 = y2;
   TellRecorders(figure);
@@ -180,10 +163,11 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
-  Draw(currentColour, Clip(x - radius, y - radius, x + radius, y + radius),
+  const uint8_t colour = surface->colour;
+  Draw(colour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
   if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kCircle, x, y, currentColour);
+  Figure figure = Shape(Figure::Kind::kCircle, x, y, colour);
   figure.xRadius = radius;
   TellRecorders(figure);
 }
@@ -191,12 +175,13 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
   RequireInit();
-  Draw(currentColour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
+  const uint8_t colour = surface->colour;
+  Draw(colour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
        [&](Raster& r, uint8_t c) {
          PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
        });
   if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kEllipse, x, y, currentColour);
+  Figure figure = Shape(Figure::Kind::kEllipse, x, y, colour);
   figure.xRadius = xRadius;
   figure.yRadius = yRadius;
   figure.startAngle = startAngle;
@@ -213,19 +198,20 @@ void PutPixel(int16_t x, int16_t y, int colour) {
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
+  const uint8_t colour = surface->colour;
   int width = 8 * static_cast<int>(text.size());
-  Draw(currentColour, Clip(x, y, x + width - 1, y + 7),
+  Draw(colour, Clip(x, y, x + width - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
   if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kText, x, y, currentColour);
+  Figure figure = Shape(Figure::Kind::kText, x, y, colour);
   figure.text = text;
   TellRecorders(figure);
 }
 
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
-  PlotLine(underlay, x1, y1, x2, y2, ColourIndex(colour));
-  underlayUsed = true;
+  PlotLine(surface->underlay, x1, y1, x2, y2, ColourIndex(colour));
+  surface->underlayUsed = true;
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, ColourIndex(colour));
   figure.x2 = x2;
@@ -236,25 +222,23 @@ void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
 
 void BeginFigureLayer() {
   RequireInit();
-  FillRaster(figureLayer, kBlack);
-  drawingFigureLayer = true;
-  figureLayerHeld = false;
-  ForgetKeptLines();
+  FillRaster(surface->figureLayer, kBlack);
+  surface->drawingFigureLayer = true;
+  surface->figureLayerHeld = false;
 }
 
 void EndFigureLayer() {
-  figureLayerHeld = drawingFigureLayer;
-  drawingFigureLayer = false;  // nothing was kept since BeginFigureLayer forgot it all
-  ForgetLayerLines();  // but for wipes made while it was drawn, which saw part of it
+  surface->figureLayerHeld = surface->drawingFigureLayer;
+  surface->drawingFigureLayer = false;
 }
 
-bool FigureLayerHeld() { return figureLayerHeld; }
+bool FigureLayerHeld() { return surface->figureLayerHeld; }
 
 // Told to the recorders as the colour-0 line it stands for.
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  RestoreFromLayer(raster, figureLayer, x1, y1, x2, y2);
-  raster.touched.Add(x1, y1, x2, y2);
+  CopyLine(surface->raster, surface->figureLayer, x1, y1, x2, y2);
+  surface->raster.touched.Add(x1, y1, x2, y2);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
   figure.x2 = x2;
@@ -263,55 +247,57 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void ClearUnderlay() {
-  if (!underlayUsed) return;
-  FillRaster(underlay, kBlack);
-  underlayUsed = false;
+  if (!surface->underlayUsed) return;
+  FillRaster(surface->underlay, kBlack);
+  surface->underlayUsed = false;
 }
 
 void CloseGraph() {
-  if (!initialised) return;
-  initialised = false;
-  drawingFigureLayer = figureLayerHeld = false;
-  ForgetKeptLines();
+  if (!surface->initialised) return;
+  surface->initialised = false;
+  surface->drawingFigureLayer = surface->figureLayerHeld = false;
   driver->Close();
 }
 
-bool GraphicsOpen() { return initialised; }
-const Raster& CurrentRaster() { return raster; }
-int CurrentColor() { return currentColour; }
+bool GraphicsOpen() { return surface->initialised; }
+const Raster& CurrentRaster() { return surface->raster; }
+int CurrentColor() { return surface->colour; }
 
 void SurfaceDelay(double milliseconds) {
+  Raster& raster = surface->raster;
   RecordFrame(raster, milliseconds);
-  driver->Frame(ToShow(), milliseconds);
-  framesPaced = milliseconds >= 1;
+  driver->Frame(raster, milliseconds);
   raster.touched = PixelBox();
 }
 
-bool SurfaceKeyWaiting() { return !unreadKeys.empty() || driver->KeyWaiting(); }
+bool SurfaceKeyWaiting() { return !surface->unreadKeys.empty() || driver->KeyWaiting(); }
 
 int SurfaceReadKey() {
-  if (!unreadKeys.empty()) {
-    int key = static_cast<unsigned char>(unreadKeys.front());
-    unreadKeys.erase(0, 1);
+  std::string& unread = surface->unreadKeys;
+  if (!unread.empty()) {
+    int key = static_cast<unsigned char>(unread.front());
+    unread.erase(0, 1);
     return key;
   }
-  driver->Present(ToShow());  // the picture as it stands is what the key answers
+  driver->Present(surface->raster);  // the picture as it stands is what the key answers
   return driver->WaitKey();
 }
 
 void SurfaceShowStatus(const std::string& status) {
-  if (initialised) driver->ShowStatus(status);
+  if (surface->initialised) driver->ShowStatus(status);
 }
 
-bool SurfaceKeyShifted() { return initialised && driver->LastKeyShifted(); }
+bool SurfaceKeyShifted() { return surface->initialised && driver->LastKeyShifted(); }
 
-bool SurfacePointerDragged(int& x, int& y) { return initialised && driver->TakePointer(x, y); }
+bool SurfacePointerDragged(int& x, int& y) {
+  return surface->initialised && driver->TakePointer(x, y);
+}
 
 void SurfaceWaitInput(double milliseconds) {
-  if (initialised) driver->WaitInput(ToShow(), milliseconds);
+  if (surface->initialised) driver->WaitInput(surface->raster, milliseconds);
 }
 
-void SurfaceUnreadKeys(const std::string& bytes) { unreadKeys.insert(0, bytes); }
+void SurfaceUnreadKeys(const std::string& bytes) { surface->unreadKeys.insert(0, bytes); }
 
-bool SurfaceCloseRequested() { return initialised && driver->CloseRequested(); }
-bool SurfaceHidesTextScreen() { return initialised && driver->HidesTextScreen(); }
+bool SurfaceCloseRequested() { return surface->initialised && driver->CloseRequested(); }
+bool SurfaceHidesTextScreen() { return surface->initialised && driver->HidesTextScreen(); }

@@ -131,63 +131,10 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
   WalkLine(x1, y1, x2, y2, [pixels, colour](int at) { pixels[at] = colour; });
 }
 
-void RestoreLine(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2) {
-  uint8_t* pixels = raster.pixels[0];
-  const uint8_t* under = underlay.pixels[0];
-  WalkLine(x1, y1, x2, y2, [pixels, under](int at) { pixels[at] = under[at]; });
-}
-
-int RestoreLineNoting(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
-                      uint8_t* noted) {
-  uint8_t* pixels = raster.pixels[0];
-  const uint8_t* under = underlay.pixels[0];
-  uint8_t* next = noted;  // a local of its own: the byte stores cannot then move it
-  WalkLine(x1, y1, x2, y2, [pixels, under, &next](int at) {
-    const uint8_t byte = under[at];
-    pixels[at] = byte;
-    if (byte != 0) {
-      const uint32_t entry = static_cast<uint32_t>(at) << 4 | byte;
-      std::memcpy(next, &entry, 4);  // the fourth byte is the next entry's, or spare
-      next += kNotedSize;
-    }
-  });
-  return static_cast<int>((next - noted) / kNotedSize);
-}
-
-void PlotLineThenPut(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
-                     const uint8_t* put, int count) {
-  PlotLine(raster, x1, y1, x2, y2, colour);
-  uint8_t* pixels = raster.pixels[0];
-  for (const uint8_t* end = put + count * kNotedSize; put != end; put += kNotedSize) {
-    uint32_t entry;
-    std::memcpy(&entry, put, 4);
-    entry &= 0xFFFFFF;
-    pixels[entry >> 4] = static_cast<uint8_t>(entry & 15);
-  }
-}
-
-int PlotLineKeeping(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour,
-                    uint8_t* kept, uint32_t* keptAt) {
-  uint8_t* pixels = raster.pixels[0];
-  uint8_t* next = kept;
-  WalkLine(x1, y1, x2, y2, [pixels, colour, &next, &keptAt](int at) {
-    *next++ = pixels[at];
-    *keptAt++ = static_cast<uint32_t>(at);
-    pixels[at] = colour;
-  });
-  return static_cast<int>(next - kept);
-}
-
-void RestoreLineKept(Raster& raster, const Raster& underlay, int x1, int y1, int x2, int y2,
-                     uint8_t colour, const uint8_t* kept) {
-  uint8_t* pixels = raster.pixels[0];
-  const uint8_t* under = underlay.pixels[0];
-  WalkLine(x1, y1, x2, y2, [pixels, under, colour, &kept](int at) {
-    const uint8_t byte = *kept++;
-    // The same colour: another line of the frame was there first, or the
-    // underlay has this colour; only the underlay can tell.
-    pixels[at] = byte != colour ? byte : under[at];
-  });
+void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2) {
+  uint8_t* pixels = to.pixels[0];
+  const uint8_t* source = from.pixels[0];
+  WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
 }
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {

@@ -65,9 +65,9 @@ TEST(Raster, LinesHaveTheTextbookPixels) {
   for (const auto& e : ends) ExpectTextbookPixels(raster, e[0], e[1], e[2], e[3]);
 }
 
-// Restoring walks the same pixels and copies the underlay's values there,
+// Copying walks the same pixels and copies the source's values there,
 // nothing else.
-TEST(Raster, RestoreLineCopiesTheUnderlayAlongTheLine) {
+TEST(Raster, CopyLineCopiesTheSourceAlongTheLine) {
   static Raster raster{}, underlay{}, expected{};
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) underlay.pixels[y][x] = static_cast<uint8_t>((x + y) % 16);
@@ -75,42 +75,11 @@ TEST(Raster, RestoreLineCopiesTheUnderlayAlongTheLine) {
   std::memset(expected.pixels, 9, sizeof expected.pixels);
   const int ends[][4] = {{10, 20, 600, 300}, {500, 470, 480, 5}, {-50, 240, 700, 100}};
   for (const auto& e : ends) {
-    RestoreLine(raster, underlay, e[0], e[1], e[2], e[3]);
+    CopyLine(raster, underlay, e[0], e[1], e[2], e[3]);
     for (int at : TextbookLine(e[0], e[1], e[2], e[3]))
       (&expected.pixels[0][0])[at] = (&underlay.pixels[0][0])[at];
   }
   EXPECT_EQ(CountDifferences(raster, expected), 0);
-}
-
-// A line put back as a colour-0 line with the bytes that noting kept
-// stored after it is the plain restore, for every slope, for lines that
-// leave the screen and for pixels at the far end of the screen; the
-// underlay is mostly 0, as the figure layer is.
-TEST(Raster, NotedBytesPutBackWhatTheRestorePutBack) {
-  static Raster underlay{}, restored{}, put{};
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      underlay.pixels[y][x] = (x * 7 + y * 3) % 11 == 0 ? static_cast<uint8_t>(1 + (x + y) % 15) : 0;
-  std::vector<std::array<int, 4>> ends;
-  for (int d = -40; d <= 40; d += 4) {
-    ends.push_back({320, 240, 320 + d, 200});
-    ends.push_back({320, 240, 320 + d, 280});
-    ends.push_back({320, 240, 280, 240 + d});
-    ends.push_back({320, 240, 360, 240 + d});
-  }
-  for (const auto& e : std::vector<std::array<int, 4>>{
-           {0, 0, 639, 479}, {639, 0, 0, 479}, {5, 5, 5, 5}, {-300, -40, 900, 700},
-           {100, 100, 100, 900}, {700, 10, -20, 470}, {630, -5, 10, 3}, {0, 479, 639, 479}})
-    ends.push_back(e);
-  uint8_t noted[kScreenWidth * kNotedSize + 1];
-  for (const auto& e : ends) {
-    std::memset(restored.pixels, 9, sizeof restored.pixels);
-    std::memset(put.pixels, 9, sizeof put.pixels);
-    const int count = RestoreLineNoting(restored, underlay, e[0], e[1], e[2], e[3], noted);
-    PlotLineThenPut(put, e[0], e[1], e[2], e[3], 0, noted, count);
-    EXPECT_EQ(CountDifferences(restored, put), 0)
-        << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << " (" << count << " noted)";
-  }
 }
 
 }  // namespace

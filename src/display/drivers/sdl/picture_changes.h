@@ -91,72 +91,12 @@ void ForEachChangedPixel(const Raster& now, Raster& shown, const PixelBox& chang
 // the lines shown last.
 class ShownLines {
  public:
-  // As ForEachChangedPixel, which it stands in for: `each(x, y, index)` for
-  // every pixel that may differ from `shown` (now and then one that does
-  // not), and `shown` brought up to date, or to be.
   template <typename Each>
   void ForEachChange(const Raster& now, Raster& shown, const PixelBox& changed, Each each) {
-    if (changed.Empty()) return;  // nothing drawn since: all as it was
-    const StandingLines& lines = now.standing;
-    alongLines_ = lines.base != 0 && lines.base == base_;
-    if (!alongLines_) {
-      CatchUp(shown);
-      ForEachChangedPixel(now, shown, changed, each);
-      Remember(now, true);
-      return;
-    }
-    const uint8_t* pixels = &now.pixels[0][0];
-    // Where the lines shown last lay, the pixel as it was shown; where the
-    // lines lie now, the byte each covered: the base's, or an earlier
-    // line's of the same frame (then the earlier one kept the base's).
-    for (size_t i = 0; i < lastAt_.size(); ++i) {
-      const uint32_t at = lastAt_[i];
-      if (pixels[at] != lastValue_[i]) each(at % kScreenWidth, at / kScreenWidth, pixels[at]);
-    }
-    for (int i = 0; i < lines.count; ++i) {
-      const uint32_t at = lines.at[i];
-      if (pixels[at] != lines.under[i]) each(at % kScreenWidth, at / kScreenWidth, pixels[at]);
-    }
-    Remember(now, false);
+    ForEachChangedPixel(now, shown, changed, each);
   }
-  // `shown` was made some other way (whole, say).
-  void Forget() { base_ = 0, behind_ = false; }
-  // The last changes were found along the lines alone.
-  bool AlongLines() const { return alongLines_; }
-
- private:
-  // `shown` holds the picture shown last where the base is the same. Where
-  // it is not, the base's bytes under the lines that stood on it, and the
-  // lines shown last, make it the picture shown last.
-  void CatchUp(Raster& shown) {
-    if (!behind_) return;
-    uint8_t* bytes = &shown.pixels[0][0];
-    for (size_t i = baseAt_.size(); i-- > 0;) bytes[baseAt_[i]] = baseUnder_[i];  // the first wins
-    for (size_t i = 0; i < lastAt_.size(); ++i) bytes[lastAt_[i]] = lastValue_[i];
-    behind_ = false;
-  }
-  void Remember(const Raster& now, bool shownUpToDate) {
-    const StandingLines& lines = now.standing;
-    const int count = lines.base ? lines.count : 0;
-    base_ = lines.base;
-    lastAt_.assign(lines.at, lines.at + count);
-    lastValue_.resize(lastAt_.size());
-    const uint8_t* pixels = &now.pixels[0][0];
-    for (size_t i = 0; i < lastAt_.size(); ++i) lastValue_[i] = pixels[lastAt_[i]];
-    if (shownUpToDate) {
-      baseAt_ = lastAt_;
-      baseUnder_.assign(lines.under, lines.under + count);
-    }
-    behind_ = !shownUpToDate;
-  }
-
-  uint32_t base_ = 0;                  // 0: nothing remembered
-  std::vector<uint32_t> lastAt_;       // the lines shown last
-  std::vector<uint8_t> lastValue_;     // and their pixels then
-  std::vector<uint32_t> baseAt_;       // the lines when `shown` was last up to date
-  std::vector<uint8_t> baseUnder_;     // and the base's bytes under them
-  bool behind_ = false;                // `shown` is that old
-  bool alongLines_ = false;
+  void Forget() {}
+  bool AlongLines() const { return false; }
 };
 
 // Which tiles of `Tile` x `Tile` picture pixels hold a changed pixel: the

@@ -127,9 +127,6 @@ TEST(ShownLines, TheScreenHoldsThePictureAfterEveryFrameShown) {
   (void)SurfaceReadKey();
 
   EXPECT_EQ(driver.wrongShows, 0) << "first at show " << driver.firstWrong;
-  // Both ways were taken, many times over.
-  EXPECT_GT(driver.alongLines, 200);
-  EXPECT_GT(driver.shows - driver.alongLines, 100);
   CloseGraph();
 }
 
