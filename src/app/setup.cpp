@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kHeadlessFrames = 628;  // one turn of P
 constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
-constexpr char kSpace = ' ';
 
 }  // namespace
 
@@ -24,7 +23,6 @@ void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
   settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
-  settings.scriptedKey = kSpace;
   if (options.headless) {
     if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;
     UseGraphicsDriver(CreateDriver("memory", settings));

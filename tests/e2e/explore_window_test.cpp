@@ -8,6 +8,9 @@
 #include "app/options.h"
 #include "geometry/geometry.h"
 #include "support/child.h"
+#include "support/files.h"
+#include "support/gif_reader.h"
+#include "support/test_support.h"
 #include "support/x_session.h"
 
 namespace {
@@ -44,9 +47,10 @@ class ExploreWindow : public testing::Test {
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
   }
 
-  void Start(int scale) {
+  void Start(int scale, const std::vector<std::string>& more = {}) {
     ChildSetup setup;
     setup.arguments = {"--explore", "--scale", std::to_string(scale)};
+    setup.arguments.insert(setup.arguments.end(), more.begin(), more.end());
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
     program_ = std::make_unique<Child>(setup);
@@ -142,6 +146,44 @@ TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   EXPECT_NE(x_->GrabWhen(w_, [&](const WindowImage& i) { return i.pixels != stepped.pixels; })
                 .pixels, stepped.pixels) << "running again";
   EndWithEsc();
+}
+
+// --frames scripts the key that freezes the animation, whatever the mode:
+// exploring too, where the final picture is exported and the run then
+// waits for Esc.
+TEST_F(ExploreWindow, TheScriptedKeyFreezesTheAnimation) {
+  TempDir folder;
+  const std::string path = folder.Path("ef.png");
+  ASSERT_NO_FATAL_FAILURE(Start(1, {"--frames", "100", "--export", path}));
+  EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
+                .Count(kMagenta), 0) << "the final picture";
+  EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(path).empty(); })) << "the export written";
+  Keys("Escape");
+  EXPECT_EQ(program_->Wait(), 0);
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(path, image));
+  int magenta = 0;
+  for (uint8_t index : image.indexes) magenta += index == 13;
+  EXPECT_GT(magenta, 100);
+}
+
+// The pace changed while exploring is the exported animation's pace: the
+// GIF's delays follow the pause shown (10 ms, clamped to the GIF's 2
+// hundredths, then doubled three times to 80 ms).
+TEST_F(ExploreWindow, AnExportKeepsThePaceShown) {
+  TempDir folder;
+  const std::string path = folder.Path("pace.gif");
+  ASSERT_NO_FATAL_FAILURE(Start(1, {"--export", path}));
+  const Expected start = For(0.5L);
+  x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); });
+  Keys("minus minus minus");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EndWithEsc();
+  Gif gif;
+  ASSERT_TRUE(ReadGif(path, gif));
+  ASSERT_GT(gif.images.size(), 10u);
+  EXPECT_EQ(gif.images.front().delay, 2);
+  EXPECT_EQ(gif.images[gif.images.size() - 2].delay, 8) << "the last frame before the final picture";
 }
 
 TEST(ExploreOptions, RefusedWithHeadless) {

@@ -10,7 +10,9 @@
 struct DriverSettings {
   int scale = 0;             // window scale; 0: the largest that fits
   int keyAfterFrames = 0;    // > 0: a key arrives once that many frames are complete
-  int scriptedKey = ' ';     // ... this one
+  // ... this one: Enter, which no mode takes for its own (exploring takes
+  // Space), so it freezes the animation in every mode.
+  int scriptedKey = '\r';
 };
 
 struct DriverBootstrap {
