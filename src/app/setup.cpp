@@ -33,6 +33,7 @@ void SetUpRun(const Options& options) {
   }
   UseExplore(options.explore);
   UseTrace(options.trace);
+  UsePictureSaver(WritePng);
   if (EndsWith(options.exportPath, ".gif"))
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
   else if (EndsWith(options.exportPath, ".webp"))

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "common/exit_status.h"
+#include <string>
+
+#include "display/graphics.h"
 #include "geometry/geometry.h"
 
 // Asks for the abscissa, opens the surface, draws the static scene, runs
@@ -38,6 +41,13 @@ void AdvanceAngle();
 void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
+// The save key (S, in the final picture and while exploring): the picture
+// written by `save` to ellipse-envelope-YYYYMMDD-HHMMSS.png in the current
+// folder, and where it went (or why not) said in the title and on standard
+// error; the run goes on either way. Without a saver S is any other key.
+using PictureSaver = bool (*)(const Raster& raster, const std::string& path, std::string& error);
+void UsePictureSaver(PictureSaver save);
+bool SavePicture();  // false when there is no saver
 // Exploring, c shown beside the picture; called by the static scene.
 void ShowFocusStatus();
 

@@ -129,6 +129,13 @@ void TakeInput(bool held) {
       case 'T':
         ToggleTrace(held);
         break;
+      case 's':
+      case 'S':
+        if (!SavePicture()) {
+          SurfaceUnreadKeys(std::string(1, key));
+          stopAsked = true;
+        }
+        break;
       default:
         SurfaceUnreadKeys(std::string(1, key));
         stopAsked = true;

@@ -79,8 +79,16 @@ int RunProgram() {
   Animate();
 
   ExportFinalPicture();
+  // The key that ended the animation is still waiting and is read first: it
+  // only counts as Esc. After it S saves the picture. A key without a
+  // character comes as 0 and its scan code, each compared with Esc.
+  bool freezingKey = true, scanCode = false;
   do {
     s.lastKey = ReadKey();
+    const bool character = !scanCode;
+    scanCode = character && s.lastKey == 0;
+    if (character && !freezingKey && (s.lastKey == 's' || s.lastKey == 'S')) SavePicture();
+    if (!scanCode) freezingKey = false;
   } while (s.lastKey != kEsc);
 
   ClearDevice();

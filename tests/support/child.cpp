@@ -78,6 +78,7 @@ void Redirect(ChildSetup::Output how, int pipeEnd, const std::string& file, int 
                    static_cast<rlim_t>(setup.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &size);
   }
+  if (!setup.workingDirectory.empty() && chdir(setup.workingDirectory.c_str()) != 0) _exit(127);
   std::signal(SIGPIPE, SIG_DFL);
   std::signal(SIGXFSZ, SIG_DFL);  // the program must cope with the default
   std::vector<char*> argv;

@@ -44,6 +44,7 @@ struct ChildSetup {
   std::vector<std::pair<std::string, const char*>> environment;
   std::vector<int> keepOpen;  // descriptors the child inherits as they are
   long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes; -1: unchanged
+  std::string workingDirectory;  // empty: the test's own
 
   // For RunChild: send `signal` once `signalAfterOutput` has appeared on
   // standard output (at once when empty), `signalAfterMs` later; and the
