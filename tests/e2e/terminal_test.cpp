@@ -300,6 +300,30 @@ TEST_F(Terminal, CtrlDOnATypedLineIsIgnored) {
   EXPECT_EQ(image.At(400, 240), 14) << "F2 for c = 0.35";  // 320 + Trunc(0.35 * 230)
 }
 
+// Ctrl+U clears the typed line and Ctrl+W takes back its last word: the
+// entry is what is left on the screen.
+TEST_F(Terminal, CtrlUClearsTheLineCtrlWTakesBackAWord) {
+  Start("--export " + Quote(Path("killed.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
+  pane_->Type("0.5");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n0.5"));
+  pane_->Keys("C-u");
+  pane_->Type("0.65 0.1");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n0.65 0.1"));
+  pane_->Keys("C-w");
+  std::string screen;
+  EXPECT_TRUE(WaitUntil([&] { return (screen = pane_->Screen()).find("0.1") == std::string::npos; }));
+  EXPECT_EQ(screen.find("0.5"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(kPrompt + "\n0.65\n"), std::string::npos) << screen;
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("killed.png"), image));
+  EXPECT_EQ(image.At(469, 240), 14) << "F2 for c = 0.65";  // 320 + Trunc(0.65 * 230)
+}
+
 struct Ending {
   const char* name;
   const char* typed;     // then Enter, unless `key` is given

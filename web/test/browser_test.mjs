@@ -253,16 +253,20 @@ async function desktop(browser, origin, track) {
   check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 is run-time error 205: "${await messageText(page)}"`);
   check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after the stops');
 
-  // Line editing (Esc clears the line, Backspace one character, an empty
-  // line is skipped) and a fixed number of frames: the picture after 157
-  // frames is the native one.
+  // Line editing (Esc and Ctrl+U clear the line, Ctrl+W takes back a word,
+  // Backspace one character, an empty line is skipped) and a fixed number
+  // of frames: the picture after 157 frames is the native one.
   const fixed = await context.newPage();
   await fixed.goto(`${origin}/index.html?frames=157&pause=0`);
   await waitPhase(fixed, 'console');
   await fixed.keyboard.type('xyz');
   await fixed.keyboard.press('Escape');
   await fixed.keyboard.press('Enter');
-  await fixed.keyboard.type('0.59');
+  await fixed.keyboard.type('0.7');
+  await fixed.keyboard.press('Control+u');
+  await fixed.keyboard.type('0.59 12');
+  await fixed.keyboard.press('Control+w');
+  await fixed.keyboard.press('Backspace');
   await fixed.keyboard.press('Backspace');
   await fixed.keyboard.press('Enter');
   await waitFor(fixed, (text) => document.getElementById('console').textContent.startsWith(text),
@@ -303,9 +307,15 @@ async function deviceScales(browser, origin, track) {
     await waitPhase(page, 'console');
     if (ratio === 2) {
       // A click on the console, then the keyboard: the typed line's element
-      // takes the keys, Esc still clears the line through the editor.
+      // takes the keys, Ctrl+W and Esc still edit the line through the editor.
       await page.click('#textscreen');
-      await page.keyboard.type('xyz');
+      await page.keyboard.type('xyz 12');
+      await page.keyboard.press('Control+w');
+      await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the keys taken');
+      check((await consoleLine(page)) === 'xyz ' &&
+        (await page.evaluate(() => document.getElementById('typed').value)) === 'xyz ',
+        `Ctrl+W in the typed line's element takes back the word on the console line and in the element ` +
+        `("${await consoleLine(page)}")`);
       await page.keyboard.press('Escape');
       await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the keys taken');
       check((await focused(page)) === 'typed' && (await consoleLine(page)) === '' &&
