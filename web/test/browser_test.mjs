@@ -273,6 +273,8 @@ async function desktop(browser, origin, track) {
     `${PROMPT}\n\n0.5\n`, 'the typed lines echoed as edited');
   check((await consoleText(fixed)).startsWith(`${PROMPT}\n\n0.5\n`),
     `the typed lines are echoed as edited: ${JSON.stringify(await consoleText(fixed))}`);
+  check(await fixed.evaluate(() => document.getElementById('refused').textContent) === '',
+    'valid ?frames and ?pause are not refused');
   await waitPhase(fixed, 'final');
   check(await frames(fixed) === 157, `the picture is frozen after 157 frames (${await frames(fixed)})`);
   const fixedPicture = await canvasRgb(fixed);
@@ -292,6 +294,31 @@ async function desktop(browser, origin, track) {
   const slowEnd = await frames(slow);
   check(slowEnd - slowStart <= 3, `?pause=400 gives at most 3 frames a second (${slowEnd - slowStart})`);
   await slow.close();
+
+  // ?frames and ?pause are checked as --frames and --pause-ms are: a value
+  // refused is named under the prompt, and the page runs with its defaults
+  // (no key after a count of frames, 10 ms frames).
+  for (const setting of ['frames=abc', 'frames=0', 'pause=-1', 'pause=60001', 'frames=2&pause=x']) {
+    const refused = await context.newPage();
+    await refused.goto(`${origin}/index.html?${setting}`);
+    await waitPhase(refused, 'console');
+    const bad = setting.split('&').pop();
+    const said = await refused.evaluate(() => document.getElementById('refused').textContent);
+    const under = await refused.evaluate(() => document.getElementById('refused').getBoundingClientRect().top >=
+      document.getElementById('console').getBoundingClientRect().bottom);
+    check(said.includes(`?${bad} is refused: ${bad.split('=')[0]} needs `) && said.split('\n').length === 1 && under,
+      `?${setting}: the refusal of ${bad} is shown under the prompt: "${said}"`);
+    await typeLine(refused, '0.5');
+    if (setting.startsWith('frames=2')) {
+      check(await waitPhase(refused, 'final') && await frames(refused) === 2, `?${setting}: the valid frames=2 still holds`);
+    } else {
+      await waitPhase(refused, 'graphics');
+      await waitFor(refused, () => Number(document.body.dataset.frames) >= 30, null, `?${setting}: 30 frames`);
+      check(await refused.evaluate(() => document.body.dataset.phase) === 'graphics',
+        `?${setting}: the page runs with its defaults (${await frames(refused)} frames, no key pressed)`);
+    }
+    await refused.close();
+  }
   await context.close();
 }
 
