@@ -131,6 +131,11 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       const char* path = takeValue();
       if (!path || !*path) {
         Refuse("--export needs a file name", exitNow, status);
+      } else if (!options.exportPath.empty()) {
+        // One run writes one file: the first would silently not be written.
+        Refuse(std::string("--export is given twice (") + options.exportPath + " and " + path +
+                   "): a run writes one file",
+               exitNow, status);
       } else if (std::string fault = ExportNameFault(path); !fault.empty()) {
         Refuse(std::string("cannot export to ") + path + ": " + fault, exitNow, status);
       } else {

@@ -7,10 +7,11 @@
 
 namespace {
 
-// The first line ParseOptions writes on standard error for `--export name`,
+// The first line ParseOptions writes on standard error for the arguments,
 // and the status it sets.
-std::string ExportRefusal(const std::string& name, int& status) {
-  std::vector<std::string> words = {"ellipse-envelope", "--export", name};
+std::string Refusal(std::vector<std::string> arguments, int& status) {
+  std::vector<std::string> words = {"ellipse-envelope"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   bool exitNow = false;
@@ -39,7 +40,7 @@ TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
   };
   for (const Case& c : cases) {
     int status = 0;
-    std::string message = ExportRefusal(c.name, status);
+    std::string message = Refusal({"--export", c.name}, status);
     if (*c.message == '\0') {
       EXPECT_EQ(message, "") << c.name;
       EXPECT_EQ(status, 0) << c.name;
@@ -48,6 +49,25 @@ TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
       EXPECT_EQ(status, kUsageStatus) << c.name;
     }
   }
+}
+
+// A run writes one file: a second --export is refused, not let win.
+TEST(Options, ASecondExportIsRefused) {
+  const std::vector<std::string> twice[] = {
+      {"--export", "a.png", "--export", "b.gif"},
+      {"--export=a.png", "--headless", "--export=a.png"},
+      {"--export", "a.svg", "--frames", "5", "--export", "shots/b.webp"},
+  };
+  for (const auto& arguments : twice) {
+    int status = 0;
+    std::string message = Refusal(arguments, status);
+    EXPECT_EQ(message.rfind("ellipse-envelope: --export is given twice (", 0), 0u) << message;
+    EXPECT_NE(message.find("a run writes one file"), std::string::npos) << message;
+    EXPECT_EQ(status, kUsageStatus);
+  }
+  int status = 0;
+  EXPECT_EQ(Refusal({"--export", "a.png", "--headless"}, status), "");
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ TEST_F(Headless, CommandLine) {
       {{"--scale", "0"}, 2, "--scale needs"},
       {{"--export", "picture.bmp"}, 2, "cannot export to picture.bmp"},
       {{"--export"}, 2, "--export needs"},
+      {{"--export", "a.png", "--export", "b.gif"}, 2, "--export is given twice (a.png and b.gif)"},
       {{"stray"}, 2, "unknown option stray"},
   };
   for (const auto& c : cases) {

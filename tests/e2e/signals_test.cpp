@@ -46,9 +46,10 @@ struct Named {
 };
 void PrintTo(const Named& named, std::ostream* out) { *out << named.name; }
 
-// Every signal that ends a process from outside, sent while a GIF is being
-// recorded: the half-written file goes and the program dies of that signal
-// (status 128 + its number), as SIGTERM always did.
+// Every signal that ends a process from outside, the real-time ones too,
+// sent while a GIF is being recorded: the half-written file goes and the
+// program dies of that signal (status 128 + its number), as SIGTERM always
+// did.
 class EndingSignal : public testing::TestWithParam<Named> {};
 
 TEST_P(EndingSignal, EndsTheExportByThatSignalWithNothingLeft) {
@@ -70,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, EndingSignal,
     testing::Values(Named{SIGTERM, "TERM"}, Named{SIGHUP, "HUP"}, Named{SIGQUIT, "QUIT"},
                     Named{SIGUSR1, "USR1"}, Named{SIGUSR2, "USR2"}, Named{SIGALRM, "ALRM"},
-                    Named{SIGXCPU, "XCPU"}, Named{SIGVTALRM, "VTALRM"}, Named{SIGPROF, "PROF"}),
+                    Named{SIGXCPU, "XCPU"}, Named{SIGVTALRM, "VTALRM"}, Named{SIGPROF, "PROF"},
+                    Named{SIGRTMIN, "RTMIN"}, Named{SIGRTMIN + 1, "RTMIN1"},
+                    Named{SIGRTMAX, "RTMAX"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // nohup, `trap '' TERM`, a shell's background job for SIGINT: whoever

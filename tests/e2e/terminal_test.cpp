@@ -39,12 +39,10 @@ struct Colours {
   int fg = 39, bg = 49;  // SGR codes; 39 and 49 are the terminal's defaults
 };
 
-// Follows the SGR sequences of a capture up to the first occurrence of
-// `text`; false when the text is not on the screen.
-bool ColoursAt(const std::string& screen, const std::string& text, Colours& colours) {
-  size_t target = screen.find(text);
-  if (target == std::string::npos) return false;
-  colours = {};
+// The colours in force at `target` of a capture: its SGR sequences followed
+// up to there.
+Colours ColoursBefore(const std::string& screen, size_t target) {
+  Colours colours;
   for (size_t at = 0; at < target;) {
     if (screen.compare(at, 2, "\x1b[") != 0) {
       ++at;
@@ -74,6 +72,23 @@ bool ColoursAt(const std::string& screen, const std::string& text, Colours& colo
     }
     at = end + 1;
   }
+  return colours;
+}
+
+// The colours of the first occurrence of `text`; false when the text is not
+// on the screen.
+bool ColoursAt(const std::string& screen, const std::string& text, Colours& colours) {
+  size_t target = screen.find(text);
+  if (target == std::string::npos) return false;
+  colours = ColoursBefore(screen, target);
+  return true;
+}
+
+// The same for its last occurrence: a line shown again further down.
+bool ColoursAtLast(const std::string& screen, const std::string& text, Colours& colours) {
+  size_t target = screen.rfind(text);
+  if (target == std::string::npos) return false;
+  colours = ColoursBefore(screen, target);
   return true;
 }
 
@@ -222,7 +237,8 @@ TEST_F(Terminal, TypedAheadLineIsKept) {
 }
 
 // Ctrl+Z while typing hands the shell a terminal as it was; after fg the
-// editing works as before and the typed line is shown again.
+// editing works as before and the typed line is shown again, in the
+// prompt's colours.
 TEST_F(Terminal, StopAndContinueWhileTyping) {
   pane_->Run("stty -a > " + Quote(Path("before")));
   pane_->Run(Quote(ELLIPSE_PROGRAM) + " --headless --export " + Quote(Path("resumed.png")));
@@ -243,6 +259,11 @@ TEST_F(Terminal, StopAndContinueWhileTyping) {
     return screen.substr(screen.rfind('\n') + 1);
   };
   EXPECT_TRUE(WaitUntil([&] { return lastLine(pane_->Screen()) == "0.3"; })) << pane_->Screen();
+  Colours shownAgain;
+  std::string coloured = pane_->ColouredScreen();
+  ASSERT_TRUE(ColoursAtLast(coloured, "0.3", shownAgain)) << coloured;
+  EXPECT_EQ(shownAgain.fg, 96) << "light cyan";
+  EXPECT_EQ(shownAgain.bg, 44) << "blue";
   pane_->Type("7");
   // Shown once (no echo of the terminal's own on top of the program's)
   // after the line shown again.
@@ -259,11 +280,55 @@ TEST_F(Terminal, StopAndContinueWhileTyping) {
   EXPECT_EQ(image.At(389, 240), 14) << "F2 for c = 0.3";  // 320 + Trunc(0.3 * 230)
 }
 
+// Ctrl+D ends the input only on an empty line, as at a shell; on a typed
+// line it is nothing, and Enter then hands the line over.
+TEST_F(Terminal, CtrlDOnATypedLineIsIgnored) {
+  Start("--export " + Quote(Path("kept.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
+  pane_->Type("0.3");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n0.3"));
+  pane_->Keys("C-d");
+  pane_->Type("5");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n0.35"));
+  EXPECT_EQ(pane_->Settled().find("status="), std::string::npos) << "the run goes on";
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("kept.png"), image));
+  EXPECT_EQ(image.At(400, 240), 14) << "F2 for c = 0.35";  // 320 + Trunc(0.35 * 230)
+}
+
+// Ctrl+U clears the typed line and Ctrl+W takes back its last word: the
+// entry is what is left on the screen.
+TEST_F(Terminal, CtrlUClearsTheLineCtrlWTakesBackAWord) {
+  Start("--export " + Quote(Path("killed.png")));
+  ASSERT_TRUE(pane_->WaitFor(kPrompt));
+  ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
+  pane_->Type("0.5");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n0.5"));
+  pane_->Keys("C-u");
+  pane_->Type("0.65 0.1");
+  ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n0.65 0.1"));
+  pane_->Keys("C-w");
+  std::string screen;
+  EXPECT_TRUE(WaitUntil([&] { return (screen = pane_->Screen()).find("0.1") == std::string::npos; }));
+  EXPECT_EQ(screen.find("0.5"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(kPrompt + "\n0.65\n"), std::string::npos) << screen;
+  pane_->Keys("Enter");
+  EXPECT_EQ(Finish(), 0);
+  ExpectTerminalRestored();
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(Path("killed.png"), image));
+  EXPECT_EQ(image.At(469, 240), 14) << "F2 for c = 0.65";  // 320 + Trunc(0.65 * 230)
+}
+
 struct Ending {
   const char* name;
   const char* typed;     // then Enter, unless `key` is given
   const char* key;       // a tmux key name sent instead of Enter
-  bool terminate;        // SIGTERM from outside instead of a key
+  int signal;            // sent from outside instead of a key (0: none)
   int status;
   const char* message;   // on the screen after the end
   // The shell the program is started from: bash puts the terminal back
@@ -288,10 +353,10 @@ TEST_P(TerminalEnding, LeavesTerminalAsItWas) {
   ASSERT_TRUE(pane_->WaitForKeyByKeyInput());
   pane_->Type(ending.typed);
   ASSERT_TRUE(pane_->WaitFor(kPrompt + "\n" + ending.typed)) << "the program's echo";
-  if (ending.terminate) {
+  if (ending.signal != 0) {
     pid_t pid = pane_->ProgramPid();
     ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
+    kill(pid, ending.signal);
   } else {
     pane_->Keys(ending.key ? ending.key : "Enter");
   }
@@ -303,15 +368,21 @@ TEST_P(TerminalEnding, LeavesTerminalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TerminalEnding,
     ::testing::Values(
-        Ending{"NormalEnd", "0.5", nullptr, false, 0, "status=0"},
-        Ending{"NotANumber", "abc", nullptr, false, 106, "Runtime error 106 at "},
-        Ending{"TooLarge", "2e38", nullptr, false, 205, "Runtime error 205 at "},
-        Ending{"OutsideTheCircle", "1.5", nullptr, false, 2,
+        Ending{"NormalEnd", "0.5", nullptr, 0, 0, "status=0"},
+        Ending{"NotANumber", "abc", nullptr, 0, 106, "Runtime error 106 at "},
+        Ending{"TooLarge", "2e38", nullptr, 0, 205, "Runtime error 205 at "},
+        Ending{"OutsideTheCircle", "1.5", nullptr, 0, 2,
                "the focus must lie strictly between -1 and +1"},
-        Ending{"CtrlC", "0.3", "C-c", false, 255, "^C"},
-        Ending{"CtrlD", "", "C-d", false, 3, "input ended before a number was read"},
-        Ending{"Sigterm", "0.3", nullptr, true, 143, "status=143"},
-        Ending{"CtrlBackslashUnderSh", "0.3", "C-\\", false, 131, "status=131",
+        Ending{"CtrlC", "0.3", "C-c", 0, 255, "^C"},
+        Ending{"CtrlD", "", "C-d", 0, 3, "input ended before a number was read"},
+        Ending{"Sigterm", "0.3", nullptr, SIGTERM, 143, "status=143"},
+        // Real-time signals end the run as the others do; under sh, which
+        // leaves the terminal as the program left it.
+        Ending{"SigrtminUnderSh", "0.3", nullptr, SIGRTMIN, 128 + SIGRTMIN, "status=",
+               "env PS1='$ ' sh"},
+        Ending{"SigrtmaxUnderSh", "0.3", nullptr, SIGRTMAX, 128 + SIGRTMAX, "status=",
+               "env PS1='$ ' sh"},
+        Ending{"CtrlBackslashUnderSh", "0.3", "C-\\", 0, 131, "status=131",
                "env PS1='$ ' sh"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -253,22 +253,28 @@ async function desktop(browser, origin, track) {
   check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 is run-time error 205: "${await messageText(page)}"`);
   check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after the stops');
 
-  // Line editing (Esc clears the line, Backspace one character, an empty
-  // line is skipped) and a fixed number of frames: the picture after 157
-  // frames is the native one.
+  // Line editing (Esc and Ctrl+U clear the line, Ctrl+W takes back a word,
+  // Backspace one character, an empty line is skipped) and a fixed number
+  // of frames: the picture after 157 frames is the native one.
   const fixed = await context.newPage();
   await fixed.goto(`${origin}/index.html?frames=157&pause=0`);
   await waitPhase(fixed, 'console');
   await fixed.keyboard.type('xyz');
   await fixed.keyboard.press('Escape');
   await fixed.keyboard.press('Enter');
-  await fixed.keyboard.type('0.59');
+  await fixed.keyboard.type('0.7');
+  await fixed.keyboard.press('Control+u');
+  await fixed.keyboard.type('0.59 12');
+  await fixed.keyboard.press('Control+w');
+  await fixed.keyboard.press('Backspace');
   await fixed.keyboard.press('Backspace');
   await fixed.keyboard.press('Enter');
   await waitFor(fixed, (text) => document.getElementById('console').textContent.startsWith(text),
     `${PROMPT}\n\n0.5\n`, 'the typed lines echoed as edited');
   check((await consoleText(fixed)).startsWith(`${PROMPT}\n\n0.5\n`),
     `the typed lines are echoed as edited: ${JSON.stringify(await consoleText(fixed))}`);
+  check(await fixed.evaluate(() => document.getElementById('refused').textContent) === '',
+    'valid ?frames and ?pause are not refused');
   await waitPhase(fixed, 'final');
   check(await frames(fixed) === 157, `the picture is frozen after 157 frames (${await frames(fixed)})`);
   const fixedPicture = await canvasRgb(fixed);
@@ -288,6 +294,31 @@ async function desktop(browser, origin, track) {
   const slowEnd = await frames(slow);
   check(slowEnd - slowStart <= 3, `?pause=400 gives at most 3 frames a second (${slowEnd - slowStart})`);
   await slow.close();
+
+  // ?frames and ?pause are checked as --frames and --pause-ms are: a value
+  // refused is named under the prompt, and the page runs with its defaults
+  // (no key after a count of frames, 10 ms frames).
+  for (const setting of ['frames=abc', 'frames=0', 'pause=-1', 'pause=60001', 'frames=2&pause=x']) {
+    const refused = await context.newPage();
+    await refused.goto(`${origin}/index.html?${setting}`);
+    await waitPhase(refused, 'console');
+    const bad = setting.split('&').pop();
+    const said = await refused.evaluate(() => document.getElementById('refused').textContent);
+    const under = await refused.evaluate(() => document.getElementById('refused').getBoundingClientRect().top >=
+      document.getElementById('console').getBoundingClientRect().bottom);
+    check(said.includes(`?${bad} is refused: ${bad.split('=')[0]} needs `) && said.split('\n').length === 1 && under,
+      `?${setting}: the refusal of ${bad} is shown under the prompt: "${said}"`);
+    await typeLine(refused, '0.5');
+    if (setting.startsWith('frames=2')) {
+      check(await waitPhase(refused, 'final') && await frames(refused) === 2, `?${setting}: the valid frames=2 still holds`);
+    } else {
+      await waitPhase(refused, 'graphics');
+      await waitFor(refused, () => Number(document.body.dataset.frames) >= 30, null, `?${setting}: 30 frames`);
+      check(await refused.evaluate(() => document.body.dataset.phase) === 'graphics',
+        `?${setting}: the page runs with its defaults (${await frames(refused)} frames, no key pressed)`);
+    }
+    await refused.close();
+  }
   await context.close();
 }
 
@@ -303,9 +334,15 @@ async function deviceScales(browser, origin, track) {
     await waitPhase(page, 'console');
     if (ratio === 2) {
       // A click on the console, then the keyboard: the typed line's element
-      // takes the keys, Esc still clears the line through the editor.
+      // takes the keys, Ctrl+W and Esc still edit the line through the editor.
       await page.click('#textscreen');
-      await page.keyboard.type('xyz');
+      await page.keyboard.type('xyz 12');
+      await page.keyboard.press('Control+w');
+      await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the keys taken');
+      check((await consoleLine(page)) === 'xyz ' &&
+        (await page.evaluate(() => document.getElementById('typed').value)) === 'xyz ',
+        `Ctrl+W in the typed line's element takes back the word on the console line and in the element ` +
+        `("${await consoleLine(page)}")`);
       await page.keyboard.press('Escape');
       await waitFor(page, () => !ellipsePage.keyWaiting(), null, 'the keys taken');
       check((await focused(page)) === 'typed' && (await consoleLine(page)) === '' &&

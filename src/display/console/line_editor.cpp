@@ -5,6 +5,8 @@ namespace {
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;  // what a terminal's Backspace key sends
 constexpr int kEsc = 27;
+constexpr int kCtrlU = 21;  // a terminal's line kill
+constexpr int kCtrlW = 23;  // a terminal's word erase
 
 }  // namespace
 
@@ -21,9 +23,21 @@ LineEditor::Result LineEditor::Feed(int key) {
     text_.erase(end);
     return Result::kReplaced;
   }
-  if (key == kEsc) {
+  if (key == kEsc || key == kCtrlU) {
     if (text_.empty()) return Result::kUnchanged;
     text_.clear();
+    return Result::kReplaced;
+  }
+  if (key == kCtrlW) {
+    if (text_.empty()) return Result::kUnchanged;
+    // As a terminal does: the blanks at the end, then the word before them
+    // (a UTF-8 character's bytes are all part of a word).
+    size_t kept = 0;
+    if (size_t last = text_.find_last_not_of(' '); last != std::string::npos) {
+      size_t blank = text_.find_last_of(' ', last);
+      if (blank != std::string::npos) kept = blank + 1;
+    }
+    text_.erase(kept);
     return Result::kReplaced;
   }
   if (key >= 32 && key <= 255 && text_.size() < kMaxTypedLine) {

@@ -1,7 +1,8 @@
 // One typed line, edited key by key as at the old console's prompt: the
 // same rules at a terminal and on the page. Characters from code 32 up are
 // added (at most kMaxTypedLine bytes), Backspace takes the last character
-// back (all the bytes of a UTF-8 one), Esc clears the line, Enter hands it
+// back (all the bytes of a UTF-8 one), Esc and Ctrl+U clear the line,
+// Ctrl+W takes back the last word (with the blanks after it), Enter hands it
 // over. The caller shows the result.
 #pragma once
 
@@ -14,7 +15,7 @@ class LineEditor {
   enum class Result {
     kUnchanged,  // nothing to show
     kAdded,      // one character added at the end
-    kReplaced,   // the line is now Text(), shorter than before (Backspace, Esc)
+    kReplaced,   // the line is now Text(), shorter than before (Backspace, Esc, ...)
     kEntered,    // Enter: Text() is the whole line, without the line end
   };
 
