@@ -110,7 +110,7 @@ for file in usr/bin/ellipse-envelope usr/share/man/man1/ellipse-envelope.1.gz \
   usr/share/doc/ellipse-envelope/copyright usr/share/doc/ellipse-envelope/changelog.gz; do
   grep -q " \./$file\$" "$scratch/contents" || fail "the package lacks /$file"
 done
-# Errors fail the check; warnings are shown (the README says why each stays).
+# Errors fail the check; the rest is shown (docs/packaging.md says why each note stays).
 lintian_report=$(lintian --fail-on error "$deb" 2>&1) ||
   { echo "$lintian_report"; fail "lintian reports errors (above)"; }
 grep -v 'running with root privileges' <<< "$lintian_report" || true

@@ -9,7 +9,10 @@
 #   fuzz     a short fuzzing run of the number reader, in build-fuzz/
 #   browser  the web page in headless Chromium, built in build-web/
 #   install  cmake --install and the .deb, each installed, run and checked
-#            (scripts/install_check.sh; the page goes in when built)
+#            (scripts/install_check.sh; the page goes in when built), and
+#            scripts/run.sh called from another folder
+#
+# The unit and asan stages fail when they find no test to run.
 #
 # A failed stage does not stop the others; the last line sums up what ran,
 # "stages: N passed, N failed", and the status is non-zero when any failed.
@@ -33,15 +36,18 @@ INSTALL_PACKAGES=(man-db desktop-file-utils dpkg-dev lintian)
 JOBS="${JOBS:-$(nproc)}"  # parallel build and test jobs
 
 # The plain build; the browser stage also compares against its program.
+# Tests and benchmarks are asked for by name, since a cache configured
+# without them (the install line's) would keep them out.
 build_plain() {
-  cmake -B build -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -B build -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DELLIPSE_BUILD_TESTS=ON \
+    -DELLIPSE_BUILD_BENCHMARKS=ON
   cmake --build build -j"$JOBS" "$@"
 }
 
 stage_unit() {
   install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_plain
-  ctest --test-dir build --output-on-failure -j"$JOBS"
+  ctest --test-dir build --output-on-failure --no-tests=error -j"$JOBS"
 }
 
 # Reports go to files so that one in a child process (the program run by a
@@ -49,7 +55,7 @@ stage_unit() {
 stage_asan() {
   install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   cmake -B build-asan -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DELLIPSE_SANITIZE=ON \
-    -DELLIPSE_BUILD_BENCHMARKS=OFF
+    -DELLIPSE_BUILD_TESTS=ON -DELLIPSE_BUILD_BENCHMARKS=OFF
   cmake --build build-asan -j"$JOBS"
   local reports="$PWD/build-asan/sanitizer-reports"
   rm -rf "$reports" && mkdir -p "$reports"
@@ -57,7 +63,7 @@ stage_asan() {
   ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$reports/asan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS" || status=$?
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$JOBS" || status=$?
   if [ -n "$(ls -A "$reports")" ]; then
     cat "$reports"/*
     echo "sanitizer reports found (above)" >&2
@@ -94,10 +100,31 @@ stage_browser() {
   node web/test/browser_test.mjs build-web/page build/ellipse-envelope
 }
 
+# scripts/run.sh, called from another folder, runs the program there: the
+# export lands in that folder and none in the repository.
+check_run_script() {
+  local repo=$PWD here status=0
+  here=$(mktemp -d)
+  (cd "$here" && echo 0.5 | "$repo/scripts/run.sh" --headless --frames 1 --export run-check.png \
+    > /dev/null) || status=1
+  if [ ! -s "$here/run-check.png" ]; then
+    echo "scripts/run.sh did not export into the folder it was called from" >&2
+    status=1
+  fi
+  if [ -e run-check.png ]; then
+    echo "scripts/run.sh exported into the repository" >&2
+    rm -f run-check.png
+    status=1
+  fi
+  rm -rf "$here"
+  return "$status"
+}
+
 stage_install() {
   install_packages "${BUILD_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}"
   build_plain  # cpack builds everything anyway (its preinstall step)
   scripts/install_check.sh build
+  check_run_script
 }
 
 stages=("$@")

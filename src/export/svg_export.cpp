@@ -43,8 +43,9 @@ std::string TextPath(const Figure& f, const std::string& colour) {
       }
       int run = 0;
       while (x + run < right && scratch.pixels[y][x + run]) ++run;
-      d += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(run) +
-           "v1h-" + std::to_string(run) + "z";
+      char step[64];
+      std::snprintf(step, sizeof step, "M%d %dh%dv1h-%dz", x, y, run, run);
+      d += step;
       x += run;
     }
   }
