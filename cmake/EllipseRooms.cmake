@@ -65,7 +65,8 @@ function(ellipse_rooms suffix)
   target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_memory${suffix})
   if(ROOM_WEB)
     add_library(ellipse_driver_web${suffix} STATIC
-      ${S}/display/drivers/web/web_driver.cpp ${S}/display/drivers/web/web_page.cpp)
+      ${S}/display/drivers/web/web_driver.cpp ${S}/display/drivers/web/web_page.cpp
+      ${S}/display/drivers/web/canvas_image.cpp)
     target_link_libraries(ellipse_driver_web${suffix} PUBLIC ellipse_surface${suffix})
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_WEB=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_web${suffix})

@@ -29,14 +29,17 @@ bool WebDriver::Open(int16_t& driver, int16_t& mode) {
 
 void WebDriver::Close() { PageSetPhase("console"); }
 
+// An animation frame is shown at the page's next display refresh, so a pace
+// faster than the display costs no more drawing; a picture that stays (one
+// the program waits on) is shown at once.
 void WebDriver::Frame(const Raster& raster, double milliseconds) {
-  PagePresent(raster);
+  PagePresent(raster, false);
   PageFrameDone(++frames_);
   // Always yield, even for a zero pause, so the page can draw and take keys.
   emscripten_sleep(static_cast<unsigned>(milliseconds));
 }
 
-void WebDriver::Present(const Raster& raster) { PagePresent(raster); }
+void WebDriver::Present(const Raster& raster) { PagePresent(raster, true); }
 
 bool WebDriver::KeyWaiting() { return ScriptedKeyDue() || pendingScanCode_ >= 0 || PageKeyWaiting(); }
 
@@ -75,7 +78,7 @@ bool WebDriver::TakePointer(int& x, int& y) {
 // The page gets to run (and to take keys and drags) only while the program
 // sleeps, so the wait is slept in short stretches until input is there.
 void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
-  PagePresent(raster);
+  PagePresent(raster, true);
   if (!dragWaiting_) dragWaiting_ = PageTakeDrag(dragX_, dragY_);
   if (KeyWaiting() || dragWaiting_) return;
   emscripten_sleep(static_cast<unsigned>(std::min<double>(milliseconds, kKeyPollMs)));

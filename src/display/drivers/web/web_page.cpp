@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "display/drivers/web/canvas_image.h"
+
 // The page's script (index.html) defines `ellipsePage`; these only pass
 // things over. The heap is handed over afresh at every call, as memory
 // growth replaces it.
@@ -20,8 +22,10 @@ EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
 EM_JS(void, js_show_status, (const char* text, int length), {
   ellipsePage.showStatus(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
 });
-EM_JS(void, js_present, (const uint8_t* pixels, const uint8_t* rgb), {
-  ellipsePage.present(HEAPU8, pixels, rgb);
+// The memory is handed over as a function: the page may look at the picture
+// later, after the heap has grown.
+EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int height, int now), {
+  ellipsePage.present(() => HEAPU8, rgba, left, top, width, height, now !== 0);
 });
 EM_JS(void, js_set_phase, (const char* phase, int length), {
   ellipsePage.setPhase(String.fromCharCode.apply(null, HEAPU8.subarray(phase, phase + length)));
@@ -69,15 +73,13 @@ void PageShowStatus(const std::string& status) {
   js_show_status(status.data(), static_cast<int>(status.size()));
 }
 
-void PagePresent(const Raster& raster) {
-  uint8_t rgb[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    Rgb c = raster.Shown(i);
-    rgb[3 * i] = c.r;
-    rgb[3 * i + 1] = c.g;
-    rgb[3 * i + 2] = c.b;
-  }
-  js_present(&raster.pixels[0][0], rgb);
+void PagePresent(const Raster& raster, bool now) {
+  static CanvasImage image;
+  const PixelBox changed = image.Update(raster);
+  if (changed.Empty() && !now) return;
+  const int width = changed.Empty() ? 0 : changed.right - changed.left + 1;
+  const int height = changed.Empty() ? 0 : changed.bottom - changed.top + 1;
+  js_present(image.Rgba(), changed.left, changed.top, width, height, now ? 1 : 0);
 }
 
 void PageSetPhase(const char* phase) {

@@ -27,8 +27,10 @@ bool PageTakeDrag(int& x, int& y);
 // The line under the canvas.
 void PageShowStatus(const std::string& status);
 
-// The canvas: the raster through the palette.
-void PagePresent(const Raster& raster);
+// The canvas: the raster through the palette, handed over as the rectangle
+// that changed. With `now` the page shows it at once; otherwise at its next
+// display refresh, with whatever came before it since the last one.
+void PagePresent(const Raster& raster, bool now);
 
 // What the page shows: "console", "graphics" or "final"; and the number of
 // animation frames so far.

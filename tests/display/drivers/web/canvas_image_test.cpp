@@ -1,0 +1,110 @@
+#include "display/drivers/web/canvas_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "control/control.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int kSpace = ' ';
+
+// The whole picture converted afresh: what the canvas must hold.
+bool SameAsConverted(const CanvasImage& image, const Raster& raster) {
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb c = raster.Shown(raster.pixels[y][x]);
+      const uint8_t* at = image.Rgba() + (static_cast<size_t>(y) * kScreenWidth + x) * 4;
+      if (at[0] != c.r || at[1] != c.g || at[2] != c.b || at[3] != 255) return false;
+    }
+  return true;
+}
+
+// The smallest rectangle around the pixels that differ, in index or shown
+// colour.
+PixelBox Differing(const Raster& a, const Raster& b) {
+  PixelBox box;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb p = a.Shown(a.pixels[y][x]), q = b.Shown(b.pixels[y][x]);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) box.Add(x, y, x, y);
+    }
+  return box;
+}
+
+bool SameBox(const PixelBox& a, const PixelBox& b) {
+  if (a.Empty() || b.Empty()) return a.Empty() == b.Empty();
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// At every frame as the page's driver gets it: the image brought up to
+// date, checked against the picture, and the rectangle handed over checked
+// against the pixels that changed in colour since the frame before.
+class CanvasChecker : public SurfaceRecorder {
+ public:
+  void OnDelay(const Raster& raster, double) override {
+    const PixelBox changed = image_.Update(raster);
+    ++frames_;
+    if (!SameAsConverted(image_, raster)) ++wrongImages_;
+    if (!SameBox(changed, Differing(raster, *previous_))) ++wrongBoxes_;
+    if (!changed.Empty())
+      area_ += static_cast<long>(changed.right - changed.left + 1) * (changed.bottom - changed.top + 1);
+    std::memcpy(previous_.get(), &raster, sizeof raster);
+  }
+  bool OnFinal(const Raster&, std::string&) override { return true; }
+
+  CanvasImage image_;
+  std::unique_ptr<Raster> previous_ = std::make_unique<Raster>();
+  int frames_ = 0, wrongImages_ = 0, wrongBoxes_ = 0;
+  long area_ = 0;
+};
+
+// The demonstration and the trace: every frame's image is the picture, the
+// rectangle is exactly around what changed, and smaller on the whole than
+// the picture handed over at every frame.
+TEST(CanvasImage, FollowsTheAnimationByTheChangedRectangle) {
+  for (bool trace : {false, true}) {
+    SCOPED_TRACE(trace ? "trace" : "demonstration");
+    UseTrace(trace);
+    MemoryDriver& backend = OpenScene(0.5L);
+    auto checker = std::make_unique<CanvasChecker>();
+    CanvasChecker& seen = *checker;
+    AddSurfaceRecorder(std::move(checker));
+    backend.ScheduleKey(120, kSpace);
+    Animate();
+    ClearSurfaceRecorders();
+    UseTrace(false);
+    EXPECT_EQ(seen.frames_, 120);
+    EXPECT_EQ(seen.wrongImages_, 0);
+    EXPECT_EQ(seen.wrongBoxes_, 0);
+    // The first frame is the whole picture; the rest change a part of it:
+    // less than half the picture is handed over in all.
+    EXPECT_LT(seen.area_, 120L * kScreenWidth * kScreenHeight / 2);
+  }
+}
+
+// Colour 0 shown in another colour changes every pixel of it; a call with
+// nothing changed hands over nothing.
+TEST(CanvasImage, BackgroundChangeIsTheWholePicture) {
+  static Raster raster{};
+  raster.background = 1;
+  raster.touched.Whole();
+  CanvasImage image;
+  PixelBox first = image.Update(raster);
+  EXPECT_TRUE(SameBox(first, PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
+  raster.touched = PixelBox();
+  EXPECT_TRUE(image.Update(raster).Empty());
+  raster.pixels[10][20] = 14;
+  raster.touched.Add(20, 10, 20, 10);
+  EXPECT_TRUE(SameBox(image.Update(raster), PixelBox{20, 10, 20, 10}));
+  raster.background = 4;
+  raster.touched.Whole();
+  EXPECT_TRUE(SameBox(image.Update(raster), PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
+  EXPECT_TRUE(SameAsConverted(image, raster));
+}
+
+}  // namespace
