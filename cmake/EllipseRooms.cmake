@@ -6,9 +6,11 @@
 #   ellipse_rooms(<suffix> [SOFT] [WEB] [WINDOW_MODULE])
 #
 # SOFT builds every formula on the software extended type; WEB puts the
-# page's console and driver in place of the terminal, the window and the
-# file exports; WINDOW_MODULE builds the window driver as a module too, and
-# a driver table that loads it.
+# page's console and driver in place of the terminal and the window, and
+# builds the file exports but the PNG (the page's is its canvas's) to write
+# into the module's memory files, on the libwebp built beside the page
+# (targets webp and libwebpmux), without threads; WINDOW_MODULE builds the
+# window driver as a module too, and a driver table that loads it.
 
 set(ELLIPSE_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
 get_filename_component(ELLIPSE_SRC ${ELLIPSE_SRC} ABSOLUTE)
@@ -139,6 +141,15 @@ function(ellipse_rooms suffix)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
 
+  if(ROOM_WEB)
+    add_library(ellipse_export${suffix} STATIC
+      ${S}/export/atomic_file.cpp ${S}/export/gif_export.cpp ${S}/export/svg_export.cpp
+      ${S}/export/gif_lzw.cpp ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp
+      ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
+    target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix} PRIVATE webp libwebpmux)
+    target_compile_definitions(ellipse_export${suffix} PRIVATE ELLIPSE_WEBP_WORKERS=0)
+  endif()
+
   if(NOT ROOM_WEB)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
@@ -146,6 +157,7 @@ function(ellipse_rooms suffix)
       ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
+    target_sources(ellipse_export${suffix} PRIVATE ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     # Linked with one of the driver tables: the program's or the tests'.
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}

@@ -52,6 +52,13 @@ WebpFrameEncoder::~WebpFrameEncoder() {
 }
 
 void WebpFrameEncoder::Submit(WebpFrame frame) {
+  if (threads_.empty()) {  // no workers: encoded here, as it comes
+    EncodeWebpFrame(frame);
+    std::vector<uint32_t>().swap(frame.argb);
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.emplace(submitted_++, std::move(frame));
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   jobDone_.wait(lock, [this] { return submitted_ - handedBack_ < limit_ || finished_.count(handedBack_); });
   queue_.emplace_back(submitted_++, std::move(frame));

@@ -23,6 +23,7 @@ struct WebpFrame {
 class WebpFrameEncoder {
  public:
   // `workers` threads; ending signals are left to the program's own thread.
+  // With none, each frame is encoded as it is submitted.
   explicit WebpFrameEncoder(int workers);
   ~WebpFrameEncoder();
   WebpFrameEncoder(const WebpFrameEncoder&) = delete;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kMillisecondsPerGifUnit = 10;
 
+#ifdef ELLIPSE_WEBP_WORKERS
+int Workers() { return ELLIPSE_WEBP_WORKERS; }  // a build without threads: 0
+#else
 // Lossless encoding takes several times what the GIF's does: the frames are
 // encoded side by side on up to this many threads.
 constexpr unsigned kMostWorkers = 8;
@@ -28,6 +31,7 @@ constexpr unsigned kMostWorkers = 8;
 int Workers() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers));
 }
+#endif
 
 class WebpRecorder : public SurfaceRecorder {
  public:

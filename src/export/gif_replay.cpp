@@ -1,0 +1,176 @@
+#include "export/gif_replay.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "export/gif_lzw.h"
+
+namespace {
+
+constexpr int kMaxCodes = 4096;  // 12-bit codes
+
+// Sub-blocks from `at` to their terminator; false past the end of `bytes`.
+bool SkipBlocks(const std::vector<uint8_t>& bytes, size_t& at) {
+  while (at < bytes.size()) {
+    const size_t size = bytes[at];
+    at += 1 + size;
+    if (size == 0) return true;
+  }
+  return false;
+}
+
+int Word(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+
+// The LZW codes of the sub-blocks from `at`, decoded into `pixels`, whose
+// size is the number wanted; false when the data is damaged or too short.
+bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t>& pixels) {
+  if (at >= bytes.size()) return false;
+  const int minimum = bytes[at++];
+  if (minimum < 2 || minimum > 8) return false;
+  const int clear = 1 << minimum, end = clear + 1;
+  uint16_t prefix[kMaxCodes];
+  uint8_t suffix[kMaxCodes], first[kMaxCodes];  // a string's last and first pixel
+  uint8_t stack[kMaxCodes];
+  for (int code = 0; code < clear; ++code) {
+    suffix[code] = static_cast<uint8_t>(code);
+    first[code] = static_cast<uint8_t>(code);
+  }
+  int width = minimum + 1, available = clear + 2, previous = -1;
+  uint32_t bits = 0;
+  int bitCount = 0;
+  size_t out = 0, blockLeft = 0;
+  for (;;) {
+    while (bitCount < width) {
+      if (blockLeft == 0) {
+        if (at >= bytes.size() || bytes[at] == 0) return out == pixels.size();
+        blockLeft = bytes[at++];
+      }
+      if (at >= bytes.size()) return false;
+      bits |= static_cast<uint32_t>(bytes[at++]) << bitCount;
+      bitCount += 8;
+      --blockLeft;
+    }
+    const int code = static_cast<int>(bits & ((1u << width) - 1));
+    bits >>= width;
+    bitCount -= width;
+    if (code == clear) {
+      width = minimum + 1;
+      available = clear + 2;
+      previous = -1;
+      continue;
+    }
+    if (code == end) return out == pixels.size();
+    int string = code;
+    int depth = 0;
+    if (previous < 0) {
+      if (code >= clear) return false;
+    } else if (code < available) {
+      if (available < kMaxCodes) {
+        prefix[available] = static_cast<uint16_t>(previous);
+        suffix[available] = first[code];
+        first[available] = first[previous];
+        ++available;
+      }
+    } else if (code == available && available < kMaxCodes) {
+      prefix[available] = static_cast<uint16_t>(previous);
+      suffix[available] = first[previous];
+      first[available] = first[previous];
+      ++available;
+    } else {
+      return false;
+    }
+    while (string >= clear) {
+      stack[depth++] = suffix[string];
+      string = prefix[string];
+    }
+    stack[depth++] = static_cast<uint8_t>(string);
+    if (out + depth > pixels.size()) return false;
+    while (depth > 0) pixels[out++] = stack[--depth];
+    if (available >= (1 << width) && width < 12) ++width;
+    previous = code;
+  }
+}
+
+}  // namespace
+
+bool GifReplay::Open(const std::string& path, std::string& error) {
+  bytes_.clear();
+  images_.clear();
+  next_ = 0;
+  error = "cannot read " + path + ": not a GIF of this program's";
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes_.insert(bytes_.end(), chunk, chunk + got);
+  std::fclose(file);
+  const std::vector<uint8_t>& b = bytes_;
+  constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
+  if (b.size() < kTableAt + kTableBytes || std::memcmp(b.data(), "GIF89a", 6) != 0 ||
+      Word(b, 6) != kScreenWidth || Word(b, 8) != kScreenHeight ||
+      (b[10] & 0x87) != (0x80 | (gif::kTableBits - 1)))
+    return false;
+  const Rgb zero{b[kTableAt], b[kTableAt + 1], b[kTableAt + 2]};
+  bool known = false;
+  for (int i = 0; i < 16 && !known; ++i) {
+    if (kPalette[i].r == zero.r && kPalette[i].g == zero.g && kPalette[i].b == zero.b) {
+      background_ = static_cast<uint8_t>(i);
+      known = true;
+    }
+  }
+  if (!known) return false;
+  size_t at = kTableAt + kTableBytes;
+  int delay = 0, transparent = -1;
+  while (at < b.size()) {
+    const uint8_t kind = b[at++];
+    if (kind == 0x3B) return !images_.empty();  // trailer
+    if (kind == 0x21) {  // an extension: the graphic control's delay and transparency
+      if (at + 1 >= b.size()) return false;
+      if (b[at] == 0xF9 && at + 6 < b.size() && b[at + 1] == 4) {
+        delay = Word(b, at + 3);
+        transparent = (b[at + 2] & 1) ? b[at + 5] : -1;
+      }
+      ++at;
+      if (!SkipBlocks(b, at)) return false;
+    } else if (kind == 0x2C) {
+      if (at + 9 > b.size() || (b[at + 8] & 0xC0) != 0) return false;  // a table of its own, interlaced
+      Image image{at + 9, Word(b, at), Word(b, at + 2), Word(b, at + 4), Word(b, at + 6), delay, transparent};
+      if (image.width <= 0 || image.height <= 0 || image.left + image.width > kScreenWidth ||
+          image.top + image.height > kScreenHeight || (images_.empty() && image.width * image.height !=
+                                                                               kScreenWidth * kScreenHeight))
+        return false;
+      images_.push_back(image);
+      at += 10;
+      if (!SkipBlocks(b, at)) return false;
+      delay = 0;
+      transparent = -1;
+    } else {
+      return false;
+    }
+  }
+  return false;  // no trailer
+}
+
+bool GifReplay::Draw(Raster& raster, int& delay) {
+  if (next_ >= Images()) return false;
+  const Image& image = images_[next_];
+  pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
+  if (!DecodeLzw(bytes_, image.data, pixels_)) return false;
+  raster.background = background_;
+  raster.touched = PixelBox();
+  raster.touched.Add(image.left, image.top, image.left + image.width - 1, image.top + image.height - 1);
+  const uint8_t* pixel = pixels_.data();
+  for (int y = image.top; y < image.top + image.height; ++y)
+    for (int x = image.left; x < image.left + image.width; ++x, ++pixel) {
+      if (*pixel == image.transparent) continue;
+      if (*pixel >= gif::kColours) return false;
+      raster.pixels[y][x] = *pixel;
+    }
+  delay = image.delay;
+  ++next_;
+  return true;
+}

@@ -1,0 +1,30 @@
+// The WebP export of a run made afterwards from the run's GIF (gif_replay.h):
+// the same pictures with the same delays are handed to the WebP export as
+// the run handed them, so the file is the one the run would have written.
+// Made a few images at a time, so that a caller can keep a page responsive.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/graphics.h"
+#include "export/gif_replay.h"
+
+class WebpFromGif {
+ public:
+  WebpFromGif();
+  ~WebpFromGif();
+  // Reads the GIF; false (with `error` set) when it cannot be read.
+  bool Open(const std::string& gifPath, const std::string& webpPath, std::string& error);
+  int Images() const { return replay_.Images(); }
+  int Done() const { return replay_.Next(); }
+  // Converts up to `count` more images; once the last is done the WebP is
+  // written (whole or not at all). False (with `error` set) on a fault.
+  bool Step(int count, std::string& error);
+
+ private:
+  GifReplay replay_;
+  std::string gifPath_;
+  std::unique_ptr<SurfaceRecorder> webp_;
+  std::unique_ptr<Raster> raster_;
+};
