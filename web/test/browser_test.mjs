@@ -6,15 +6,20 @@
 // (touch): the picture crisp on screen at the largest whole scale that fits,
 // nothing scrolling sideways, entry and keys by touch. Exploring: the focus
 // moved by keys, the mouse and a finger, the pause, the step and the trace.
+// The run's exports: the GIF, WebP and SVG saved from the final picture are
+// the native program's exports of the same run, byte for byte; a recording
+// stopped at its limit keeps its frames and the final picture.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
-// (GROUP: desktop, deviceScales, phone, tablet, narrow or explore; all when none)
+// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore or exports;
+// all when none)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
+import { readGif, finalPicture } from './gif.mjs';
 
 const [pageDir, nativeProgram, ...only] = process.argv.slice(2);
 if (!pageDir || !nativeProgram) {
@@ -668,6 +673,90 @@ async function explore(browser, origin, track) {
   await phoneContext.close();
 }
 
+// ---- The run's exports ---------------------------------------------------
+// The native program's export of the same run: `frames` frames, then the
+// final picture.
+function nativeExport(entry, frames, extension) {
+  const dir = mkdtempSync(join(tmpdir(), 'ellipse-web-'));
+  try {
+    const file = join(dir, `native.${extension}`);
+    execFileSync(nativeProgram, ['--headless', '--frames', String(frames), '--export', file],
+      { input: entry + '\n', stdio: ['pipe', 'ignore', 'inherit'] });
+    return readFileSync(file);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// What a key or a click in the final picture downloads: its name and bytes.
+async function downloaded(page, action, timeout = 10000) {
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout }), action()]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+// The frames of an animated WebP: its ANMF chunks.
+function webpFrameCount(bytes) {
+  let count = 0;
+  for (let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4) + (bytes.readUInt32LE(at + 4) & 1)) {
+    if (bytes.toString('latin1', at, at + 4) === 'ANMF') count++;
+  }
+  return count;
+}
+
+const exportButtons = (page) => page.evaluate(() =>
+  ['save-gif', 'save-webp', 'save-svg'].map((id) => document.getElementById(id).disabled));
+
+async function exportsGroup(browser, origin, track) {
+  const context = track(await browser.newContext({ acceptDownloads: true }));
+  const page = await context.newPage();
+  watch(page);
+
+  // After ?frames=157 at the page's own pace: G, the buttons and W save the
+  // native program's files of --frames 157.
+  await page.goto(`${origin}/index.html?frames=157`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  check((await exportButtons(page)).every((disabled) => disabled), 'the exports wait for the final picture');
+  await waitPhase(page, 'final');
+  check((await exportButtons(page)).every((disabled) => !disabled), 'the final picture offers GIF, WebP and SVG');
+  const gif = await downloaded(page, () => page.keyboard.press('g'));
+  check(gif.name === 'ellipse-envelope.gif' && gif.bytes.equals(nativeExport('0.5', 157, 'gif')),
+    `G saves the GIF of --frames 157, byte for byte (${gif.name}, ${gif.bytes.length} bytes)`);
+  const svg = await downloaded(page, () => page.click('#save-svg'));
+  check(svg.name === 'ellipse-envelope.svg' && svg.bytes.equals(nativeExport('0.5', 157, 'svg')),
+    `Save SVG saves the SVG of --frames 157, byte for byte (${svg.name}, ${svg.bytes.length} bytes)`);
+  const webp = await downloaded(page, () => page.keyboard.press('w'), 120000);
+  check(webp.name === 'ellipse-envelope.webp' && webp.bytes.equals(nativeExport('0.5', 157, 'webp')),
+    `W makes and saves the WebP of --frames 157, byte for byte (${webp.name}, ${webp.bytes.length} bytes)`);
+  const again = await downloaded(page, () => page.click('#save-webp'));
+  check(again.bytes.equals(webp.bytes), 'Save WebP saves the WebP made once again');
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+
+  // A recording stopped at its limit (set small by ?recordframes) says so
+  // while the animation runs; its GIF holds the native run's first frames
+  // and then the final picture of the run shown, and its WebP as many.
+  await page.goto(`${origin}/index.html?frames=60&pause=0&recordframes=25`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '-0.5');
+  await waitFor(page, () => /stopped after 25 frames/.test(document.getElementById('exports').textContent), null,
+    'the recording stopped');
+  await waitPhase(page, 'final');
+  const limited = await downloaded(page, () => page.click('#save-gif'));
+  const nativeBytes = nativeExport('-0.5', 60, 'gif');
+  const stopped = readGif(limited.bytes);
+  const prefix = readGif(nativeBytes).images[24].end;
+  check(stopped.images.length === 26 && limited.bytes.subarray(0, prefix).equals(nativeBytes.subarray(0, prefix)),
+    `the stopped GIF holds the native run's first 25 frames, byte for byte, and one more image (${stopped.images.length})`);
+  const last = differences(finalPicture(stopped), nativePicture('-0.5', 60).rgb);
+  check(last === 0 && stopped.images[25].delay === 300,
+    `its last image is the final picture, held 3 s (${last} pixels differ)`);
+  const limitedWebp = await downloaded(page, () => page.click('#save-webp'), 120000);
+  check(webpFrameCount(limitedWebp.bytes) === 26, `the stopped WebP holds as many (${webpFrameCount(limitedWebp.bytes)})`);
+  await context.close();
+}
+
 function watch(page) {
   page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
 }
@@ -701,9 +790,10 @@ async function main() {
     return context;
   };
   try {
-    for (const group of [desktop, deviceScales, phone, tablet, narrow, explore]) {
-      if (only.length > 0 && !only.includes(group.name)) continue;
-      console.log(`-- ${group.name}`);
+    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, exports: exportsGroup };
+    for (const [name, group] of Object.entries(groups)) {
+      if (only.length > 0 && !only.includes(name)) continue;
+      console.log(`-- ${name}`);
       await group(browser, origin, track);
     }
   } finally {

@@ -31,6 +31,14 @@ EM_JS(void, js_set_phase, (const char* phase, int length), {
   ellipsePage.setPhase(String.fromCharCode.apply(null, HEAPU8.subarray(phase, phase + length)));
 });
 EM_JS(void, js_frame_done, (int frames), { ellipsePage.frameDone(frames); });
+EM_JS(void, js_take_file, (const char* kind, int kindLength, const uint8_t* bytes, int size), {
+  ellipsePage.takeFile(String.fromCharCode.apply(null, HEAPU8.subarray(kind, kind + kindLength)),
+                       HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, js_export_message, (const char* text, int length), {
+  ellipsePage.exportMessage(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
+});
+EM_JS(void, js_recording_stopped, (int frames), { ellipsePage.recordingStopped(frames); });
 EM_JS(int, js_query_int, (const char* name, int length, int fallback), {
   return ellipsePage.queryInt(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)),
                               fallback);
@@ -87,6 +95,17 @@ void PageSetPhase(const char* phase) {
 }
 
 void PageFrameDone(int frames) { js_frame_done(frames); }
+
+void PageTakeFile(const char* kind, const std::vector<uint8_t>& bytes) {
+  js_take_file(kind, static_cast<int>(std::char_traits<char>::length(kind)), bytes.data(),
+               static_cast<int>(bytes.size()));
+}
+
+void PageExportMessage(const std::string& text) {
+  js_export_message(text.data(), static_cast<int>(text.size()));
+}
+
+void PageRecordingStopped(int frames) { js_recording_stopped(frames); }
 
 int PageQueryInt(const char* name, int fallback) {
   return js_query_int(name, static_cast<int>(std::char_traits<char>::length(name)), fallback);

@@ -3,7 +3,9 @@
 // by the callers (with emscripten_sleep), never inside these.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/graphics.h"
 
@@ -36,6 +38,13 @@ void PagePresent(const Raster& raster, bool now);
 // animation frames so far.
 void PageSetPhase(const char* phase);
 void PageFrameDone(int frames);
+
+// The run's exports, for the page to offer: a file handed over whole (its
+// kind: "gif", "svg" or "webp"), a line about making or saving them, and
+// the recording's stop after `frames` frames.
+void PageTakeFile(const char* kind, const std::vector<uint8_t>& bytes);
+void PageExportMessage(const std::string& text);
+void PageRecordingStopped(int frames);
 
 // An integer setting from the page's query (?pause=10), or `fallback`.
 int PageQueryInt(const char* name, int fallback);

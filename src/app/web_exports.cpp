@@ -1,0 +1,125 @@
+#include "app/web_exports.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/drivers/web/web_page.h"
+#include "display/graphics.h"
+#include "export/gif_export.h"
+#include "export/svg_export.h"
+#include "export/webp_from_gif.h"
+
+namespace {
+
+constexpr const char* kGifPath = "/tmp/ellipse-envelope.gif";
+constexpr const char* kSvgPath = "/tmp/ellipse-envelope.svg";
+constexpr const char* kWebpPath = "/tmp/ellipse-envelope.webp";
+
+// Watches for the page: an export that fails says so on the page and the
+// run goes on (the page's exports are offered, not asked for). After
+// `mostFrames` frames it hands no more to the export, and the final
+// picture is handed over whole, as the frames in between were not.
+class PageRecorder : public SurfaceRecorder {
+ public:
+  PageRecorder(std::unique_ptr<SurfaceRecorder> inner, int mostFrames)
+      : inner_(std::move(inner)), mostFrames_(mostFrames) {}
+
+  void OnFigure(const Figure& figure) override { inner_->OnFigure(figure); }
+  void OnDelay(const Raster& raster, double milliseconds) override {
+    if (frames_ < mostFrames_) {
+      inner_->OnDelay(raster, milliseconds);
+    } else if (frames_ == mostFrames_) {
+      PageRecordingStopped(mostFrames_);
+    }
+    ++frames_;
+  }
+  bool OnFinal(const Raster& raster, std::string&) override {
+    std::string error;
+    bool written;
+    if (frames_ > mostFrames_) {
+      auto whole = std::make_unique<Raster>(raster);
+      whole->touched.Whole();
+      written = inner_->OnFinal(*whole, error);
+    } else {
+      written = inner_->OnFinal(raster, error);
+    }
+    if (!written) PageExportMessage(error);
+    return true;
+  }
+  std::string FileName() const override { return inner_->FileName(); }
+
+ private:
+  std::unique_ptr<SurfaceRecorder> inner_;
+  int mostFrames_;
+  int frames_ = 0;
+};
+
+std::unique_ptr<WebpFromGif> webpMaking;
+
+// The file's bytes, or false when it is not there (the picture is not
+// final yet, or its export failed).
+bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+void UsePageExports(int mostFrames) {
+  AddSurfaceRecorder(std::make_unique<PageRecorder>(MakeGifRecorder(kGifPath), mostFrames));
+  AddSurfaceRecorder(
+      std::make_unique<PageRecorder>(MakeSvgRecorder(kSvgPath), std::numeric_limits<int>::max()));
+}
+
+// What the page calls, once the picture is final.
+extern "C" {
+
+// Hands the page the file of `kind` (0 the GIF, 1 the SVG, 2 the WebP); 0
+// when there is none (yet).
+EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
+  static const char* const kKinds[] = {"gif", "svg", "webp"};
+  static const char* const kPaths[] = {kGifPath, kSvgPath, kWebpPath};
+  std::vector<uint8_t> bytes;
+  if (kind < 0 || kind > 2 || !ReadFile(kPaths[kind], bytes)) return 0;
+  PageTakeFile(kKinds[kind], bytes);
+  return 1;
+}
+
+// Starts making the WebP from the GIF: the number of images to convert,
+// or -1 (with the reason said on the page).
+EMSCRIPTEN_KEEPALIVE int ellipse_webp_begin() {
+  webpMaking = std::make_unique<WebpFromGif>();
+  std::string error;
+  if (!webpMaking->Open(kGifPath, kWebpPath, error)) {
+    webpMaking.reset();
+    PageExportMessage(error);
+    return -1;
+  }
+  return webpMaking->Images();
+}
+
+// Converts up to `count` more images: the number converted so far, or -1.
+EMSCRIPTEN_KEEPALIVE int ellipse_webp_step(int count) {
+  if (!webpMaking) return -1;
+  std::string error;
+  if (!webpMaking->Step(count, error)) {
+    webpMaking.reset();
+    PageExportMessage(error);
+    return -1;
+  }
+  const int done = webpMaking->Done();
+  if (done == webpMaking->Images()) webpMaking.reset();
+  return done;
+}
+
+}  // extern "C"
