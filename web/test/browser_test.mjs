@@ -8,11 +8,12 @@
 // moved by keys, the mouse and a finger, the pause, the step and the trace.
 // The run's exports: the GIF, WebP and SVG saved from the final picture are
 // the native program's exports of the same run, byte for byte; a recording
-// stopped at its limit keeps its frames and the final picture.
+// stopped at its limit keeps its frames and the final picture. The keys of
+// each mode under the picture, and the Explore and Trace buttons.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
-// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore or exports;
-// all when none)
+// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, exports or
+// modes; all when none)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -757,6 +758,64 @@ async function exportsGroup(browser, origin, track) {
   await context.close();
 }
 
+// ---- Modes and keys ------------------------------------------------------
+// The keys of the mode shown under the picture, and the Explore and Trace
+// buttons, which reload the page with the mode turned on and off.
+const keysLine = (page) => page.evaluate(() => document.getElementById('keys').textContent);
+const pressed = (page, id) => page.evaluate((i) => document.getElementById(i).getAttribute('aria-pressed'), id);
+
+async function modes(browser, origin, track) {
+  const context = track(await browser.newContext());
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?pause=0`);
+  await waitPhase(page, 'console');
+  check(await keysLine(page) === '', 'no keys are listed at the prompt');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  const animating = await keysLine(page);
+  check(/any key.*freezes/.test(animating) && /Esc/.test(animating) && !/Space/.test(animating),
+    `the demonstration's keys: "${animating}"`);
+  await page.keyboard.press('x');
+  await waitPhase(page, 'final');
+  const final = await keysLine(page);
+  check(/S saves/.test(final) && /G W V/.test(final) && /Esc ends/.test(final), `the final picture's keys: "${final}"`);
+
+  // At the prompt, Explore reloads with ?explore=1, pressed; the keys are
+  // the explorer's; Trace adds ?trace=1; each again takes its mode away.
+  check(!await page.isVisible('#explore-mode'), 'the mode buttons leave the bar under the picture as it is');
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+  check(await pressed(page, 'explore-mode') === 'false', 'Explore is not pressed in the demonstration');
+  await Promise.all([page.waitForNavigation(), page.click('#explore-mode')]);
+  check(new URL(page.url()).searchParams.get('explore') === '1' && new URL(page.url()).searchParams.get('pause') === '0' &&
+    await pressed(page, 'explore-mode') === 'true', `Explore reloads the page exploring (${page.url()})`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  const exploring = await keysLine(page);
+  check(['Left Right', 'drag', 'Space', '+ -', 'T the trace', 'any other key'].every((k) => exploring.includes(k)),
+    `the explorer's keys: "${exploring}"`);
+  const beside = await page.evaluate(() => {
+    const keys = document.getElementById('keys').getBoundingClientRect();
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    return keys.left >= picture.right && keys.top >= picture.top && keys.bottom <= picture.bottom;
+  });
+  check(beside, 'on a wide screen the keys are listed beside the picture');
+  await page.reload();
+  await waitPhase(page, 'console');
+  await Promise.all([page.waitForNavigation(), page.click('#trace-mode')]);
+  const traced = new URL(page.url()).searchParams;
+  check(traced.get('trace') === '1' && traced.get('explore') === '1' && await pressed(page, 'trace-mode') === 'true',
+    `Trace reloads the page tracing too (${page.url()})`);
+  await Promise.all([page.waitForNavigation(), page.click('#explore-mode')]);
+  await Promise.all([page.waitForNavigation(), page.click('#trace-mode')]);
+  const plain = new URL(page.url()).searchParams;
+  check(!plain.has('explore') && !plain.has('trace') && await pressed(page, 'explore-mode') === 'false',
+    `pressed again, each takes its mode away (${page.url()})`);
+  await context.close();
+}
+
 function watch(page) {
   page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
 }
@@ -790,7 +849,7 @@ async function main() {
     return context;
   };
   try {
-    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, exports: exportsGroup };
+    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, exports: exportsGroup, modes };
     for (const [name, group] of Object.entries(groups)) {
       if (only.length > 0 && !only.includes(name)) continue;
       console.log(`-- ${name}`);
