@@ -196,7 +196,9 @@ void RecordOneTurn(benchmark::State& bench, const char* extension,
   std::remove(path.c_str());
 }
 
-void BM_GifOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".gif", MakeGifRecorder); }
+void BM_GifOfOneTurn(benchmark::State& bench) {
+  RecordOneTurn(bench, ".gif", [](const std::string& path) { return MakeGifRecorder(path); });
+}
 BENCHMARK(BM_GifOfOneTurn)->Unit(benchmark::kMillisecond);
 
 void BM_WebpOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".webp", MakeWebpRecorder); }

@@ -31,6 +31,8 @@ constexpr char kUsage[] =
     "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
+    "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
+    "                   WebP and MP4 (1 to 8; default 1, 2 for MP4)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
@@ -124,6 +126,9 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
     } else if (name == "--pause-ms") {
       if (!ParseCount(takeValue(), 0, 60000, options.pauseMs))
         Refuse("--pause-ms needs a whole number of milliseconds from 0 to 60000", exitNow, status);
+    } else if (name == "--export-scale") {
+      if (!ParseCount(takeValue(), 1, 8, options.exportScale))
+        Refuse("--export-scale needs a whole number from 1 to 8", exitNow, status);
     } else if (name == "--scale") {
       if (!ParseCount(takeValue(), 1, 64, options.scale))
         Refuse("--scale needs a whole number from 1 to 64", exitNow, status);

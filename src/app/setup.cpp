@@ -33,13 +33,16 @@ void SetUpRun(const Options& options) {
   }
   UseExplore(options.explore);
   UseTrace(options.trace);
-  UsePictureSaver(WritePng);
+  UsePictureSaver([](const Raster& raster, const std::string& path, std::string& error) {
+    return WritePng(raster, path, error);
+  });
+  const int scale = options.exportScale > 0 ? options.exportScale : 1;
   if (EndsWith(options.exportPath, ".gif"))
-    AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
+    AddSurfaceRecorder(MakeGifRecorder(options.exportPath, scale));
   else if (EndsWith(options.exportPath, ".webp"))
     AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())
-    AddSurfaceRecorder(MakePngRecorder(options.exportPath));
+    AddSurfaceRecorder(MakePngRecorder(options.exportPath, scale));
 }
