@@ -29,6 +29,19 @@ png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
 }
 
+# at_place ROOT PREFIX COMMAND...: COMMAND run with the installation under
+# ROOT seen at PREFIX itself, as if installed there: ROOT's PREFIX laid over
+# the machine's in a mount namespace of its own (the machine's files stay as
+# they are).
+at_place() {
+  local root=$1 prefix=$2
+  shift 2
+  [ -d "$prefix" ] || fail "$prefix must exist to run the program installed there"
+  unshare --mount --propagation private sh -c \
+    'mount -t overlay overlay -o "lowerdir=$1$2:$2" "$2" && shift 2 && exec "$@"' \
+    sh "$root" "$prefix" "$@"
+}
+
 # check_tree ROOT PREFIX MANPAGE: the files of an installation under ROOT.
 check_tree() {
   local root=$1 prefix=$2 manpage=$3
@@ -41,12 +54,18 @@ check_tree() {
     fail "the installed program did not export a picture"
   cmp -s "$scratch/installed.png" "$scratch/expected.png" ||
     fail "the installed program draws another picture than the build's"
-  # The window's driver is a module the program loads from its own library
-  # folder: found, it reports that there is no display here.
+  # The window's driver is a module that the program, run from the folder
+  # it was installed to, loads from the library folder there: found, it
+  # reports that there is no display here. Run from anywhere else (the
+  # staged tree itself), it looks only beside itself.
   local window_error
-  window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
+  window_error=$(at_place "$root" "$prefix" sh -c \
+    'echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$0"' "$prefix/bin/ellipse-envelope" 2>&1 > /dev/null || true)
   [ "$window_error" = "ellipse-envelope: no display found (--headless runs without one)" ] ||
     fail "the installed program does not load its window driver: $window_error"
+  window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
+  [ "$window_error" = "ellipse-envelope: cannot load the window driver: ellipse-envelope-window.so is not installed beside the program" ] ||
+    fail "the program away from its installed place looks elsewhere than beside itself: $window_error"
 
   # man warns on standard error; its exit status says nothing about them.
   local warnings
@@ -82,10 +101,13 @@ check_tree() {
   fi
 }
 
-# A plain install, as `make install` into a staging folder.
-DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr/local > /dev/null
-check_tree "$scratch/dest" /usr/local ellipse-envelope.1
-[ -f "$scratch/dest/usr/local/share/doc/ellipse-envelope/LICENSE" ] || fail "the licence is not installed"
+# A plain install, as `make install` into a staging folder, to the prefix
+# the build was configured with (the program knows it).
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$prefix" ] || fail "no install prefix in $build/CMakeCache.txt"
+DESTDIR="$scratch/dest" cmake --install "$build" > /dev/null
+check_tree "$scratch/dest" "$prefix" ellipse-envelope.1
+[ -f "$scratch/dest$prefix/share/doc/ellipse-envelope/LICENSE" ] || fail "the licence is not installed"
 echo "install check: cmake --install gives a working installation"
 
 # The Debian package.
