@@ -42,6 +42,18 @@ at_place() {
     sh "$root" "$prefix" "$@"
 }
 
+# local_links MARKDOWN: the files its links and pictures point at, relative
+# to its folder: inline [..](..) and ![..](..), [..]: .. references and
+# HTML src/href; addresses with a scheme, anchors within the page and code
+# are left out.
+local_links() {
+  awk '/^ *(```|~~~)/ { code = !code; next } !code' "$1" | sed 's/`[^`]*`//g' |
+    grep -oE '\]\([^)]*\)|^ {0,3}\[[^]]+\]: *[^ ]+|(src|href)="[^"]*"' |
+    sed -E 's/^\]\(//; s/\)$//; s/^ *\[[^]]+\]: *//; s/^(src|href)="([^"]*)"$/\2/' |
+    sed -E 's/^<([^>]*)>.*/\1/; s/ +"[^"]*"$//; s/#.*//' |
+    grep -vE '^[A-Za-z][A-Za-z0-9+.-]*:|^$' || true
+}
+
 # check_tree ROOT PREFIX MANPAGE: the files of an installation under ROOT.
 check_tree() {
   local root=$1 prefix=$2 manpage=$3
@@ -91,7 +103,11 @@ check_tree() {
   "$build/ellipse_make_icon" "$scratch/installed.png" "$scratch/icon.png" 256
   cmp -s "$icon" "$scratch/icon.png" || fail "the icon is not the program's picture"
 
-  [ -f "$share/doc/ellipse-envelope/README.md" ] || fail "the README is not installed"
+  local readme=$share/doc/ellipse-envelope/README.md link
+  [ -f "$readme" ] || fail "the README is not installed"
+  while IFS= read -r link; do
+    [ -e "$(dirname "$readme")/$link" ] || fail "the installed README links $link, which is not installed"
+  done < <(local_links "$readme")
   if [ -f build-web/page/index.html ]; then
     local file
     for file in index.html ellipse-envelope.js ellipse-envelope.wasm; do
