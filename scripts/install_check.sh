@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # install_check.sh [BUILD_DIR]: installs the built program as a user or a
 # packager would and checks what lands: `cmake --install` into a temporary
-# DESTDIR, the installed program run headless, the man page rendered by man,
-# the desktop entry validated, then the .deb built by cpack, checked by
-# lintian and dpkg-deb, installed with dpkg into a throwaway root, run there,
-# and purged. BUILD_DIR (default build) must be configured and built.
+# DESTDIR, the installed program run headless and, seen at its prefix in a
+# mount namespace of its own, loading its window module, the man page
+# rendered by man, the desktop entry validated, the README's local links
+# followed; then the .deb built by cpack, checked by lintian and dpkg-deb,
+# installed with dpkg into a throwaway root, run there, and purged.
+# BUILD_DIR (default build) must be configured and built; run as root (the
+# mount namespace).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
