@@ -105,11 +105,36 @@ function(ellipse_rooms suffix)
       else()
         set(module_dir ${CMAKE_INSTALL_LIBDIR}/ellipse-envelope)
       endif()
+      # Others' write bits off in the build tree too (a umask of 002 leaves
+      # them on): the program refuses a module that others could change.
+      add_custom_command(TARGET ${module} POST_BUILD COMMAND chmod go-w $<TARGET_FILE:${module}>
+        VERBATIM)
+      # The folders the program is installed to, absolute as configured: the
+      # build's own prefix and the Debian package's (cmake/Install.cmake).
+      # Run from one of them, the program takes the module from the library
+      # folder there; run from anywhere else, only from beside itself.
+      set(places "")
+      set(prefixes ${CMAKE_INSTALL_PREFIX} ${ELLIPSE_PACKAGE_PREFIX})
+      list(REMOVE_DUPLICATES prefixes)
+      foreach(prefix IN LISTS prefixes)
+        cmake_path(APPEND prefix ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE bin)
+        cmake_path(APPEND prefix ${module_dir} OUTPUT_VARIABLE lib)
+        cmake_path(NORMAL_PATH bin)
+        cmake_path(NORMAL_PATH lib)
+        string(APPEND places "    {\"${bin}\", \"${lib}\"},\n")
+      endforeach()
+      set(places_header ${CMAKE_BINARY_DIR}/generated/window_module_places.h)
+      file(CONFIGURE OUTPUT ${places_header} CONTENT
+        "// Made by cmake/EllipseRooms.cmake from the install prefixes.\n#pragma once\n\n\
+struct InstalledPlace {\n  const char* programFolder;\n  const char* moduleFolder;\n};\n\n\
+inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
+      # The library folder seen from the program's folder, for the tests: a
+      # module planted there beside a copied program must not be loaded.
       file(RELATIVE_PATH module_from_bin /root/${CMAKE_INSTALL_BINDIR} /root/${module_dir})
       add_library(ellipse_drivers_loading${suffix} STATIC ${S}/display/drivers/bootstrap.cpp
         ${S}/display/drivers/window_module.cpp)
-      target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1
-        ELLIPSE_WINDOW_MODULE_FROM_BIN="${module_from_bin}")
+      target_include_directories(ellipse_drivers_loading${suffix} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+      target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1)
       target_link_libraries(ellipse_drivers_loading${suffix} PUBLIC ellipse_driver_memory${suffix}
         PRIVATE ${CMAKE_DL_LIBS})
       add_dependencies(ellipse_drivers_loading${suffix} ${module})

@@ -26,8 +26,9 @@ target_link_options(ellipse-envelope PRIVATE -Wl,-z,relro -Wl,-z,now)
 install(TARGETS ellipse-envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET ellipse-envelope-window)
   target_link_options(ellipse-envelope-window PRIVATE -Wl,-z,relro -Wl,-z,now)
-  # The program's private library folder: the program finds it from its own
-  # place (bin/../lib/...), never through the library path.
+  # The program's private library folder: the installed program takes the
+  # module from there (the absolute folder configured), never through the
+  # library path.
   install(TARGETS ellipse-envelope-window LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
 endif()
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -35,6 +36,9 @@ install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ELLIPSE_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES ${ELLIPSE_TOP}/README.md ${ELLIPSE_TOP}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures, where its links lead (docs/ beside it).
+install(DIRECTORY ${ELLIPSE_TOP}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.gif")
 
 # The page is built by another toolchain (emscripten) into its own folder;
 # it is installed when it is there at install time.
@@ -83,7 +87,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${ELLIPSE_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 # What Debian does after the build's own install (dh_compress and friends):

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "control/control.h"
+#include "geometry/geometry.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/test_support.h"
@@ -109,6 +110,25 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
     std::cout << "[ share    ] " << name << ": " << share * 100
               << " % of the PNG's figure pixels matched within one pixel\n";
     EXPECT_GT(share, 0.95);
+    // The focus pixels, one pixel each, are exact: where the PNG shows one,
+    // the rendering shows that colour at that very pixel.
+    int16_t f2sx = 0, f2sy = 0;
+    MapToScreen(StoredReal(std::strtold(c.entry, nullptr)), 0.0L, f2sx, f2sy);
+    struct Focus {
+      int x, y, index;
+    } foci[] = {{320, 240, kRed}, {f2sx, f2sy, kYellow}};
+    int shown = 0;
+    for (const Focus& f : foci) {
+      if (png.At(f.x, f.y) != f.index) continue;
+      ++shown;
+      Rgb seen = rendered.At(f.x, f.y), colour = png.palette[f.index];
+      char shows[8];
+      std::snprintf(shows, sizeof shows, "#%02x%02x%02x", seen.r, seen.g, seen.b);
+      EXPECT_EQ(Distance(seen, colour), 0)
+          << "the focus pixel at (" << f.x << ", " << f.y << ") shows " << shows;
+    }
+    std::cout << "[ foci     ] " << name << ": " << shown << " focus pixels in the PNG\n";
+    if (c.frames <= 5) EXPECT_EQ(shown, 2) << "an early freeze shows both focus pixels";
     // The background: far from every figure it is the PNG's.
     EXPECT_EQ(Distance(rendered.At(20, 460), png.palette[0]), 0);
   }

@@ -317,6 +317,36 @@ TEST_F(WindowTest, TheCloseButtonOrSighupEndTheWaitForEsc) {
   EXPECT_EQ(Finish(), 128 + SIGHUP);
 }
 
+// The close button on the final picture, once the export is written, is an
+// ordinary end: status 0, the file as it was written, and nothing said
+// about an export left unwritten.
+TEST_F(WindowTest, TheCloseButtonAfterTheExportEndsWithStatusZeroAndKeepsTheFile) {
+  TempDir dir;
+  struct Case {
+    const char* ext;
+    std::string magic;
+  } cases[] = {{".png", "\x89PNG"}, {".gif", "GIF89a"}, {".webp", "RIFF"}, {".svg", "<?xml"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string target = dir.Path(std::string("final") + c.ext);
+    Start({"--scale", "1", "--export", target});
+    unsigned long w = WaitForWindow();
+    ASSERT_NE(w, 0u);
+    SendKeys(w, "space");
+    ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(target).empty(); })) << "not exported";
+    const std::string written = ReadWholeFile(target);
+    EXPECT_EQ(written.substr(0, c.magic.size()), c.magic);
+    x_->RequestClose(w);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Stderr(), "");
+    EXPECT_EQ(Stdout(), kPrompt);
+    EXPECT_EQ(ReadWholeFile(target), written);
+  }
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"final.gif", "final.png", "final.svg", "final.webp"}));
+}
+
 // Without --scale the window takes the largest whole factor that fits the
 // 1280 x 1024 screen, 2; resized, the picture keeps its aspect, letterboxed.
 TEST_F(WindowTest, ScalesByWholeFactorsAndLetterboxesWhenResized) {
