@@ -214,7 +214,9 @@ TEST(ExportTakenMidRun, IsAFailureAndLeavesNothing) {
     Child child(setup);
     ASSERT_TRUE(child.WaitForOutput("Enter the abscissa"));
     const bool writesAsItGoes = std::string(ext) == ".gif";
-    if (writesAsItGoes) ASSERT_TRUE(WaitUntil([&] { return HasTemporaryFile(temp.path()); }));
+    if (writesAsItGoes) {
+      ASSERT_TRUE(WaitUntil([&] { return HasTemporaryFile(temp.path()); }));
+    }
     const bool temporaryThere = HasTemporaryFile(temp.path());
     ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
     ASSERT_EQ(child.Wait(), kExportFailedStatus) << child.err();

@@ -128,7 +128,9 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
           << "the focus pixel at (" << f.x << ", " << f.y << ") shows " << shows;
     }
     std::cout << "[ foci     ] " << name << ": " << shown << " focus pixels in the PNG\n";
-    if (c.frames <= 5) EXPECT_EQ(shown, 2) << "an early freeze shows both focus pixels";
+    if (c.frames <= 5) {
+      EXPECT_EQ(shown, 2) << "an early freeze shows both focus pixels";
+    }
     // The background: far from every figure it is the PNG's.
     EXPECT_EQ(Distance(rendered.At(20, 460), png.palette[0]), 0);
   }
