@@ -1,15 +1,31 @@
 #include "export/webp_encoder.h"
 
+#include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <webp/encode.h>
 
-#include <exception>
 
 // Lossless at the effort where this animation's frames come out smallest
 // for their cost: method 1, quality 25 (below 25 the files grow by a
 // tenth; above it they take longer and grow again).
 constexpr int kMethod = 1;
 constexpr float kQuality = 25;
+
+// A worker's stack: the encoder keeps its buffers on the heap and needs
+// little of it, and the system's default (as large as the main thread's)
+// would take address space from the frames under a memory limit.
+constexpr size_t kThreadStack = 256 * 1024;
+
+// Under a limit on the address space (ulimit -v), the C library's malloc
+// would reserve a large part of it for each thread's own heap, and the
+// frames would find none left: the threads share the program's heap then.
+void ShareHeapUnderAddressLimit() {
+#ifdef M_ARENA_MAX
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 void WebpFrame::Free::operator()(uint8_t* bytes) const { WebPFree(bytes); }
 
@@ -26,7 +42,9 @@ void EncodeWebpFrame(WebpFrame& frame) noexcept {
   picture.use_argb = 1;
   picture.width = frame.width;
   picture.height = frame.height;
-  picture.argb = frame.argb.data();  // the encoder may clean up transparent pixels in place
+  // The encoder may clean up transparent pixels in place: they are all 0
+  // already, so a frame encoded again comes out the same.
+  picture.argb = frame.argb.data();
   picture.argb_stride = frame.width;
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
@@ -36,6 +54,7 @@ void EncodeWebpFrame(WebpFrame& frame) noexcept {
     frame.encoded.reset(writer.mem);
     frame.encodedSize = writer.size;
     frame.outcome = WebpFrame::Outcome::kEncoded;
+    std::vector<uint32_t>().swap(frame.argb);
   } else {
     WebPMemoryWriterClear(&writer);
     if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
@@ -44,23 +63,32 @@ void EncodeWebpFrame(WebpFrame& frame) noexcept {
       frame.outcome = WebpFrame::Outcome::kOutOfMemory;
   }
   WebPPictureFree(&picture);
-  std::vector<uint32_t>().swap(frame.argb);  // the pixels are not needed once encoded
 }
 
 WebpFrameEncoder::WebpFrameEncoder(int workers)
     : slots_(static_cast<size_t>(workers > 0 ? 2 * workers : 1)), done_(slots_.size(), 0) {
+  threads_.reserve(static_cast<size_t>(workers));
+  ShareHeapUnderAddressLimit();
+  pthread_attr_t attributes;
+  bool sized = pthread_attr_init(&attributes) == 0;
+  if (sized && pthread_attr_setstacksize(&attributes, kThreadStack) != 0) {
+    pthread_attr_destroy(&attributes);
+    sized = false;
+  }
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);  // the threads start with every signal blocked
-  try {
-    threads_.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
-  } catch (const std::exception&) {
-    // No more threads to be had (or no memory for one): the frames go to
-    // those made, or are encoded here.
+  // As many as the system gives: the first refusal (no memory for a stack,
+  // no more processes for the user) ends the starting.
+  for (int i = 0; i < workers; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, sized ? &attributes : nullptr, Run, this) != 0) break;
+    threads_.push_back(thread);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (sized) pthread_attr_destroy(&attributes);
   std::lock_guard<std::mutex> lock(mutex_);
+  allowed_ = static_cast<int>(threads_.size());
   ring_ = threads_.empty() ? 1 : 2 * threads_.size();
 }
 
@@ -70,7 +98,7 @@ WebpFrameEncoder::~WebpFrameEncoder() {
     stopping_ = true;
   }
   jobReady_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (pthread_t thread : threads_) pthread_join(thread, nullptr);
 }
 
 bool WebpFrameEncoder::Full() {
@@ -79,14 +107,15 @@ bool WebpFrameEncoder::Full() {
 }
 
 void WebpFrameEncoder::Submit(WebpFrame frame) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   const uint64_t slot = submitted_++ % ring_;
   slots_[slot] = std::move(frame);
-  if (!threads_.empty()) {
-    jobReady_.notify_one();
-    return;
-  }
-  ++taken_;
+  done_[slot] = 0;
+  jobReady_.notify_one();
+}
+
+// Encodes the frame in `slot` on this thread, the lock let go meanwhile.
+void WebpFrameEncoder::EncodeHere(uint64_t slot, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   EncodeWebpFrame(slots_[slot]);
   lock.lock();
@@ -95,22 +124,42 @@ void WebpFrameEncoder::Submit(WebpFrame frame) {
 
 bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (wait)
-    jobDone_.wait(lock, [this] {
-      return handedBack_ == submitted_ || done_[handedBack_ % ring_] || broken_;
-    });
-  if (handedBack_ == submitted_) return false;
-  const uint64_t slot = handedBack_ % ring_;
-  if (!done_[slot]) {
-    if (!broken_) return false;
-    frame = WebpFrame{};  // it will not come
-    frame.outcome = WebpFrame::Outcome::kFailed;
-    return true;
+  for (;;) {
+    if (handedBack_ == submitted_) return false;
+    const uint64_t slot = handedBack_ % ring_;
+    if (done_[slot]) {
+      if (slots_[slot].outcome == WebpFrame::Outcome::kOutOfMemory && (allowed_ > 0 || active_ > 0)) {
+        // Too many frames at a time for the memory there is: from here on
+        // one at a time, on this thread, this frame again first once the
+        // threads have finished theirs.
+        allowed_ = 0;
+        jobDone_.wait(lock, [this] { return active_ == 0 || broken_; });
+        EncodeHere(slot, lock);
+        continue;
+      }
+      frame = std::move(slots_[slot]);
+      done_[slot] = 0;
+      ++handedBack_;
+      return true;
+    }
+    if (broken_) {
+      frame = WebpFrame{};  // it will not come
+      frame.outcome = WebpFrame::Outcome::kFailed;
+      return true;
+    }
+    if (taken_ == handedBack_ && allowed_ == 0) {  // no thread will take it
+      ++taken_;
+      EncodeHere(slot, lock);
+      continue;
+    }
+    if (!wait) return false;
+    jobDone_.wait(lock);
   }
-  frame = std::move(slots_[slot]);
-  done_[slot] = 0;
-  ++handedBack_;
-  return true;
+}
+
+void* WebpFrameEncoder::Run(void* encoder) {
+  static_cast<WebpFrameEncoder*>(encoder)->Work();
+  return nullptr;
 }
 
 // A worker thread's whole life. No exception leaves it to end the program:
@@ -122,13 +171,12 @@ void WebpFrameEncoder::Work() {
   try {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      jobReady_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
+      jobReady_.wait(lock, [this] { return stopping_ || (taken_ < submitted_ && active_ < allowed_); });
       if (stopping_) return;
       const uint64_t slot = taken_++ % ring_;
-      lock.unlock();
-      EncodeWebpFrame(slots_[slot]);
-      lock.lock();
-      done_[slot] = 1;
+      ++active_;
+      EncodeHere(slot, lock);
+      --active_;
       jobDone_.notify_all();
     }
   } catch (...) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -24,6 +25,7 @@ namespace {
 constexpr int kMillisecondsPerGifUnit = 10;
 constexpr uint32_t kBackground = 0xFF000000u;  // opaque black
 constexpr int kLoopForEver = 0;
+constexpr size_t kBufferBytes = 64 * 1024;
 
 // Lossless encoding takes several times what the GIF's does: the frames are
 // encoded side by side on up to this many threads.
@@ -35,7 +37,8 @@ int Workers() {
 
 class WebpRecorder : public SurfaceRecorder {
  public:
-  explicit WebpRecorder(std::string path) : path_(std::move(path)), encoder_(Workers()) {}
+  explicit WebpRecorder(std::string path)
+      : path_(std::move(path)), encoder_(std::make_unique<WebpFrameEncoder>(Workers())) {}
 
   std::string FileName() const override { return path_; }
 
@@ -50,10 +53,9 @@ class WebpRecorder : public SurfaceRecorder {
   bool OnFinal(const Raster& raster, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     WebpFrame done;
-    while (!failed_ && encoder_.Next(done, true)) Store(done);
+    while (!failed_ && encoder_->Next(done, true)) Store(done);
     if (!failed_) Finish();
     if (failed_) {
-      file_.Discard();
       error = error_;
       return false;
     }
@@ -63,8 +65,17 @@ class WebpRecorder : public SurfaceRecorder {
  private:
   void Fail(const std::string& why) {
     if (failed_) return;
-    failed_ = true;
     error_ = "cannot write " + path_ + ": " + why;
+    GiveUp();
+  }
+
+  // What a failed export holds goes at once (its threads, the frames in
+  // hand, the temporary file), for the rest of the run.
+  void GiveUp() {
+    failed_ = true;
+    encoder_.reset();
+    held_ = WebpFrame{};
+    file_.Discard();
   }
 
   // The rectangle (its corner on even pixels, as WebP places frames) as
@@ -108,17 +119,19 @@ class WebpRecorder : public SurfaceRecorder {
     }
     first_ = false;
     WebpFrame done;
-    while (!failed_ && encoder_.Full() && encoder_.Next(done, true)) Store(done);
+    while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);
     if (failed_) return;
-    encoder_.Submit(std::move(frame));
-    while (!failed_ && encoder_.Next(done, false)) Store(done);
+    encoder_->Submit(std::move(frame));
+    while (!failed_ && encoder_->Next(done, false)) Store(done);
   }
 
   bool Start() {
     if (!file_.Open(path_, error_)) {
-      failed_ = true;
+      GiveUp();
       return false;
     }
+    buffer_.resize(kBufferBytes);
+    std::setvbuf(file_.Stream(), buffer_.data(), _IOFBF, buffer_.size());  // nothing to allocate later
     writer_.emplace(file_.Stream(), kScreenWidth, kScreenHeight, kBackground, kLoopForEver);
     return true;
   }
@@ -154,13 +167,14 @@ class WebpRecorder : public SurfaceRecorder {
       failed = writer_->Finish();
     }
     if (!failed.empty()) return Fail(failed);
-    if (!file_.Commit(error_)) failed_ = true;
+    if (!file_.Commit(error_)) GiveUp();
   }
 
   std::string path_;
   AtomicFile file_;
+  std::vector<char> buffer_;  // the file's
   std::optional<WebpAnimationWriter> writer_;
-  WebpFrameEncoder encoder_;
+  std::unique_ptr<WebpFrameEncoder> encoder_;
   WebpFrame held_;
   size_t stored_ = 0;  // frames encoded and taken in
   bool first_ = true;
