@@ -171,8 +171,8 @@ class WebpRecorder : public SurfaceRecorder {
   }
 
   std::string path_;
+  std::vector<char> buffer_;  // the file's, so outlives it
   AtomicFile file_;
-  std::vector<char> buffer_;  // the file's
   std::optional<WebpAnimationWriter> writer_;
   std::unique_ptr<WebpFrameEncoder> encoder_;
   WebpFrame held_;
