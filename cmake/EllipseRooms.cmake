@@ -167,7 +167,7 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
       ${S}/export/svg_export.cpp ${S}/export/gif_lzw.cpp
-      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp)
+      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp ${S}/export/webp_container.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)

@@ -4,7 +4,8 @@
 // the first holds only the rectangle that changed, unchanged pixels in it
 // transparent and blended over the frame before, so the pictures decoded are
 // the GIF's pixel for pixel, in a smaller file. The frames are encoded as
-// they come; the file is written whole or not at all when the run ends.
+// they come and written as soon as they are; the file is put in place whole
+// or not at all when the run ends.
 #pragma once
 
 #include <memory>
