@@ -201,7 +201,9 @@ void BM_GifOfOneTurn(benchmark::State& bench) {
 }
 BENCHMARK(BM_GifOfOneTurn)->Unit(benchmark::kMillisecond);
 
-void BM_WebpOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".webp", MakeWebpRecorder); }
+void BM_WebpOfOneTurn(benchmark::State& bench) {
+  RecordOneTurn(bench, ".webp", [](const std::string& path) { return MakeWebpRecorder(path); });
+}
 BENCHMARK(BM_WebpOfOneTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -40,7 +40,7 @@ void SetUpRun(const Options& options) {
   if (EndsWith(options.exportPath, ".gif"))
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath, scale));
   else if (EndsWith(options.exportPath, ".webp"))
-    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
+    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath, scale));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())

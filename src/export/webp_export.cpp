@@ -37,8 +37,10 @@ int Workers() {
 
 class WebpRecorder : public SurfaceRecorder {
  public:
-  explicit WebpRecorder(std::string path)
-      : path_(std::move(path)), encoder_(std::make_unique<WebpFrameEncoder>(Workers())) {}
+  WebpRecorder(std::string path, int scale)
+      : path_(std::move(path)),
+        scale_(scale),
+        encoder_(std::make_unique<WebpFrameEncoder>(Workers())) {}
 
   std::string FileName() const override { return path_; }
 
@@ -80,6 +82,18 @@ class WebpRecorder : public SurfaceRecorder {
 
   // The rectangle (its corner on even pixels, as WebP places frames) as
   // ARGB: the changed pixels opaque, the rest transparent.
+  // Each of the frame's pixels as a scale x scale block, its place scaled.
+  void Enlarge(WebpFrame& frame) const {
+    const int k = scale_;
+    std::vector<uint32_t> large(frame.argb.size() * k * k);
+    const size_t wide = static_cast<size_t>(frame.width) * k;
+    for (int y = 0; y < frame.height * k; ++y)
+      for (size_t x = 0; x < wide; ++x)
+        large[y * wide + x] = frame.argb[static_cast<size_t>(y / k) * frame.width + x / k];
+    frame.argb = std::move(large);
+    frame.left *= k, frame.top *= k, frame.width *= k, frame.height *= k;
+  }
+
   void AddFrame(const Raster& raster, int milliseconds) {
     if (failed_) return;
     if (first_ && !Start()) return;
@@ -117,6 +131,7 @@ class WebpRecorder : public SurfaceRecorder {
             colours[change.value];
       }
     }
+    if (scale_ > 1) Enlarge(frame);
     first_ = false;
     WebpFrame done;
     while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);
@@ -132,7 +147,8 @@ class WebpRecorder : public SurfaceRecorder {
     }
     buffer_.resize(kBufferBytes);
     std::setvbuf(file_.Stream(), buffer_.data(), _IOFBF, buffer_.size());  // nothing to allocate later
-    writer_.emplace(file_.Stream(), kScreenWidth, kScreenHeight, kBackground, kLoopForEver);
+    writer_.emplace(file_.Stream(), kScreenWidth * scale_, kScreenHeight * scale_, kBackground,
+                    kLoopForEver);
     return true;
   }
 
@@ -171,6 +187,7 @@ class WebpRecorder : public SurfaceRecorder {
   }
 
   std::string path_;
+  int scale_;
   std::vector<char> buffer_;  // the file's, so outlives it
   AtomicFile file_;
   std::optional<WebpAnimationWriter> writer_;
@@ -186,6 +203,6 @@ class WebpRecorder : public SurfaceRecorder {
 
 }  // namespace
 
-std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path) {
-  return std::make_unique<WebpRecorder>(path);
+std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path, int scale) {
+  return std::make_unique<WebpRecorder>(path, scale);
 }

@@ -13,4 +13,5 @@
 
 #include "display/graphics.h"
 
-std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path);
+// `scale`: each picture pixel written as a scale x scale block (1 to 8).
+std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path, int scale = 1);

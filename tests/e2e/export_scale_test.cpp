@@ -2,6 +2,7 @@
 // each picture pixel as a K x K block, frame for frame, with the same timing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "support/files.h"
 #include "support/gif_reader.h"
 #include "support/test_support.h"
+#include "support/webp_frames.h"
 
 namespace {
 
@@ -23,7 +25,8 @@ void Export(const std::string& path, int frames, int scale) {
 }
 
 // Each pixel of `small` (width x height) as a k x k block of `large`.
-int BlocksDiffering(const std::vector<uint8_t>& small, const std::vector<uint8_t>& large, int width,
+template <typename Pixel>
+int BlocksDiffering(const std::vector<Pixel>& small, const std::vector<Pixel>& large, int width,
                     int height, int k) {
   int differing = 0;
   for (int y = 0; y < height * k; ++y)
@@ -68,6 +71,28 @@ TEST(ExportScale, AGifIsTheRunWithEachPixelAsABlockFrameForFrame) {
     ASSERT_LT(i, pictures.size());
     ASSERT_EQ(BlocksDiffering(pictures[i], canvas, 640, 480, 2), 0) << "image " << i;
   });
+}
+
+TEST(ExportScale, AWebpIsTheRunWithEachPixelAsABlockFrameForFrame) {
+  TempDir folder;
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("one.webp"), 60, 0));
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("two.webp"), 60, 2));
+  WebpAnimation one, two;
+  ASSERT_TRUE(ReadWebpAnimation(folder.Path("one.webp"), one));
+  ASSERT_TRUE(ReadWebpAnimation(folder.Path("two.webp"), two));
+  ASSERT_EQ(two.width, 1280);
+  ASSERT_EQ(two.height, 960);
+  ASSERT_EQ(two.frames.size(), one.frames.size());
+  EXPECT_EQ(two.timestamps, one.timestamps);
+  // RGBA compared a pixel (four bytes) at a time.
+  auto words = [](const std::vector<uint8_t>& rgba) {
+    std::vector<uint32_t> packed(rgba.size() / 4);
+    std::memcpy(packed.data(), rgba.data(), rgba.size());
+    return packed;
+  };
+  for (size_t i = 0; i < one.frames.size(); ++i)
+    ASSERT_EQ(BlocksDiffering(words(one.frames[i]), words(two.frames[i]), 640, 480, 2), 0)
+        << "frame " << i;
 }
 
 TEST(ExportScale, RefusesScalesOutsideOneToEight) {
