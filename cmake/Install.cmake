@@ -36,9 +36,10 @@ install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ELLIPSE_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES ${ELLIPSE_TOP}/README.md ${ELLIPSE_TOP}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README's pictures, where its links lead (docs/ beside it).
+# The README's pictures and the documents it links, where its links lead
+# (docs/ beside it).
 install(DIRECTORY ${ELLIPSE_TOP}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
-  FILES_MATCHING PATTERN "*.png" PATTERN "*.gif")
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.gif" PATTERN "*.md")
 
 # The page is built by another toolchain (emscripten) into its own folder;
 # it is installed when it is there at install time.
