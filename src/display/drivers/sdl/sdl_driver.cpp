@@ -9,13 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "common/process.h"
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
-#include "display/drivers/sdl/x_present.h"
 #include "display/drivers/sdl/x_window_watch.h"
 
 namespace {
@@ -23,14 +21,14 @@ namespace {
 constexpr char kTitle[] = "ellipse-envelope";
 
 // Longest stretch spent inside SDL's event wait before the signal flags are
-// looked at again. A signal cuts the wait short anyway (it interrupts the
-// poll underneath), so the slice only bounds a wait that missed one; each
-// slice's end costs a wake-up of the idle program.
+// looked at again: SDL's wait on the display goes on through a signal, so
+// the slice bounds how late one is acted on; each slice's end costs a
+// wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
 
-// While the display is quiet SDL's events are still pumped this often:
-// SDL does some of its upkeep there (the screen saver kept off, an input
-// method's answers that come over another connection).
+// Between waits SDL's events are pumped at most this often, unless some are
+// queued already: a pump looks at the display several times over, and each
+// frame's pause, a wait on the display, takes in what came meanwhile.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
 // When the display does not say how often it refreshes.
@@ -71,9 +69,7 @@ class SdlDriver : public GraphicsDriver {
     window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
                                WindowPosition(usable, true, height), width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    // X's own presenter where it can; SDL's otherwise (trying a renderer
-    // may replace the window, so it comes second).
-    if (!window_ || !(xPresenter_.Open(window_) || presenter_.Open(window_))) {
+    if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
       return false;
@@ -104,7 +100,9 @@ class SdlDriver : public GraphicsDriver {
   // frame's pause follows the last one's, and only a frame to be shown
   // waits for its time: the frames between are worked out at once, so the
   // process wakes once for each frame shown instead of once for each frame,
-  // and the screen shows the same frames at the same times.
+  // and the screen shows the same frames at the same times. The frame's
+  // changes are written before the pause, while they are at hand, and
+  // handed to the display when it ends.
   void Frame(const Raster& raster, double milliseconds) override {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
@@ -116,11 +114,10 @@ class SdlDriver : public GraphicsDriver {
       HandlePendingEvents();
       return;
     }
-    // Made ready before the pause, while what was just drawn is at hand.
-    if (xPresenter_.IsOpen()) xPresenter_.Prepare(raster, pending_);
+    Write(raster);
     PauseUntil(start);
     if (Interrupted()) return;
-    Show(raster, false, true);
+    presenter_.Hand();
     nextShow_ += refreshInterval_;
     if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
   }
@@ -147,7 +144,7 @@ class SdlDriver : public GraphicsDriver {
   }
 
   void WaitInput(const Raster& raster, double milliseconds) override {
-    Show(raster, true);
+    Show(raster);
     HandlePendingEvents();
     if (input_.Waiting() || Interrupted()) return;
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
@@ -155,83 +152,39 @@ class SdlDriver : public GraphicsDriver {
 
   void ShowStatus(const std::string& status) override {
     if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
-    NoteXConnectionUsed();
   }
 
   // What is shown for a wait: the user (or a screenshot) looks at it, so
   // it is on the screen when the wait begins.
-  void Present(const Raster& raster) override { Show(raster, true); }
+  void Present(const Raster& raster) override { Show(raster); }
 
  private:
   // Changes since the frame last shown count from every frame, shown or
-  // not. `finished`: the picture to be looked at, not one of many.
-  // `prepared`: X's presenter has the picture ready to send.
-  void Show(const Raster& raster, bool finished, bool prepared = false) {
+  // not.
+  void Write(const Raster& raster) {
     pending_.Add(raster.touched);
-    lastShown_ = &raster;
-    if (xPresenter_.IsOpen()) {
-      if (!prepared) xPresenter_.Prepare(raster, pending_);
-      xPresenter_.Send(raster, finished);
-    }
-    if (!xPresenter_.IsOpen() || !xPresenter_.Fits()) {
-      presenter_.Show(raster, pending_);
-      NoteXConnectionUsed();  // SDL waits for the server after each
-    }
+    presenter_.Write(raster, pending_);
     pending_ = PixelBox();
   }
-
-  // A window shrunk below the picture is SDL's to show, X's again once it
-  // holds the picture whole.
-  void Refit() {
-    if (!xPresenter_.IsOpen()) {
-      presenter_.Refit();
-      return;
-    }
-    xPresenter_.Refit();
-    if (xPresenter_.Fits()) return;
-    if (presenter_.IsOpen())
-      presenter_.Refit();
-    else if (!presenter_.Open(window_, true))
-      return;
-    if (lastShown_) presenter_.Show(*lastShown_, PixelBox());
-    NoteXConnectionUsed();
-  }
-
-  void Repaint() {
-    if (xPresenter_.IsOpen() && xPresenter_.Fits())
-      xPresenter_.Repaint();
-    else
-      presenter_.Repaint();
-  }
-
-  void ToPicture(int& x, int& y) const {
-    if (xPresenter_.IsOpen() && xPresenter_.Fits())
-      xPresenter_.ToPicture(x, y);
-    else
-      presenter_.ToPicture(x, y);
+  void Show(const Raster& raster) {
+    Write(raster);
+    presenter_.Hand();
   }
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
 
   // Input is acted on as it comes, and a signal or a close ends the wait.
+  // The pause is one wait in SDL's event wait, which sleeps on the display:
+  // woken early only by input. It ends at the nearest millisecond, the
+  // wait's unit: the frames' clock runs on from the deadline, not from the
+  // waking, so the pace keeps.
   void PauseUntil(Clock::time_point deadline) {
     for (;;) {
       HandlePendingEvents();
       if (Interrupted()) return;
-      auto now = Clock::now();
-      if (now >= deadline) return;
-      // The whole pause in one sleep on the display's connection, to the
-      // nanosecond; woken early only by input, a signal or the next pump.
-      // A pump due shortly before the pause ends waits for its end: a
-      // frame's pause is not cut in two for it.
-      auto until = std::min(deadline, now + std::chrono::milliseconds(kWaitSliceMs));
-      if (nextPump_ + kPumpInterval / 2 < until) until = nextPump_;
-      if (WaitOnXConnection(std::max(until - now, Clock::duration(0)))) continue;
-      auto left = std::chrono::duration<double, std::milli>(deadline - now).count();
-      if (left >= 1)
-        WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(left)));
-      else
-        std::this_thread::sleep_until(deadline);  // SDL's wait counts whole milliseconds
+      auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+      if (left < 0.5) return;
+      WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(std::lround(left))));
     }
   }
 
@@ -240,20 +193,18 @@ class SdlDriver : public GraphicsDriver {
   void WaitForEvent(int ms) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
-    NoteXConnectionUsed();
   }
 
-  // Pumping SDL's events looks at the display several times over; while
-  // nothing has come only the pump's upkeep needs it, now and then.
+  // What SDL has queued is acted on at once; the display itself is looked
+  // at now and then (see kPumpInterval).
   void HandlePendingEvents() {
     auto now = Clock::now();
-    if (now < nextPump_ && !XInputMayWait() &&
+    if (now < nextPump_ &&
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
       return;
     nextPump_ = now + kPumpInterval;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    NoteXConnectionUsed();
   }
 
   void Handle(const SDL_Event& event) {
@@ -267,11 +218,11 @@ class SdlDriver : public GraphicsDriver {
             closeRequested_ = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Refit();
+            presenter_.Refit();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-            Repaint();
+            presenter_.Repaint();
             break;
         }
         break;
@@ -285,9 +236,9 @@ class SdlDriver : public GraphicsDriver {
       default: {  // the pointer's place in picture pixels
         SDL_Event taken = event;
         if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
-          ToPicture(taken.button.x, taken.button.y);
+          presenter_.ToPicture(taken.button.x, taken.button.y);
         else if (taken.type == SDL_MOUSEMOTION)
-          ToPicture(taken.motion.x, taken.motion.y);
+          presenter_.ToPicture(taken.motion.x, taken.motion.y);
         input_.Handle(taken, 1);
         break;
       }
@@ -305,15 +256,12 @@ class SdlDriver : public GraphicsDriver {
   // signal as the session ends).
   void Destroy() {
     if (!ProcessEnding() && !XConnectionLostNow()) {
-      xPresenter_.Close();
       presenter_.Close();
       if (window_) SDL_DestroyWindow(window_);
     } else {
-      xPresenter_.Forget();
       presenter_.Forget();
     }
     window_ = nullptr;
-    lastShown_ = nullptr;
     input_.Clear();
   }
 
@@ -322,9 +270,7 @@ class SdlDriver : public GraphicsDriver {
   int scriptedKey_;
   int frames_ = 0;
   SDL_Window* window_ = nullptr;
-  XPresenter xPresenter_;
-  SdlPresenter presenter_;  // where X's cannot show (or not whole)
-  const Raster* lastShown_ = nullptr;
+  SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::time_point frameEnd_;  // when the last frame's pause ends

@@ -25,12 +25,16 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// Division rounding down, so that a point left of or above the picture
+// never lands on its first column or row.
+int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 }  // namespace
 
-bool SdlPresenter::Open(SDL_Window* window, bool surfaceOnly) {
+bool SdlPresenter::Open(SDL_Window* window) {
   window_ = window;
   whole_ = true;
-  if ((!surfaceOnly && OpenRenderer()) || OpenSurface()) return true;
+  if (OpenRenderer() || OpenSurface()) return true;
   Close();
   return false;
 }
@@ -92,14 +96,14 @@ void SdlPresenter::Forget() {
 void SdlPresenter::ToPicture(int& x, int& y) const {
   if (!surface_) return;
   if (scale_ > 0) {
-    x = (x - left_) / scale_;
-    y = (y - top_) / scale_;
+    x = FloorDivide(x - left_, scale_);
+    y = FloorDivide(y - top_, scale_);
     return;
   }
   const int shownW = surface_->w - 2 * left_, shownH = surface_->h - 2 * top_;
   if (shownW > 0 && shownH > 0) {
-    x = (x - left_) * kScreenWidth / shownW;
-    y = (y - top_) * kScreenHeight / shownH;
+    x = FloorDivide((x - left_) * kScreenWidth, shownW);
+    y = FloorDivide((y - top_) * kScreenHeight, shownH);
   }
 }
 
@@ -142,33 +146,49 @@ void SdlPresenter::Repaint() {
   }
 }
 
-void SdlPresenter::Show(const Raster& raster, const PixelBox& changed) {
+// The pixels that differ from the picture shown, written where they show,
+// and the tiles that hold them marked.
+void SdlPresenter::Write(const Raster& raster, const PixelBox& changed) {
   if (!format_ || (!surface_ && !renderer_)) return;
   last_ = &raster;
   if (whole_ || raster.background != background_ || (surface_ && scale_ == 0)) {
     PaintAll(raster);
     return;
   }
-  ColourIn(raster, changed);
-  Update();
+  if (changed.Empty()) return;
+  const bool locked = surface_ && SDL_MUSTLOCK(surface_);
+  if (locked && SDL_LockSurface(surface_) != 0) return;
+  auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
+  ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
+    const uint32_t colour = colours_[index];
+    tiles_.Mark(x, y);
+    if (renderer_) {
+      argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
+      return;
+    }
+    for (int i = 0; i < scale_; ++i) {
+      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
+                  left_ + x * scale_;
+      std::fill_n(out, scale_, colour);
+    }
+  });
+  if (locked) SDL_UnlockSurface(surface_);
 }
 
 // Every pixel, and the letterbox round the picture.
 void SdlPresenter::PaintAll(const Raster& raster) {
   whole_ = false;
+  paintedAll_ = true;
   background_ = raster.background;
   for (int i = 0; i < 16; ++i) {
     Rgb c = raster.Shown(i);
     colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
   }
   std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
-  lines_.Forget();
   if (renderer_) {
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
         argb_[static_cast<size_t>(y) * kScreenWidth + x] = colours_[raster.pixels[y][x]];
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
-    Repaint();
     return;
   }
   if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
@@ -190,40 +210,29 @@ void SdlPresenter::PaintAll(const Raster& raster) {
     }
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  SDL_UpdateWindowSurface(window_);
 }
 
-// The pixels that differ from the picture shown, written where they show,
-// and the tiles that hold them marked.
-void SdlPresenter::ColourIn(const Raster& raster, const PixelBox& changed) {
-  if (changed.Empty()) return;
-  const bool locked = surface_ && SDL_MUSTLOCK(surface_);
-  if (locked && SDL_LockSurface(surface_) != 0) return;
-  auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  lines_.ForEachChange(raster, shown_, changed, [&](int x, int y, uint8_t index) {
-    const uint32_t colour = colours_[index];
-    tiles_.Mark(x, y);
-    if (renderer_) {
-      argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
-      return;
-    }
-    for (int i = 0; i < scale_; ++i) {
-      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
-                  left_ + x * scale_;
-      std::fill_n(out, scale_, colour);
-    }
-  });
-  if (locked) SDL_UnlockSurface(surface_);
-}
-
-// The marked tiles to the display, a run of them along a row at a time.
-void SdlPresenter::Update() {
+// What was written to the display: everything after a whole paint, else
+// the marked tiles, a run of them along a row at a time.
+void SdlPresenter::Hand() {
+  if (!format_ || (!surface_ && !renderer_)) return;
   const std::vector<TileRun>& runs = tiles_.TakeRuns();
+  if (paintedAll_) {
+    paintedAll_ = false;
+    if (renderer_) SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
+    Repaint();
+    return;
+  }
   if (runs.empty()) return;
-  if (renderer_) {  // the band of rows that changed into the texture
+  if (renderer_) {  // the rectangle round the changed tiles into the texture
+    int left = kScreenWidth, right = 0;
+    for (const TileRun& run : runs) {
+      left = std::min(left, run.x);
+      right = std::max(right, run.x + run.width);
+    }
     const int top = runs.front().y, bottom = runs.back().y + runs.back().height;
-    SDL_Rect band = {0, top, kScreenWidth, bottom - top};
-    SDL_UpdateTexture(texture_, &band, &argb_[static_cast<size_t>(band.y) * kScreenWidth],
+    SDL_Rect box = {left, top, right - left, bottom - top};
+    SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(top) * kScreenWidth + left],
                       kScreenWidth * 4);
     Repaint();
     return;
