@@ -119,6 +119,52 @@ TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
   EndWithEsc();
 }
 
+// A window resized wider than the picture's 4:3 holds it at a whole scale
+// with bars on both sides: a drag's c comes from the pointer's column in
+// the picture, wherever the picture sits in the window.
+struct Letterbox {
+  int width, height;  // the window, resized
+  int scale, left, top;  // where the picture then sits
+};
+
+class LetterboxedExplore : public ExploreWindow, public testing::WithParamInterface<Letterbox> {
+ protected:
+  void SetUp() override {
+    x_ = std::make_unique<XSession>(1920, 1080);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+};
+
+TEST_P(LetterboxedExplore, ADragFollowsThePicturesPixels) {
+  const Letterbox& box = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(1));
+  x_->Move(w_, 0, 0);  // wholly on the screen, to be grabbed whole
+  x_->Resize(w_, box.width, box.height);
+  // Placed: black bars left and right, the picture's blue beside them.
+  auto placed = [&](const WindowImage& i) {
+    return i.width == box.width && i.height == box.height && i.At(box.left - 1, box.top + 50) == 0 &&
+           i.At(box.left + 50 * box.scale, box.top + 50 * box.scale) == kBlue;
+  };
+  ASSERT_TRUE(placed(x_->GrabWhen(w_, placed))) << "the picture at scale " << box.scale << " from "
+                                                << box.left << "," << box.top;
+  // Picture column 500: (500 - 320) / 230.
+  const int toX = box.left + 500 * box.scale + box.scale / 2, toY = box.top + 100 * box.scale;
+  ASSERT_EQ(x_->Drag(w_, box.left + 400 * box.scale, box.top + 300 * box.scale, toX, toY), "");
+  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
+  // Picture column 228, in the other half: (228 - 320) / 230.
+  ASSERT_EQ(x_->Drag(w_, box.left + 300 * box.scale, toY, box.left + 228 * box.scale, toY), "");
+  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);
+  EndWithEsc();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LetterboxedExplore,
+                         testing::Values(Letterbox{1000, 600, 1, 180, 60},
+                                         Letterbox{1900, 1000, 2, 310, 20}),
+                         [](const testing::TestParamInfo<Letterbox>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
 TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Start(1));
   const Expected start = For(0.5L);

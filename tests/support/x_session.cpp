@@ -181,6 +181,12 @@ void XSession::Resize(unsigned long window, int width, int height) const {
   XFlush(connection_);
 }
 
+void XSession::Move(unsigned long window, int x, int y) const {
+  if (!connection_) return;
+  XMoveWindow(connection_, window, x, y);
+  XFlush(connection_);
+}
+
 bool XSession::Position(unsigned long window, int& x, int& y) const {
   Window child;
   XWindowAttributes attributes;

@@ -75,6 +75,8 @@ class XSession {
   // What the window manager sends when the close button is clicked.
   void RequestClose(unsigned long window) const;
   void Resize(unsigned long window, int width, int height) const;
+  // The window's top-left corner to that point of the screen.
+  void Move(unsigned long window, int x, int y) const;
   // Where the window's top-left corner is on the screen; false when it is gone.
   bool Position(unsigned long window, int& x, int& y) const;
   // What another client can do: destroy the window outright, or cut the
