@@ -23,6 +23,8 @@ constexpr char kSpace = ' ';
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.fit = options.fit;
   settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
   settings.scriptedKey = kSpace;
   if (options.headless) {

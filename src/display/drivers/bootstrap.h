@@ -11,6 +11,8 @@ struct DriverSettings {
   int scale = 0;             // window scale; 0: the largest that fits
   int keyAfterFrames = 0;    // > 0: a key arrives once that many frames are complete
   int scriptedKey = ' ';     // ... this one
+  bool fullscreen = false;   // the window opens on the whole screen
+  bool fit = false;          // the picture fills the window, scaled smoothly
 };
 
 struct DriverBootstrap {

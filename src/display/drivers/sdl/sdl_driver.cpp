@@ -41,7 +41,9 @@ class SdlDriver : public GraphicsDriver {
   explicit SdlDriver(const DriverSettings& settings)
       : scale_(settings.scale),
         keyAfterFrames_(settings.keyAfterFrames),
-        scriptedKey_(settings.scriptedKey) {}
+        scriptedKey_(settings.scriptedKey),
+        fullscreen_(settings.fullscreen),
+        fit_(settings.fit) {}
   // Nothing of SDL is touched once the process ends: the connection to the
   // display goes with the process (see Destroy).
   ~SdlDriver() override = default;
@@ -68,7 +70,9 @@ class SdlDriver : public GraphicsDriver {
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
     window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
                                WindowPosition(usable, true, height), width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    presenter_.SetFill(fit_);
     if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
@@ -233,16 +237,56 @@ class SdlDriver : public GraphicsDriver {
       case SDL_SYSWMEVENT:
         NoteWindowSystemEvent(event);
         break;
-      default: {  // the pointer's place in picture pixels
-        SDL_Event taken = event;
-        if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
-          presenter_.ToPicture(taken.button.x, taken.button.y);
-        else if (taken.type == SDL_MOUSEMOTION)
-          presenter_.ToPicture(taken.motion.x, taken.motion.y);
-        input_.Handle(taken, 1);
+      case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {  // the window's own key
+          if (!event.key.repeat) ToggleFullscreen();
+          break;
+        }
+        Take(event);
         break;
-      }
+      case SDL_TEXTINPUT:
+        TakeText(event);
+        break;
+      default:
+        Take(event);
+        break;
     }
+  }
+
+  // The program's input: keys, and the pointer's place in picture pixels.
+  void Take(const SDL_Event& event) {
+    SDL_Event taken = event;
+    if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
+      presenter_.ToPicture(taken.button.x, taken.button.y);
+    else if (taken.type == SDL_MOUSEMOTION)
+      presenter_.ToPicture(taken.motion.x, taken.motion.y);
+    input_.Handle(taken, 1);
+  }
+
+  // '=' is the window's own key, as F11 is: it switches between the
+  // pixel-exact picture and the one that fills the window, and the program
+  // never sees it. Typed text comes from the layout, so '=' is found there,
+  // wherever the layout puts it.
+  void TakeText(const SDL_Event& event) {
+    std::string rest;
+    for (const char* c = event.text.text; *c; ++c) {
+      if (*c == '=')
+        presenter_.SetFill(!presenter_.Fills());
+      else
+        rest += *c;
+    }
+    if (rest.empty()) return;
+    SDL_Event taken = event;
+    std::snprintf(taken.text.text, sizeof taken.text.text, "%s", rest.c_str());
+    input_.Handle(taken, 1);
+  }
+
+  // Full screen at the desktop's own mode, and back to the window as it
+  // was; the resize that follows places the picture.
+  void ToggleFullscreen() {
+    if (!window_) return;
+    const bool on = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
   // The window goes at once; the video subsystem stays up until the
@@ -268,6 +312,8 @@ class SdlDriver : public GraphicsDriver {
   int scale_;
   int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
   int scriptedKey_;
+  bool fullscreen_;
+  bool fit_;
   int frames_ = 0;
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
