@@ -58,11 +58,36 @@ XSession::XSession(int width, int height, const std::string& withoutExtension) {
 }
 
 XSession::~XSession() {
+  windowManager_.reset();  // killed by ~Child
   if (connection_) XCloseDisplay(connection_);
   if (server_ && server_->Running()) {
     server_->Signal(SIGTERM);
     server_->Wait();  // killed by ~Child if it does not end
   }
+}
+
+bool XSession::StartWindowManager() {
+  if (!connection_) return false;
+  ChildSetup setup;
+  setup.program = "evilwm";
+  setup.arguments = {"-fn", "fixed"};  // the server's own font: no font packages needed
+  setup.input = ChildSetup::Input::kDevNull;
+  setup.output = setup.error = ChildSetup::Output::kDevNull;
+  setup.environment = ChildEnvironment();
+  windowManager_ = std::make_unique<Child>(setup);
+  // Up once it names itself on the root window, as window managers do.
+  Atom check = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+  return WaitUntil([&] {
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    bool named = XGetWindowProperty(connection_, DefaultRootWindow(connection_), check, 0, 1, False,
+                                    AnyPropertyType, &type, &format, &items, &after,
+                                    &data) == Success && items > 0;
+    if (data) XFree(data);
+    return named;
+  });
 }
 
 XSession::Environment XSession::ChildEnvironment() const {
@@ -75,24 +100,35 @@ XSession::Environment XSession::NoDisplay() {
   return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
 }
 
-unsigned long XSession::FindWindow(const std::string& title) const {
-  if (!connection_) return 0;
+namespace {
+
+// The viewable window of that title among `under`'s children, or, `depth`
+// levels down, theirs.
+Window FindTitled(Display* connection, Window under, const std::string& title, int depth) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count))
-    return 0;
+  if (!XQueryTree(connection, under, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     char* name = nullptr;
     XWindowAttributes attributes;
-    if (XFetchName(connection_, children[i], &name) && name && title == name &&
-        XGetWindowAttributes(connection_, children[i], &attributes) &&
+    if (XFetchName(connection, children[i], &name) && name && title == name &&
+        XGetWindowAttributes(connection, children[i], &attributes) &&
         attributes.map_state == IsViewable)
       found = children[i];
     if (name) XFree(name);
   }
+  for (unsigned i = 0; i < count && !found && depth > 0; ++i)
+    found = FindTitled(connection, children[i], title, depth - 1);
   if (children) XFree(children);
   return found;
+}
+
+}  // namespace
+
+unsigned long XSession::FindWindow(const std::string& title) const {
+  if (!connection_) return 0;
+  return FindTitled(connection_, DefaultRootWindow(connection_), title, 1);
 }
 
 unsigned long XSession::WaitForWindow(const std::string& title, test_wait::Duration timeout) const {

@@ -40,13 +40,18 @@ class XSession {
   XSession& operator=(const XSession&) = delete;
 
   bool ok() const { return connection_ != nullptr; }
+  // Starts a window manager (evilwm, which scripts/test.sh installs) on the
+  // server, as a desktop has: full screen is its to grant. False when it
+  // did not come up.
+  bool StartWindowManager();
   const std::string& display() const { return display_; }  // ":N"
   // The changes that point a child at this server and at no other display.
   Environment ChildEnvironment() const;
   // The changes that leave a child with no display at all.
   static Environment NoDisplay();
 
-  // The mapped top-level window of that title, or 0.
+  // The mapped top-level window of that title (in a window manager's frame
+  // too), or 0.
   unsigned long FindWindow(const std::string& title) const;
   // FindWindow until one is there; 0 at the deadline.
   unsigned long WaitForWindow(const std::string& title, test_wait::Duration timeout = kDeadline) const;
@@ -86,6 +91,7 @@ class XSession {
 
  private:
   std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> windowManager_;
   std::string display_;
   struct _XDisplay* connection_ = nullptr;
 };
