@@ -44,9 +44,10 @@ class ExploreWindow : public testing::Test {
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
   }
 
-  void Start(int scale) {
+  void Start(int scale, bool fit = false) {
     ChildSetup setup;
     setup.arguments = {"--explore", "--scale", std::to_string(scale)};
+    if (fit) setup.arguments.push_back("--fit");
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
     program_ = std::make_unique<Child>(setup);
@@ -120,11 +121,17 @@ TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
 }
 
 // A window resized wider than the picture's 4:3 holds it at a whole scale
-// with bars on both sides: a drag's c comes from the pointer's column in
-// the picture, wherever the picture sits in the window.
+// (or, with --fit, filling its height) with bars on both sides: a drag's c
+// comes from the pointer's column in the picture, wherever the picture
+// sits in the window and however large it is.
 struct Letterbox {
   int width, height;  // the window, resized
-  int scale, left, top;  // where the picture then sits
+  bool fit;
+  double scale;
+  int left, top;  // where the picture then sits
+  // The window's column or row in the middle of picture pixel `p`.
+  int X(int p) const { return left + static_cast<int>((p + 0.5) * scale); }
+  int Y(int p) const { return top + static_cast<int>((p + 0.5) * scale); }
 };
 
 class LetterboxedExplore : public ExploreWindow, public testing::WithParamInterface<Letterbox> {
@@ -137,32 +144,33 @@ class LetterboxedExplore : public ExploreWindow, public testing::WithParamInterf
 
 TEST_P(LetterboxedExplore, ADragFollowsThePicturesPixels) {
   const Letterbox& box = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Start(1));
+  ASSERT_NO_FATAL_FAILURE(Start(1, box.fit));
   x_->Move(w_, 0, 0);  // wholly on the screen, to be grabbed whole
   x_->Resize(w_, box.width, box.height);
   // Placed: black bars left and right, the picture's blue beside them.
   auto placed = [&](const WindowImage& i) {
-    return i.width == box.width && i.height == box.height && i.At(box.left - 1, box.top + 50) == 0 &&
-           i.At(box.left + 50 * box.scale, box.top + 50 * box.scale) == kBlue;
+    return i.width == box.width && i.height == box.height && i.At(box.left - 1, box.Y(50)) == 0 &&
+           i.At(box.left, box.Y(50)) == kBlue && i.At(box.X(50), box.Y(50)) == kBlue;
   };
   ASSERT_TRUE(placed(x_->GrabWhen(w_, placed))) << "the picture at scale " << box.scale << " from "
                                                 << box.left << "," << box.top;
   // Picture column 500: (500 - 320) / 230.
-  const int toX = box.left + 500 * box.scale + box.scale / 2, toY = box.top + 100 * box.scale;
-  ASSERT_EQ(x_->Drag(w_, box.left + 400 * box.scale, box.top + 300 * box.scale, toX, toY), "");
+  ASSERT_EQ(x_->Drag(w_, box.X(400), box.Y(300), box.X(500), box.Y(100)), "");
   ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
   // Picture column 228, in the other half: (228 - 320) / 230.
-  ASSERT_EQ(x_->Drag(w_, box.left + 300 * box.scale, toY, box.left + 228 * box.scale, toY), "");
+  ASSERT_EQ(x_->Drag(w_, box.X(300), box.Y(100), box.X(228), box.Y(100)), "");
   ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);
   EndWithEsc();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LetterboxedExplore,
-                         testing::Values(Letterbox{1000, 600, 1, 180, 60},
-                                         Letterbox{1900, 1000, 2, 310, 20}),
+                         testing::Values(Letterbox{1000, 600, false, 1, 180, 60},
+                                         Letterbox{1900, 1000, false, 2, 310, 20},
+                                         Letterbox{1000, 600, true, 1.25, 100, 0}),
                          [](const testing::TestParamInfo<Letterbox>& info) {
                            return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                                  std::to_string(info.param.height) +
+                                  (info.param.fit ? "Filled" : "");
                          });
 
 TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
