@@ -15,7 +15,7 @@ namespace {
 // How long a paused picture is watched for a change that must not come.
 constexpr std::chrono::milliseconds kStillWatch{500};
 
-constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF;
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
 
 // Where the picture puts F2 and the ellipse's two ends on the axis for c.
 struct Expected {
@@ -73,8 +73,9 @@ class ExploreWindow : public testing::Test {
   }
   void EndWithEsc() {
     Keys("x");
-    EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                  .Count(kMagenta), 0) << "the final picture";
+    EXPECT_GT(CountMagentaish(x_->GrabWhen(w_, [](const WindowImage& i) {
+                return CountMagentaish(i) > 0;
+              })), 0) << "the final picture";
     Keys("Escape");
     EXPECT_EQ(program_->Wait(), 0);
   }

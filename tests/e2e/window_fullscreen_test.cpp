@@ -194,7 +194,8 @@ TEST_P(FullscreenWindow, F11AndEqualsNeverFreezeTheAnimation) {
     return i.width == before.width && i.pixels != before.pixels;
   });
   EXPECT_NE(later.pixels, before.pixels) << "the animation stopped";
-  EXPECT_EQ(later.Count(kMagenta), 0) << "frozen into the final picture";
+  EXPECT_EQ(CountMagentaish(before), 0) << "frozen into the final picture";
+  EXPECT_EQ(CountMagentaish(later), 0) << "frozen into the final picture";
   Keys("equal F11");
   WindowImage window = SizedGrab(640, 480, [](const WindowImage&) { return true; });
   EXPECT_EQ(window.Count(kMagenta), 0) << "frozen into the final picture";

@@ -23,6 +23,13 @@ int WindowImage::Count(uint32_t colour) const {
   return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
 }
 
+int CountMagentaish(const WindowImage& image) {
+  return static_cast<int>(std::count_if(image.pixels.begin(), image.pixels.end(), [](uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 0x80 && b > 0x80 && r - g > 0x40;
+  }));
+}
+
 XSession::XSession(int width, int height, const std::string& withoutExtension) {
   int ready[2];
   if (pipe(ready) != 0) return;

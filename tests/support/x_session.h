@@ -28,6 +28,12 @@ struct WindowImage {
   int Count(uint32_t colour) const;
 };
 
+// Pixels of the final picture's light magenta, or, where the picture is
+// scaled smoothly, of it mixed with the blue round it: red and blue high,
+// green well below red (no other colour of the picture, mixed with the
+// blue, is like that).
+int CountMagentaish(const WindowImage& image);
+
 class XSession {
  public:
   using Environment = std::vector<std::pair<std::string, const char*>>;

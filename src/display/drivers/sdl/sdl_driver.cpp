@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "common/process.h"
 #include "display/drivers/sdl/sdl_input.h"
@@ -26,9 +27,9 @@ constexpr char kTitle[] = "ellipse-envelope";
 // wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
 
-// Between waits SDL's events are pumped at most this often, unless some are
-// queued already: a pump looks at the display several times over, and each
-// frame's pause, a wait on the display, takes in what came meanwhile.
+// SDL's events are pumped at most this often, unless some are queued
+// already: a pump looks at the display several times over, and input is
+// acted on only between frames anyway.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
 // When the display does not say how often it refreshes.
@@ -177,18 +178,28 @@ class SdlDriver : public GraphicsDriver {
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
 
-  // Input is acted on as it comes, and a signal or a close ends the wait.
-  // The pause is one wait in SDL's event wait, which sleeps on the display:
-  // woken early only by input. It ends at the nearest millisecond, the
-  // wait's unit: the frames' clock runs on from the deadline, not from the
-  // waking, so the pace keeps.
+  // The pause is one wait. One no longer than the pump interval is a plain
+  // sleep, to the nanosecond: what comes meanwhile is taken in at the next
+  // pump, as soon as it would be without the sleep (a key acts once the
+  // frame's pause has ended anyway), and SDL's event wait would look at the
+  // display several times over for nothing. A longer pause waits in SDL's
+  // event wait, where input is acted on as it comes and a signal or a close
+  // ends the wait; it ends at the nearest millisecond, that wait's unit,
+  // and the frames' clock runs on from the deadline, not from the waking,
+  // so the pace keeps.
   void PauseUntil(Clock::time_point deadline) {
+    HandlePendingEvents();
+    if (Interrupted()) return;
+    if (deadline - Clock::now() <= kPumpInterval) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
     for (;;) {
-      HandlePendingEvents();
-      if (Interrupted()) return;
       auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
       if (left < 0.5) return;
       WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(std::lround(left))));
+      HandlePendingEvents();
+      if (Interrupted()) return;
     }
   }
 
