@@ -73,15 +73,14 @@ function(ellipse_rooms suffix)
     set(sdl_sources
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
-      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/x_present.cpp
-      ${S}/display/drivers/sdl/window_place.cpp)
-    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11 PkgConfig::XRENDER)
+      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/window_place.cpp
+      ${S}/display/drivers/sdl/smooth_scale.cpp)
+    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
-    # X itself for two things: its error handler, as another client may
-    # destroy the window, and showing the picture through shared memory and
-    # the server's own scaling, where SDL would copy it whole at the scale.
+    # X itself for its error handlers alone: another client may destroy the
+    # window or cut the connection, which Xlib's defaults end the process on.
     target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2
-      PRIVATE PkgConfig::X11 PkgConfig::XRENDER)
+      PRIVATE PkgConfig::X11)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
 

@@ -34,6 +34,9 @@ constexpr char kUsage[] =
     "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
     "                   WebP and MP4 (1 to 8; default 1, 2 for MP4)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
+    "  --fullscreen     open on the whole screen (F11 in the window toggles it)\n"
+    "  --fit            fill the window or screen, scaled smoothly, instead of the\n"
+    "                   largest whole scale that fits (= in the window toggles it)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 
@@ -120,6 +123,10 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       options.explore = true;
     } else if (name == "--trace" && !hasInlineValue) {
       options.trace = true;
+    } else if (name == "--fullscreen" && !hasInlineValue) {
+      options.fullscreen = true;
+    } else if (name == "--fit" && !hasInlineValue) {
+      options.fit = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
         Refuse("--frames needs a whole number of at least 1", exitNow, status);

@@ -22,6 +22,8 @@ constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.fit = options.fit;
   settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
   if (options.headless) {
     if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;

@@ -18,7 +18,7 @@ namespace {
 // How long a paused picture is watched for a change that must not come.
 constexpr std::chrono::milliseconds kStillWatch{500};
 
-constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF;
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
 
 // Where the picture puts F2 and the ellipse's two ends on the axis for c.
 struct Expected {
@@ -76,8 +76,9 @@ class ExploreWindow : public testing::Test {
   }
   void EndWithEsc() {
     Keys("x");
-    EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                  .Count(kMagenta), 0) << "the final picture";
+    EXPECT_GT(CountMagentaish(x_->GrabWhen(w_, [](const WindowImage& i) {
+                return CountMagentaish(i) > 0;
+              })), 0) << "the final picture";
     Keys("Escape");
     EXPECT_EQ(program_->Wait(), 0);
   }
@@ -122,6 +123,59 @@ TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
   ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);  // (228 - 320) / 230
   EndWithEsc();
 }
+
+// A window resized wider than the picture's 4:3 holds it at a whole scale
+// (or, with --fit, filling its height) with bars on both sides: a drag's c
+// comes from the pointer's column in the picture, wherever the picture
+// sits in the window and however large it is.
+struct Letterbox {
+  int width, height;  // the window, resized
+  bool fit;
+  double scale;
+  int left, top;  // where the picture then sits
+  // The window's column or row in the middle of picture pixel `p`.
+  int X(int p) const { return left + static_cast<int>((p + 0.5) * scale); }
+  int Y(int p) const { return top + static_cast<int>((p + 0.5) * scale); }
+};
+
+class LetterboxedExplore : public ExploreWindow, public testing::WithParamInterface<Letterbox> {
+ protected:
+  void SetUp() override {
+    x_ = std::make_unique<XSession>(1920, 1080);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+};
+
+TEST_P(LetterboxedExplore, ADragFollowsThePicturesPixels) {
+  const Letterbox& box = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(1, box.fit ? std::vector<std::string>{"--fit"} : std::vector<std::string>{}));
+  x_->Move(w_, 0, 0);  // wholly on the screen, to be grabbed whole
+  x_->Resize(w_, box.width, box.height);
+  // Placed: black bars left and right, the picture's blue beside them.
+  auto placed = [&](const WindowImage& i) {
+    return i.width == box.width && i.height == box.height && i.At(box.left - 1, box.Y(50)) == 0 &&
+           i.At(box.left, box.Y(50)) == kBlue && i.At(box.X(50), box.Y(50)) == kBlue;
+  };
+  ASSERT_TRUE(placed(x_->GrabWhen(w_, placed))) << "the picture at scale " << box.scale << " from "
+                                                << box.left << "," << box.top;
+  // Picture column 500: (500 - 320) / 230.
+  ASSERT_EQ(x_->Drag(w_, box.X(400), box.Y(300), box.X(500), box.Y(100)), "");
+  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
+  // Picture column 228, in the other half: (228 - 320) / 230.
+  ASSERT_EQ(x_->Drag(w_, box.X(300), box.Y(100), box.X(228), box.Y(100)), "");
+  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);
+  EndWithEsc();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LetterboxedExplore,
+                         testing::Values(Letterbox{1000, 600, false, 1, 180, 60},
+                                         Letterbox{1900, 1000, false, 2, 310, 20},
+                                         Letterbox{1000, 600, true, 1.25, 100, 0}),
+                         [](const testing::TestParamInfo<Letterbox>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height) +
+                                  (info.param.fit ? "Filled" : "");
+                         });
 
 TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Start(1));
