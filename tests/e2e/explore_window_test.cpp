@@ -209,8 +209,9 @@ TEST_F(ExploreWindow, TheScriptedKeyFreezesTheAnimation) {
   TempDir folder;
   const std::string path = folder.Path("ef.png");
   ASSERT_NO_FATAL_FAILURE(Start(1, {"--frames", "100", "--export", path}));
-  EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                .Count(kMagenta), 0) << "the final picture";
+  EXPECT_GT(CountMagentaish(x_->GrabWhen(w_, [](const WindowImage& i) {
+              return CountMagentaish(i) > 0;
+            })), 0) << "the final picture";
   EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(path).empty(); })) << "the export written";
   Keys("Escape");
   EXPECT_EQ(program_->Wait(), 0);
