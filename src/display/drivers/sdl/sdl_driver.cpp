@@ -16,6 +16,7 @@
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
 #include "display/drivers/sdl/x_window_watch.h"
+#include "display/surface/raster.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr char kTitle[] = "ellipse-envelope";
 // the slice bounds how late one is acted on; each slice's end costs a
 // wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
+// The help's rows: a glyph and a pixel above and below.
+constexpr int kHelpLineHeight = 10;
 
 // SDL's events are pumped at most this often, unless some are queued
 // already: a pump looks at the display several times over, and input is
@@ -155,6 +158,14 @@ class SdlDriver : public GraphicsDriver {
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
+  void ShowHelp(const std::string& help) override {
+    if (help == help_) return;
+    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);  // the old band
+    help_ = help;
+    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);
+    if (window_ && lastPicture_) Show(*lastPicture_);  // at once: the run may be waiting for a key
+  }
+
   void ShowStatus(const std::string& status) override {
     if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
   }
@@ -167,9 +178,30 @@ class SdlDriver : public GraphicsDriver {
   // Changes since the frame last shown count from every frame, shown or
   // not.
   void Write(const Raster& raster) {
+    lastPicture_ = &raster;
     pending_.Add(raster.touched);
-    presenter_.Write(raster, pending_);
+    presenter_.Write(help_.empty() ? raster : WithHelp(raster), pending_);
     pending_ = PixelBox();
+  }
+  // The help's band at the picture's foot: a line of 8 x 8 text a row.
+  int HelpTop() const {
+    const int lines = 1 + static_cast<int>(std::count(help_.begin(), help_.end(), '\n'));
+    return kScreenHeight - (kHelpLineHeight * lines + 2);
+  }
+  // The picture with the help over its foot, for the screen alone: the
+  // picture itself, and every export of it, never holds it.
+  const Raster& WithHelp(const Raster& raster) {
+    std::memcpy(&withHelp_, &raster, sizeof withHelp_);
+    const int top = std::max(0, HelpTop());
+    for (int y = top; y < kScreenHeight; ++y) std::memset(withHelp_.pixels[y], kDarkGray, kScreenWidth);
+    int y = top + 2;
+    for (size_t from = 0; from <= help_.size(); y += kHelpLineHeight) {
+      size_t end = help_.find('\n', from);
+      if (end == std::string::npos) end = help_.size();
+      PlotText(withHelp_, 4, y, help_.substr(from, end - from), kWhite);
+      from = end + 1;
+    }
+    return withHelp_;
   }
   void Show(const Raster& raster) {
     Write(raster);
@@ -329,6 +361,9 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
+  std::string help_;  // shown over the picture's foot when not empty
+  Raster withHelp_{};
+  const Raster* lastPicture_ = nullptr;  // the surface's, alive while it is open
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::time_point frameEnd_;  // when the last frame's pause ends
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
