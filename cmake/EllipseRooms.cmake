@@ -144,9 +144,9 @@ function(ellipse_rooms suffix)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
       ${S}/export/svg_export.cpp ${S}/export/gif_lzw.cpp ${S}/export/frame_changes.cpp
-      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp)
+      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp ${S}/export/mp4_export.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
-      PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
+      PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads PkgConfig::FFMPEG)
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     # Linked with one of the driver tables: the program's or the tests'.
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}

@@ -8,6 +8,7 @@
 #include "display/drivers/bootstrap.h"
 #include "display/graphics.h"
 #include "export/gif_export.h"
+#include "export/mp4_export.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
 #include "export/webp_export.h"
@@ -39,6 +40,8 @@ void SetUpRun(const Options& options) {
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
   else if (EndsWith(options.exportPath, ".webp"))
     AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
+  else if (EndsWith(options.exportPath, ".mp4"))
+    AddSurfaceRecorder(MakeMp4Recorder(options.exportPath));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())
