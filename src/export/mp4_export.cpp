@@ -210,6 +210,10 @@ class Mp4Recorder : public SurfaceRecorder {
     return false;
   }
 
+  // The encoder's own failures come as one code: with the settings it has
+  // taken, libx264 fails only for want of memory (or of threads).
+  bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
+
   int Width() const { return kScreenWidth * scale_; }
   int Height() const { return kScreenHeight * scale_; }
 
@@ -252,7 +256,7 @@ class Mp4Recorder : public SurfaceRecorder {
     av_dict_set(&options, "x264-params", kX264Params, 0);
     int opened = avcodec_open2(codec_, h264, &options);
     av_dict_free(&options);
-    return Check(opened);
+    return CheckEncoder(opened);
   }
 
   bool OpenMuxer() {
@@ -342,11 +346,11 @@ class Mp4Recorder : public SurfaceRecorder {
 
   // Hands the encoder a frame (none: the end) and writes what it gives back.
   void Encode(const AVFrame* frame) {
-    if (!Check(avcodec_send_frame(codec_, frame))) return;
+    if (!CheckEncoder(avcodec_send_frame(codec_, frame))) return;
     for (;;) {
       int got = avcodec_receive_packet(codec_, packet_);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-      if (!Check(got)) return;
+      if (!CheckEncoder(got)) return;
       packet_->duration = DurationOf(packet_->pts);
       av_packet_rescale_ts(packet_, kTimeBase, timeBase_);
       packet_->stream_index = 0;
