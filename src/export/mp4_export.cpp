@@ -59,12 +59,14 @@ struct Yuv {
 
 uint8_t Level(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
-// BT.709, studio range, as the stream says it is.
+// The BT.601 weights in studio range, as the stream says: the ones that
+// browsers' software players apply best. The primaries said are BT.709's,
+// which are sRGB's, as for the palette.
 Yuv ToYuv(Rgb c) {
   double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
-  double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  return {Level(16 + 219 * y), Level(128 + 224 * (b - y) / 1.8556),
-          Level(128 + 224 * (r - y) / 1.5748)};
+  double y = 0.299 * r + 0.587 * g + 0.114 * b;
+  return {Level(16 + 219 * y), Level(128 + 224 * (b - y) / 1.772),
+          Level(128 + 224 * (r - y) / 1.402)};
 }
 
 // A delay as the GIF writes it, in its units.
@@ -245,7 +247,7 @@ class Mp4Recorder : public SurfaceRecorder {
     codec_->refs = kReferenceFrames;
     codec_->thread_count = kThreads;
     codec_->color_range = AVCOL_RANGE_MPEG;
-    codec_->colorspace = AVCOL_SPC_BT709;
+    codec_->colorspace = AVCOL_SPC_SMPTE170M;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
     codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameters in its index

@@ -87,6 +87,11 @@ bool Mp4Reader::Receive(Mp4Frame& frame) {
   // range as it says: each of R, G and B is a sum of one term for Y and one
   // or two for U and V.
   bool bt709 = decoded_->colorspace == AVCOL_SPC_BT709;
+  bool bt601 = decoded_->colorspace == AVCOL_SPC_SMPTE170M || decoded_->colorspace == AVCOL_SPC_BT470BG;
+  if (!bt709 && !bt601) {
+    failed_ = true;  // a stream that does not say how its colours are made
+    return false;
+  }
   const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
   bool full = decoded_->color_range == AVCOL_RANGE_JPEG;
   const double yLow = full ? 0 : 16, yRange = full ? 255 : 219, cRange = full ? 255 : 224;
