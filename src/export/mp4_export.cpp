@@ -6,7 +6,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -33,8 +32,8 @@ constexpr int kIoBufferSize = 1 << 16;
 // libx264's settings. The pictures are mostly still, and what moves is
 // thin lines whose runs of pixels the frames before hold somewhere along
 // the same lines: an exhaustive motion search over a few of them finds
-// those runs, so even the finest quantizer costs little and every colour
-// comes out as drawn. No B-frames, so that the frames are stored in the
+// those runs, so a quantizer next to lossless costs little and every
+// colour comes out as drawn. No B-frames, so that the frames are stored in the
 // order shown, each with its own length. A keyframe every few seconds for
 // players that seek, and no others; no lookahead, no deblocking or
 // psychovisual tuning (the pictures are sharp), no weighted prediction
