@@ -18,7 +18,6 @@
 #include "control/control.h"
 #include "display/console.h"
 #include "export/gif_export.h"
-#include "export/mp4_export.h"
 #include "export/webp_export.h"
 #include "display/graphics.h"
 #include "display/drivers/memory/memory_driver.h"
@@ -169,9 +168,9 @@ void BM_FullCycle(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullCycle)->Unit(benchmark::kMillisecond);
 
-// One turn (628 frames and the final picture) recorded as a file, GIF,
-// WebP or MP4 (the WebP's and the MP4's frames encoded on worker threads,
-// so their wall-clock time is the figure).
+// One turn (628 frames and the final picture) recorded as a file, GIF or
+// WebP (the WebP's frames encoded on worker threads, so its wall-clock time
+// is the figure).
 void RecordOneTurn(benchmark::State& bench, const char* extension,
                    std::unique_ptr<SurfaceRecorder> (*make)(const std::string&)) {
   std::string path = "/tmp/ellipse-bench-" + std::to_string(getpid()) + extension;
@@ -203,11 +202,6 @@ BENCHMARK(BM_GifOfOneTurn)->Unit(benchmark::kMillisecond);
 
 void BM_WebpOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".webp", MakeWebpRecorder); }
 BENCHMARK(BM_WebpOfOneTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Mp4OfOneTurn(benchmark::State& bench) {
-  RecordOneTurn(bench, ".mp4", [](const std::string& path) { return MakeMp4Recorder(path); });
-}
-BENCHMARK(BM_Mp4OfOneTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

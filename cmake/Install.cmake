@@ -30,6 +30,10 @@ if(TARGET ellipse-envelope-window)
   # place (bin/../lib/...), never through the library path.
   install(TARGETS ellipse-envelope-window LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
 endif()
+if(TARGET ellipse-envelope-mp4)
+  target_link_options(ellipse-envelope-mp4 PRIVATE -Wl,-z,relro -Wl,-z,now)
+  install(TARGETS ellipse-envelope-mp4 LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
+endif()
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -47,6 +47,11 @@ check_tree() {
   window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
   [ "$window_error" = "ellipse-envelope: no display found (--headless runs without one)" ] ||
     fail "the installed program does not load its window driver: $window_error"
+  # So is the MP4 encoder: found, it writes the video.
+  echo 0.5 | "$program" --headless --frames 3 --export "$scratch/installed.mp4" > /dev/null ||
+    fail "the installed program did not export a video"
+  [ "$(head -c 8 "$scratch/installed.mp4" | tail -c 4)" = ftyp ] ||
+    fail "the installed program's video is not an MP4 file"
 
   # man warns on standard error; its exit status says nothing about them.
   local warnings

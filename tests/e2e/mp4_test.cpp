@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -144,18 +145,23 @@ TEST(Mp4Export, UnwritablePathLeavesNothing) {
 #endif
 #endif
 
-// Address-space limits (ulimit -v) from too small to load the program up to
-// enough for the encoder: on the way memory runs out inside the export,
-// which says so, ends with status 4 and leaves no file.
+// Address-space limits (ulimit -v) from too small to load the encoder's
+// libraries up to enough for the whole video. While they cannot all be
+// loaded the export says so; once they are, memory that runs out inside
+// the export is said as such. Either way the status is 4 and no file is
+// left. (At the edge between the two a library's own start-up may give up
+// on its own, GLib's by aborting: none of this program's code runs then.)
 TEST(Mp4Export, MemoryRunningOutIsAnExportFailure) {
 #ifdef ELLIPSE_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
 #endif
   TempDir dir;
   std::string target = dir.Path("run.mp4");
+  const std::string kNotLoaded = "ellipse-envelope: cannot write " + target +
+                                 ": cannot load the video encoder: ";
   int exportFailures = 0;
-  bool whole = false;
-  for (int kilobytes = 100000; kilobytes <= 1500000 && !whole; kilobytes += 20000) {
+  bool loaded = false, whole = false;
+  for (int kilobytes = 20000; kilobytes <= 1500000 && !whole; kilobytes += 5000) {
     ChildSetup setup;
     setup.program = "/bin/bash";
     setup.arguments = {"-c", "ulimit -v " + std::to_string(kilobytes) + "; exec \"$0\" \"$@\"",
@@ -164,7 +170,11 @@ TEST(Mp4Export, MemoryRunningOutIsAnExportFailure) {
     ChildResult result = RunChild(setup);
     SCOPED_TRACE(std::to_string(kilobytes) + " kB: " + result.err);
     int status = result.ShellStatus();
-    if (status == 127) continue;  // the loader could not map the libraries
+    EXPECT_TRUE(ListDirectory(dir.path()).empty() || status == 0);
+    if (status == 127) continue;  // the loader could not map the program's own libraries
+    bool notLoaded = result.err.rfind(kNotLoaded, 0) == 0;
+    if (!loaded && (notLoaded || !result.exited)) continue;
+    loaded = true;
     if (status == 0) {
       whole = true;
       Mp4Reader mp4;
@@ -172,13 +182,55 @@ TEST(Mp4Export, MemoryRunningOutIsAnExportFailure) {
       continue;
     }
     ASSERT_EQ(status, kExportFailedStatus);
-    exportFailures += result.err.find("cannot write " + target + ": out of memory\n") !=
-                      std::string::npos;
+    EXPECT_FALSE(notLoaded) << "the libraries were loaded at a smaller limit";
+    exportFailures += result.err.find("ellipse-envelope: cannot write " + target +
+                                      ": out of memory\n") != std::string::npos;
     EXPECT_NE(result.err.find("out of memory"), std::string::npos);
-    EXPECT_TRUE(ListDirectory(dir.path()).empty());
   }
   EXPECT_TRUE(whole);
   EXPECT_GT(exportFailures, 0) << "no limit fell inside the export";
+}
+
+// The encoder is a module of its own, found only where the program lies:
+// without it an MP4 export says what is missing and leaves no file; a
+// module where only the environment leads (the library path, the working
+// folder) is never loaded.
+TEST(Mp4Export, TheEncoderIsLoadedOnlyFromBesideTheProgram) {
+#ifndef ELLIPSE_MP4_MODULE
+  GTEST_SKIP() << "this build links the encoder into the program";
+#else
+  namespace fs = std::filesystem;
+  const std::string kModule = "ellipse-envelope-mp4.so";
+  TempDir dir;
+  fs::create_directories(dir.Path("bin"));
+  fs::create_directories(dir.Path("elsewhere"));
+  fs::copy_file(ELLIPSE_PROGRAM, dir.Path("bin/ellipse-envelope"));
+  fs::copy_file(ELLIPSE_MP4_MODULE, dir.Path("elsewhere/" + kModule));
+  auto run = [&] {
+    ChildSetup setup;
+    setup.program = "/bin/sh";
+    setup.arguments = {"-c", "cd '" + dir.Path("elsewhere") + "' && exec '" +
+                                 dir.Path("bin/ellipse-envelope") +
+                                 "' --headless --frames 3 --export ../video.mp4"};
+    setup.inputBytes = "0.5\n";
+    setup.environment = {{"LD_LIBRARY_PATH", dir.Path("elsewhere").c_str()}};
+    return RunChild(setup);
+  };
+  ChildResult alone = run();
+  EXPECT_EQ(alone.ShellStatus(), kExportFailedStatus);
+  EXPECT_EQ(alone.err, "ellipse-envelope: cannot write ../video.mp4: cannot load the video "
+                       "encoder: " + kModule + " is not installed beside the program\n");
+  EXPECT_FALSE(fs::exists(dir.Path("video.mp4")));
+
+  // Installed in the program's library folder, it is loaded.
+  const std::string installed = dir.Path("bin/" ELLIPSE_WINDOW_MODULE_FROM_BIN);
+  fs::create_directories(installed);
+  fs::copy_file(ELLIPSE_MP4_MODULE, installed + "/" + kModule);
+  ChildResult beside = run();
+  EXPECT_EQ(beside.ShellStatus(), 0) << beside.err;
+  Mp4Reader mp4;
+  EXPECT_TRUE(mp4.Open(dir.Path("video.mp4")));
+#endif
 }
 
 }  // namespace
