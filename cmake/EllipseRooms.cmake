@@ -169,10 +169,31 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
       ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp ${S}/export/webp_container.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
+    # The MP4 encoder (FFmpeg): in the program's build a module beside the
+    # window's, loaded only for an MP4 (export/mp4_module.cpp), taking the
+    # few things it needs from the program (export/mp4_host_symbols.list);
+    # linked in otherwise.
+    if(ROOM_WINDOW_MODULE)
+      set(mp4_module ellipse-envelope-mp4)
+      add_library(${mp4_module} MODULE ${S}/export/mp4_module_entry.cpp ${S}/export/mp4_export.cpp)
+      target_include_directories(${mp4_module} PRIVATE ${S})
+      target_link_libraries(${mp4_module} PRIVATE PkgConfig::FFMPEG)
+      set_target_properties(${mp4_module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_module.cpp)
+      target_compile_definitions(ellipse_mp4${suffix} PRIVATE
+        ELLIPSE_MP4_MODULE_FROM_BIN="${module_from_bin}")
+      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_surface${suffix} PRIVATE ${CMAKE_DL_LIBS})
+      add_dependencies(ellipse_mp4${suffix} ${mp4_module})
+      set(ELLIPSE_MP4_HOST_SYMBOLS ${S}/export/mp4_host_symbols.list PARENT_SCOPE)
+    else()
+      add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_export.cpp)
+      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_export${suffix} PRIVATE PkgConfig::FFMPEG)
+    endif()
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     # Linked with one of the driver tables: the program's or the tests'.
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
-      ellipse_export${suffix})
+      ellipse_export${suffix} ellipse_mp4${suffix})
     # --version prints the project's version, the one the package carries.
     target_compile_definitions(ellipse_app${suffix} PRIVATE
       ELLIPSE_VERSION="${CMAKE_PROJECT_VERSION}")

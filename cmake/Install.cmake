@@ -31,6 +31,10 @@ if(TARGET ellipse-envelope-window)
   # library path.
   install(TARGETS ellipse-envelope-window LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
 endif()
+if(TARGET ellipse-envelope-mp4)
+  target_link_options(ellipse-envelope-mp4 PRIVATE -Wl,-z,relro -Wl,-z,now)
+  install(TARGETS ellipse-envelope-mp4 LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
+endif()
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -82,7 +86,8 @@ drawn as its chord, and the chords sweep out the ellipse with foci F1 and F2.
 It runs in a window (SDL2) or headless. An explore mode moves the focus with
 the arrow keys or the mouse while the chords turn, and a trace leaves the
 chords behind in grey. The final picture exports as PNG or as SVG vector
-graphics, the whole run as an animated GIF or a smaller animated WebP.")
+graphics, the whole run as an animated GIF, a smaller animated WebP or an
+H.264 video in MP4.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -18,4 +18,5 @@ install_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev
+  libavcodec-dev libavformat-dev libavutil-dev
   console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev)

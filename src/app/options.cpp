@@ -24,7 +24,7 @@ constexpr char kUsage[] =
     "                   headless default 628, one turn)\n"
     "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
     "                   graphics) or the whole run (FILE.gif, or FILE.webp: smaller,\n"
-    "                   for current browsers)\n"
+    "                   for current browsers; FILE.mp4: an H.264 video)\n"
     "  --explore        play with the animation in the window: Left/Right (Shift:\n"
     "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
     "                   + and - change the pace, T the trace\n"
@@ -79,11 +79,11 @@ void Print(const char* text, bool& exitNow, int& status) {
 std::string ExportNameFault(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* suffix : {".png", ".gif", ".svg", ".webp"})
+  for (const char* suffix : {".png", ".gif", ".svg", ".webp", ".mp4"})
     if (name == suffix) return std::string("the file name has nothing before ") + suffix;
   if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg") &&
-      !EndsWith(path, ".webp"))
-    return "the file name must end in .png, .gif, .svg or .webp";
+      !EndsWith(path, ".webp") && !EndsWith(path, ".mp4"))
+    return "the file name must end in .png, .gif, .svg, .webp or .mp4";
   return "";
 }
 

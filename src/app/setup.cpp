@@ -8,6 +8,7 @@
 #include "display/drivers/bootstrap.h"
 #include "display/graphics.h"
 #include "export/gif_export.h"
+#include "export/mp4_export.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
 #include "export/webp_export.h"
@@ -43,6 +44,9 @@ void SetUpRun(const Options& options) {
     AddSurfaceRecorder(MakeGifRecorder(options.exportPath, scale));
   else if (EndsWith(options.exportPath, ".webp"))
     AddSurfaceRecorder(MakeWebpRecorder(options.exportPath, scale));
+  else if (EndsWith(options.exportPath, ".mp4"))
+    AddSurfaceRecorder(MakeMp4Recorder(options.exportPath,
+                                       options.exportScale > 0 ? options.exportScale : 2));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())

@@ -31,12 +31,14 @@ TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
   const Case cases[] = {
       {".png", "cannot export to .png: the file name has nothing before .png"},
       {"shots/.GIF", "cannot export to shots/.GIF: the file name has nothing before .gif"},
-      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif, .svg or .webp"},
-      {"picture", "cannot export to picture: the file name must end in .png, .gif, .svg or .webp"},
+      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif, .svg, .webp or .mp4"},
+      {"picture", "cannot export to picture: the file name must end in .png, .gif, .svg, .webp or .mp4"},
       {"shots/.svg", "cannot export to shots/.svg: the file name has nothing before .svg"},
       {"a.png", ""},
       {"shots/x.GIF", ""},
       {"slide.SVG", ""},
+      {"talk/.mp4", "cannot export to talk/.mp4: the file name has nothing before .mp4"},
+      {"turn.MP4", ""},
   };
   for (const Case& c : cases) {
     int status = 0;

@@ -18,7 +18,7 @@
 namespace {
 
 // The export formats; a new one is one more entry.
-const std::vector<std::string> kExportExtensions = {".png", ".gif"};
+const std::vector<std::string> kExportExtensions = {".png", ".gif", ".mp4"};
 
 const std::string kOldContent = "the picture from an earlier run\n";
 

@@ -6,9 +6,11 @@
 // (touch): the picture crisp on screen at the largest whole scale that fits,
 // nothing scrolling sideways, entry and keys by touch. Exploring: the focus
 // moved by keys, the mouse and a finger, the pause, the step and the trace.
+// And the native program's MP4 export played in a <video> element to its
+// end, where it shows the final picture.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
-// (GROUP: desktop, deviceScales, phone, tablet, narrow or explore; all when none)
+// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore or video; all when none)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -28,17 +30,19 @@ function check(condition, what) {
   if (!condition) failures++;
 }
 
-function nativePicture(entry, frames) {
+function nativeExport(entry, frames, name) {
   const dir = mkdtempSync(join(tmpdir(), 'ellipse-web-'));
   try {
-    const file = join(dir, 'native.png');
+    const file = join(dir, name);
     execFileSync(nativeProgram, ['--headless', '--frames', String(frames), '--export', file],
       { input: entry + '\n', stdio: ['pipe', 'ignore', 'inherit'] });
-    return decodePng(readFileSync(file));
+    return readFileSync(file);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+const nativePicture = (entry, frames) => decodePng(nativeExport(entry, frames, 'native.png'));
 
 // ---- The page ------------------------------------------------------------
 // The canvas's own pixels (as a PNG, which carries them exactly and fast).
@@ -668,6 +672,69 @@ async function explore(browser, origin, track) {
   await phoneContext.close();
 }
 
+// ---- The video -------------------------------------------------------------
+// The largest difference, in any of R, G and B, between a pixel of the
+// video as shown and the colour of the picture pixel it stands for (each a
+// 2 x 2 block): the video is lossy, but only just.
+const MOST_VIDEO_ERROR = 6;
+const GIF_FINAL_HOLD_S = 3;
+
+// The native program's MP4, handed to the page as a blob (no request made),
+// played from start to end; at its end the video shows the final picture,
+// which is the native PNG's.
+async function video(browser, origin, track) {
+  const context = track(await browser.newContext());
+  const page = await context.newPage();
+  watch(page);
+  const frameCount = 60;
+  const mp4 = nativeExport('0.5', frameCount, 'native.mp4');
+  const png = nativePicture('0.5', frameCount);
+  await page.setContent('<video id="v" muted playsinline></video>');
+  const support = await page.evaluate(() => document.getElementById('v').canPlayType('video/mp4; codecs="avc1.640028"'));
+  check(support !== '', `this Chromium plays H.264 in MP4 ("${support}")`);
+  const played = await page.evaluate(async ({ bytes, waitMs }) => {
+    const v = document.getElementById('v');
+    const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+    v.src = URL.createObjectURL(new Blob([data], { type: 'video/mp4' }));
+    await new Promise((resolve, reject) => {
+      v.onloadedmetadata = resolve;
+      v.onerror = () => reject(new Error(`the video does not load: ${v.error && v.error.message}`));
+    });
+    const ended = new Promise((resolve) => { v.onended = () => resolve(true); });
+    await v.play();
+    const reached = await Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(false), waitMs))]);
+    const canvas = document.createElement('canvas');
+    canvas.width = v.videoWidth;
+    canvas.height = v.videoHeight;
+    const context2d = canvas.getContext('2d');
+    context2d.drawImage(v, 0, 0);
+    const pixels = context2d.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return { reached, width: v.videoWidth, height: v.videoHeight, duration: v.duration, at: v.currentTime,
+      frames: v.getVideoPlaybackQuality().totalVideoFrames, rgb: btoa(text) };
+  }, { bytes: mp4.toString('base64'), waitMs: 30000 });
+  const expectedS = frameCount * 0.02 + GIF_FINAL_HOLD_S;
+  check(played.width === 1280 && played.height === 960, `the video is 1280 x 960 (${played.width} x ${played.height})`);
+  check(Math.abs(played.duration - expectedS) < 0.01,
+    `it lasts the frames' pauses and the final picture's hold (${played.duration} s, ${expectedS} s expected)`);
+  check(played.reached && Math.abs(played.at - played.duration) < 0.01,
+    `the <video> plays to its end (ended: ${played.reached}, at ${played.at} s)`);
+  check(played.frames === frameCount + 1, `every frame is decoded (${played.frames} of ${frameCount + 1})`);
+  const shown = Buffer.from(played.rgb, 'base64');
+  let largest = 0;
+  for (let y = 0; y < 960; ++y) {
+    for (let x = 0; x < 1280; ++x) {
+      const s = 3 * (y * 1280 + x), p = 3 * ((y >> 1) * 640 + (x >> 1));
+      for (let c = 0; c < 3; ++c) largest = Math.max(largest, Math.abs(shown[s + c] - png.rgb[p + c]));
+    }
+  }
+  check(largest <= MOST_VIDEO_ERROR,
+    `at its end the video shows the final picture, the native PNG's, each pixel a 2 x 2 block ` +
+    `(largest difference ${largest}, at most ${MOST_VIDEO_ERROR})`);
+  await context.close();
+}
+
 function watch(page) {
   page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
 }
@@ -701,7 +768,7 @@ async function main() {
     return context;
   };
   try {
-    for (const group of [desktop, deviceScales, phone, tablet, narrow, explore]) {
+    for (const group of [desktop, deviceScales, phone, tablet, narrow, explore, video]) {
       if (only.length > 0 && !only.includes(group.name)) continue;
       console.log(`-- ${group.name}`);
       await group(browser, origin, track);
