@@ -130,12 +130,16 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
       # The library folder seen from the program's folder, for the tests: a
       # module planted there beside a copied program must not be loaded.
       file(RELATIVE_PATH module_from_bin /root/${CMAKE_INSTALL_BINDIR} /root/${module_dir})
+      # The checked loading of the program's modules (the window's, the MP4's).
+      add_library(ellipse_modules${suffix} STATIC ${S}/common/module_loader.cpp)
+      target_include_directories(ellipse_modules${suffix} PUBLIC ${S}
+        PRIVATE ${CMAKE_BINARY_DIR}/generated)
+      target_link_libraries(ellipse_modules${suffix} PRIVATE ${CMAKE_DL_LIBS})
       add_library(ellipse_drivers_loading${suffix} STATIC ${S}/display/drivers/bootstrap.cpp
         ${S}/display/drivers/window_module.cpp)
-      target_include_directories(ellipse_drivers_loading${suffix} PRIVATE ${CMAKE_BINARY_DIR}/generated)
       target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1)
       target_link_libraries(ellipse_drivers_loading${suffix} PUBLIC ellipse_driver_memory${suffix}
-        PRIVATE ${CMAKE_DL_LIBS})
+        PRIVATE ellipse_modules${suffix})
       add_dependencies(ellipse_drivers_loading${suffix} ${module})
       set(ELLIPSE_WINDOW_MODULE_DIR ${module_dir} PARENT_SCOPE)
       set(ELLIPSE_HOST_SYMBOLS ${S}/display/drivers/sdl/host_symbols.list PARENT_SCOPE)
@@ -181,9 +185,10 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
       set_target_properties(${mp4_module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
       add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_module.cpp)
-      target_compile_definitions(ellipse_mp4${suffix} PRIVATE
-        ELLIPSE_MP4_MODULE_FROM_BIN="${module_from_bin}")
-      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_surface${suffix} PRIVATE ${CMAKE_DL_LIBS})
+      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_surface${suffix}
+        PRIVATE ellipse_modules${suffix})
+      add_custom_command(TARGET ${mp4_module} POST_BUILD COMMAND chmod go-w $<TARGET_FILE:${mp4_module}>
+        VERBATIM)  # refused otherwise under a umask that lets the group write
       add_dependencies(ellipse_mp4${suffix} ${mp4_module})
       set(ELLIPSE_MP4_HOST_SYMBOLS ${S}/export/mp4_host_symbols.list PARENT_SCOPE)
     else()

@@ -222,10 +222,15 @@ TEST(Mp4Export, TheEncoderIsLoadedOnlyFromBesideTheProgram) {
                        "encoder: " + kModule + " is not installed beside the program\n");
   EXPECT_FALSE(fs::exists(dir.Path("video.mp4")));
 
-  // Installed in the program's library folder, it is loaded.
-  const std::string installed = dir.Path("bin/" ELLIPSE_WINDOW_MODULE_FROM_BIN);
-  fs::create_directories(installed);
-  fs::copy_file(ELLIPSE_MP4_MODULE, installed + "/" + kModule);
+  // A library folder beside a copied program is anybody's: not looked in.
+  const std::string libraryFolder = dir.Path("bin/" ELLIPSE_WINDOW_MODULE_FROM_BIN);
+  fs::create_directories(libraryFolder);
+  fs::copy_file(ELLIPSE_MP4_MODULE, libraryFolder + "/" + kModule);
+  EXPECT_EQ(run().ShellStatus(), kExportFailedStatus);
+  EXPECT_FALSE(fs::exists(dir.Path("video.mp4")));
+
+  // Beside the program, it is loaded.
+  fs::copy_file(ELLIPSE_MP4_MODULE, dir.Path("bin/" + kModule));
   ChildResult beside = run();
   EXPECT_EQ(beside.ShellStatus(), 0) << beside.err;
   Mp4Reader mp4;
