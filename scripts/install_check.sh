@@ -81,8 +81,9 @@ check_tree() {
   window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
   [ "$window_error" = "ellipse-envelope: cannot load the window driver: ellipse-envelope-window.so is not installed beside the program" ] ||
     fail "the program away from its installed place looks elsewhere than beside itself: $window_error"
-  # So is the MP4 encoder: found, it writes the video.
-  echo 0.5 | "$program" --headless --frames 3 --export "$scratch/installed.mp4" > /dev/null ||
+  # So is the MP4 encoder: found at the installed place, it writes the video.
+  at_place "$root" "$prefix" sh -c 'echo 0.5 | "$0" --headless --frames 3 --export "$1"' \
+    "$prefix/bin/ellipse-envelope" "$scratch/installed.mp4" > /dev/null ||
     fail "the installed program did not export a video"
   [ "$(head -c 8 "$scratch/installed.mp4" | tail -c 4)" = ftyp ] ||
     fail "the installed program's video is not an MP4 file"
