@@ -31,6 +31,7 @@ void SetUpRun(const Options& options) {
     UseGraphicsDriver(CreateDriver("sdl", settings));
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
+  if (options.focusGiven) UseFocus(options.focusX, options.focusY);
   UseExplore(options.explore);
   UseTrace(options.trace);
   if (EndsWith(options.exportPath, ".gif"))

@@ -11,6 +11,9 @@ namespace {
 
 constexpr char kEsc = 27;
 
+bool focusGiven = false;
+Extended givenX = 0.0L, givenY = 0.0L;
+
 // |c| >= 1 puts F2 on or outside the director circle, where the ellipse is
 // not defined; refused before anything is drawn.
 void RefuseBrokenGeometry() {
@@ -57,18 +60,29 @@ void DrawStaticScene() {
   ShowFocusStatus();
 }
 
+void UseFocus(Extended x, Extended y) {
+  focusGiven = true;
+  givenX = x;
+  givenY = y;
+}
+
 int RunProgram() {
   ProgramState& s = state;
   s.f1x = 0.0L;
   s.f1y = 0.0L;
   s.f2y = 0.0L;
 
-  TextBackground(kBlue);
-  TextColor(kLightCyan);
-  ClrScr();
-  WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
-  s.f2x = ReadReal();
-  RefuseBrokenGeometry();
+  if (focusGiven) {
+    s.f2x = givenX;
+    s.f2y = givenY;
+  } else {
+    TextBackground(kBlue);
+    TextColor(kLightCyan);
+    ClrScr();
+    WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
+    s.f2x = ReadReal();
+    RefuseBrokenGeometry();
+  }
 
   s.driverPath = "c:/tp/bgi";
   s.graphDriver = 0;
@@ -79,8 +93,13 @@ int RunProgram() {
   Animate();
 
   ExportFinalPicture();
+  // Each byte of a key without a character is compared with Esc on its
+  // own; F1 (0, then its scan code) toggles the help line.
+  bool scanCodeNext = false;
   do {
     s.lastKey = ReadKey();
+    if (scanCodeNext && s.lastKey == kF1Scan) ToggleHelp();
+    scanCodeNext = !scanCodeNext && s.lastKey == 0;
   } while (s.lastKey != kEsc);
 
   ClearDevice();

@@ -44,7 +44,8 @@ TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
     Animate();
     EXPECT_EQ(backend.DelaysSeen(), 1);
     EXPECT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
-    EXPECT_TRUE(backend.KeyWaiting()) << "the key that ended the loop stays waiting";
+    ASSERT_TRUE(KeyPressed()) << "the key that ended the loop stays waiting";
+    EXPECT_EQ(ReadKey(), kSpace);
     // The red construction at 0.01 ends where the construction puts them.
     const Raster& picture = CurrentRaster();
     EXPECT_EQ(picture.pixels[85][489], 4);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kLeft = 75, kRight = 77, kF1 = 59;
+constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kDown = 80, kF2 = 60;
 constexpr int kEsc = 27;
 
 class Explore : public testing::Test {
@@ -45,42 +45,54 @@ void ScheduleScanKey(MemoryDriver& driver, int afterFrames, int scan, bool shift
   driver.ScheduleKey(afterFrames, scan, shifted);
 }
 
-TEST_F(Explore, ArrowsAndDragsMoveTheFocusWithinBounds) {
+TEST_F(Explore, ArrowsAndDragsMoveTheFocusOnTheScreen) {
   struct Case {
     const char* what;
-    Extended start;
-    int scan;       // an arrow, or 0 for a drag to column `x`
+    Extended startX, startY;
+    int scan;  // an arrow, or 0 for a drag to (x, y)
     bool shifted;
-    int x;
-    Extended expected;
+    int x, y;
+    Extended expectedX, expectedY;
     const char* status;
   } cases[] = {
-      {"Right", 0.5L, kRight, false, 0, 0.51L, "c = 0.51"},
-      {"Left", 0.5L, kLeft, false, 0, 0.49L, "c = 0.49"},
-      {"Shift+Right", 0.5L, kRight, true, 0, 0.6L, "c = 0.60"},
-      {"Shift+Left past the bound", -0.95L, kLeft, true, 0, -0.999L, "c = -0.999"},
-      {"Right at the bound", 0.999L, kRight, false, 0, 0.999L, "c = 0.999"},
-      {"Left back to 0", 0.01L, kLeft, false, 0, 0.0L, "c = 0.00"},
-      {"a drag", 0.5L, 0, false, 400, 80.0L / 230.0L, "c = 0.348"},
-      {"a drag off the circle", 0.5L, 0, false, 5, -0.999L, "c = -0.999"},
+      {"Right", 0.5L, 0.0L, kRight, false, 0, 0, 0.51L, 0.0L, "F2 = (0.51, 0.00) ellipse"},
+      {"Left", 0.5L, 0.0L, kLeft, false, 0, 0, 0.49L, 0.0L, "F2 = (0.49, 0.00) ellipse"},
+      {"Shift+Right", 0.5L, 0.0L, kRight, true, 0, 0, 0.6L, 0.0L, "F2 = (0.60, 0.00) ellipse"},
+      {"Up", 0.5L, 0.0L, kUp, false, 0, 0, 0.5L, 0.01L, "F2 = (0.50, 0.01) ellipse"},
+      {"Shift+Down", 0.5L, 0.3L, kDown, true, 0, 0, 0.5L, 0.2L, "F2 = (0.50, 0.20) ellipse"},
+      {"Right out of the circle", 0.99L, 0.0L, kRight, false, 0, 0, 1.0L, 0.0L,
+       "F2 = (1.00, 0.00) no curve (F2 on the circle)"},
+      {"Shift+Right past the screen", 1.35L, 0.0L, kRight, true, 0, 0, 1.35L, 0.0L,
+       "F2 = (1.35, 0.00) hyperbola"},
+      {"Shift+Up past the screen", 0.0L, 1.0L, kUp, true, 0, 0, 0.0L, 1.0L,
+       "F2 = (0.00, 1.00) no curve (F2 on the circle)"},
+      {"Left back to 0", 0.01L, 0.0L, kLeft, false, 0, 0, 0.0L, 0.0L, "F2 = (0.00, 0.00) circle"},
+      {"a drag", 0.5L, 0.0L, 0, false, 400, 300, 80.0L / 230.0L, -60.0L / 230.0L,
+       "F2 = (0.348, -0.261) ellipse"},
+      {"a drag far out", 0.5L, 0.0L, 0, false, 5, 10, -315.0L / 230.0L, 1.0L,
+       "F2 = (-1.370, 1.00) hyperbola"},
+      {"a drag onto the circle", 0.5L, 0.0L, 0, false, 458, 56, 138.0L / 230.0L, 184.0L / 230.0L,
+       "F2 = (0.60, 0.80) no curve (F2 on the circle)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryDriver& driver = OpenScene(c.start);
+    MemoryDriver& driver = OpenScene(c.startX, c.startY);
     if (c.scan)
       ScheduleScanKey(driver, 3, c.scan, c.shifted);
     else
-      driver.ScheduleDrag(3, c.x);
+      driver.ScheduleDrag(3, c.x, c.y);
     driver.ScheduleKey(5, 'x');
     Animate();
     // Steps of the stored 0.01 and 0.1, rounded at each store: near the
     // decimal, and back at exactly 0 after a step there and back.
-    EXPECT_NEAR(state.f2x, StoredReal(c.expected), c.expected == 0 ? 0 : 1e-11);
+    EXPECT_NEAR(state.f2x, StoredReal(c.expectedX), c.expectedX == 0 ? 0 : 1e-11);
+    EXPECT_NEAR(state.f2y, StoredReal(c.expectedY), c.expectedY == 0 ? 0 : 1e-11);
     EXPECT_EQ(driver.Status(), c.status);
     EXPECT_EQ(state.angle.Bits(), StoredReal(0.05L).Bits()) << "the angle went on";
     int16_t sx, sy;
-    MapToScreen(state.f2x, 0.0L, sx, sy);
+    MapToScreen(state.f2x, state.f2y, sx, sy);
     EXPECT_EQ(state.f2sx, sx) << "F2 on screen follows";
+    EXPECT_EQ(state.f2sy, sy);
   }
 }
 
@@ -178,11 +190,11 @@ TEST_F(Explore, TTurnsTheTraceOnAndOff) {
 // demonstration, and wait, both bytes of a key without a character.
 TEST_F(Explore, OtherKeysEndTheAnimationAndStayWaiting) {
   MemoryDriver& driver = OpenScene(0.5L);
-  ScheduleScanKey(driver, 4, kF1);
+  ScheduleScanKey(driver, 4, kF2);
   Animate();
   EXPECT_NEAR(state.angle, 0.04L, 1e-9);
   EXPECT_EQ(ReadKey(), 0);
-  EXPECT_EQ(ReadKey(), kF1);
+  EXPECT_EQ(ReadKey(), kF2);
   EXPECT_GT(CountColour(CurrentRaster(), kLightMagenta), 300) << "the final picture";
 }
 

@@ -43,6 +43,8 @@ class GraphicsDriver {
   virtual void WaitInput(const Raster& raster, double /*milliseconds*/) { Present(raster); }
   // A short status shown beside the picture (the window's title).
   virtual void ShowStatus(const std::string& /*status*/) {}
+  // A line of help shown over the picture, not part of it; empty hides it.
+  virtual void ShowHelp(const std::string& /*help*/) {}
   // The user asked to close the window.
   virtual bool CloseRequested() const { return false; }
   // The picture takes the text screen's place while it is open.

@@ -15,8 +15,8 @@ class MemoryDriver : public GraphicsDriver {
   // Queues `key` to arrive after the `afterFrames`-th frame (0: waiting
   // from the start). Keys are kept in the order given.
   void ScheduleKey(int afterFrames, int key, bool shifted = false);
-  // A drag of the pointer to picture column `x`, after that many frames.
-  void ScheduleDrag(int afterFrames, int x);
+  // A drag of the pointer to picture pixel (x, y), after that many frames.
+  void ScheduleDrag(int afterFrames, int x, int y = kScreenHeight / 2);
   // When false, Open fails as if no display were found.
   void SetDisplayPresent(bool present) { displayPresent_ = present; }
 
@@ -37,17 +37,20 @@ class MemoryDriver : public GraphicsDriver {
   void WaitInput(const Raster&, double) override;
   void ShowStatus(const std::string& status) override { status_ = status; }
   const std::string& Status() const { return status_; }
+  void ShowHelp(const std::string& help) override { help_ = help; }
+  const std::string& Help() const { return help_; }  // empty: hidden
 
  private:
   struct Scripted {
     int afterFrames;
     int key;  // or kNoKey for a drag to column x
     bool shifted;
-    int x;
+    int x, y;
   };
   std::deque<Scripted> script_;
   bool lastShifted_ = false;
   std::string status_;
+  std::string help_;
   int frames_ = 0;
   bool open_ = false;
   bool displayPresent_ = true;
