@@ -46,11 +46,24 @@ ScreenSegment PlaceSegment(Extended x1, Extended y1, Extended x2, Extended y2) {
   return segment;
 }
 
+// On the demonstration's axis the bisector is never nearly vertical but
+// at t = 0, where it is exactly so. Off it nothing keeps either line from
+// being nearly vertical, where solving for x loses the points: a line
+// steeper than the diagonal is solved for y instead, by the same routine
+// with the coordinates swapped.
+void Intersect(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1, StoredReal& y1,
+               StoredReal& x2, StoredReal& y2) {
+  if (DemonstrationFocus() || Abs(b) >= Abs(a))
+    IntersectUnitCircle(a, b, c, x1, y1, x2, y2);
+  else
+    IntersectUnitCircle(b, a, c, y1, x1, y2, x2);
+}
+
 // Inside the circle: the bisector's chord and the lines from its ends to
 // the far point, as the demonstration draws them.
 ConstructionEnds PlaceChordConstruction() {
   ProgramState& s = state;
-  IntersectUnitCircle(s.dirX, s.dirY, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
+  Intersect(s.dirX, s.dirY, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
   MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
   MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
 
@@ -58,7 +71,7 @@ ConstructionEnds PlaceChordConstruction() {
   // overwrite the chord ends in the world; their screen places stay.
   s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
   StoredReal minusDirY = -s.dirY;
-  IntersectUnitCircle(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
+  Intersect(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
   if (Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP) {
     s.ptX[3] = s.ptX[2];  // point 1 is P itself
     s.ptY[3] = s.ptY[2];

@@ -257,8 +257,8 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
   // box in doubles, the same on every target, and a pair whose signs differ
   // (0 counting as positive) has the curve between its centres.
   const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
-  if (box.Empty()) return;
   const double c = x2 - x1, d = y2 - y1, a = axis;
+  if (box.Empty() || c * c + d * d == a * a) return;
   const double offset = c * c + d * d + a * a;
   const double scale = 4 * a * a;
   double rows[2][kScreenWidth];

@@ -26,7 +26,7 @@ void PlotEllipse(Raster& raster, int x, int y, int startAngle, int endAngle, int
 // one nearer to it by the curve's equation is set: every pixel set lies
 // within one pixel of the curve, and the pixels run 8-connected along it.
 // Foci exactly `axis` apart give no curve (the equation degenerates into
-// the line through them); the caller draws none then.
+// the line through them): nothing is set.
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour);
 // The pixels PlotConic looks at: about the ellipse, or the whole screen.
 PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);
