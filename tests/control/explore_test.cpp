@@ -15,13 +15,14 @@
 
 namespace {
 
-constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kDown = 80, kF2 = 60;
+constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kDown = 80, kF1 = 59, kF2 = 60;
 constexpr int kEsc = 27;
 
 class Explore : public testing::Test {
  protected:
   void SetUp() override { UseExplore(true); }
   void TearDown() override {
+    HideHelp();
     UseExplore(false);
     UseTrace(false);
   }
@@ -184,6 +185,141 @@ TEST_F(Explore, TTurnsTheTraceOnAndOff) {
   Animate();
   EXPECT_FALSE(Tracing());
   EXPECT_EQ(CountColour(CurrentRaster(), kDarkGray), 0) << "the picture starts again without it";
+}
+
+// Home puts F2 back where the run began, after arrows and drags.
+TEST_F(Explore, HomePutsTheFocusBack) {
+  MemoryDriver& driver = OpenScene(0.5L, 0.3L);
+  ScheduleScanKey(driver, 2, kRight, true);
+  driver.ScheduleDrag(3, 100, 100);
+  ScheduleScanKey(driver, 4, kHome);
+  driver.ScheduleKey(6, 'x');
+  Animate();
+  EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits());
+  EXPECT_EQ(state.f2y.Bits(), StoredReal(0.3L).Bits());
+  EXPECT_EQ(driver.Status(), "F2 = (0.50, 0.30) ellipse");
+}
+
+// While paused "," steps one frame back, and a drag at the director circle
+// puts P under the pointer (on the angles' grid); away from the circle a
+// drag still moves F2.
+TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> keys;
+    int dragX, dragY;  // a drag at frame 50, or none
+    Extended angle;    // after the animation
+    bool focusMoved;
+  } cases[] = {
+      // Held at 0.03; back to 0.02, then 0.01; 'x' then steps on to 0.02.
+      {"two steps back", {{3, ' '}, {50, ','}, {60, ','}, {100, 'x'}}, -1, -1, 0.02L, false},
+      // Held at 0.01; back to 0, -0.01 and -0.02, then on to -0.01.
+      {"back past 0", {{1, ' '}, {50, ','}, {60, ','}, {70, ','}, {100, 'x'}}, -1, -1, -0.01L, false},
+      {"comma while running does nothing", {{3, ','}, {10, 'x'}}, -1, -1, 0.10L, false},
+      // The top of the circle: pi / 2, 157 steps; 'x' steps on to 1.58.
+      {"P dragged to the top", {{3, ' '}, {100, 'x'}}, 320, 11, 1.58L, false},
+      {"P dragged to the left", {{3, ' '}, {100, 'x'}}, 91, 241, 3.16L, false},
+      {"a drag inside moves F2", {{3, ' '}, {100, 'x'}}, 400, 200, 0.04L, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseExplore(true);
+    MemoryDriver& driver = OpenScene(0.5L);
+    for (auto [after, key] : c.keys) {
+      if (c.dragX >= 0 && after == 100) driver.ScheduleDrag(50, c.dragX, c.dragY);
+      driver.ScheduleKey(after, key);
+    }
+    Animate();
+    EXPECT_NEAR(state.angle, c.angle, 1e-9);
+    EXPECT_EQ(state.f2x.Bits() != StoredReal(0.5L).Bits(), c.focusMoved);
+  }
+}
+
+// C clears the trace but keeps it on, and the figures and the angle go on;
+// Q shows the proof's marks from the next frame on, and shows or hides
+// them at once on a held frame, the picture left whole.
+TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
+  std::vector<std::unique_ptr<Raster>> frames;
+  UseTrace(true);
+  MemoryDriver& traced = OpenScene(0.5L, 0.3L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  traced.ScheduleKey(30, 'c');
+  traced.ScheduleKey(32, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(frames.size(), 32u);
+  EXPECT_TRUE(Tracing());
+  EXPECT_GT(CountColour(*frames[29], kDarkGray), 1000);
+  EXPECT_LT(CountColour(*frames[31], kDarkGray), 700) << "one chord since";
+  EXPECT_GT(CountColour(*frames[30], kYellow), 300) << "the conic stays";
+  EXPECT_NEAR(state.angle, 0.32L, 1e-9);
+  UseTrace(false);
+
+  frames.clear();
+  UseExplore(true);
+  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  driver.ScheduleKey(2, 'q');   // running: from frame 3 on
+  driver.ScheduleKey(4, ' ');   // held at frame 5
+  driver.ScheduleKey(20, 'Q');  // hidden at once
+  driver.ScheduleKey(30, '.');  // frame 6: none
+  driver.ScheduleKey(40, 'q');  // shown at once
+  driver.ScheduleKey(50, '.');  // frame 7: with them
+  driver.ScheduleKey(60, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(frames.size(), 7u);
+  EXPECT_EQ(CountColour(*frames[1], kLightGreen), 0);
+  EXPECT_GT(CountColour(*frames[2], kLightGreen), 20);
+  EXPECT_GT(CountColour(*frames[4], kLightGreen), 20);
+  EXPECT_EQ(CountColour(*frames[5], kLightGreen) + CountColour(*frames[5], kLightRed), 0)
+      << "hidden while held: nothing of it left";
+  EXPECT_GT(CountColour(*frames[6], kLightGreen), 20);
+  // The frames after a toggle have the lines and marks of a frame drawn
+  // without toggles (the director circle aside, where the figures cross).
+  for (int frame : {5, 6}) {
+    UseProof(frame == 6);
+    OpenScene(1.2L, 0.3L);
+    ClearDevice();
+    DrawFrame(StoredReal(0.01L * frame));
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        uint8_t want = CurrentRaster().pixels[y][x];
+        if (want != kBlack) wrong += frames[frame]->pixels[y][x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << frame;
+  }
+  UseProof(false);
+}
+
+// H and F1 toggle the help line over the picture: the explorer's keys
+// while it runs, the final picture's once it is up; nothing of it is in the
+// picture.
+TEST_F(Explore, HAndF1ToggleTheHelpLine) {
+  std::vector<std::string> shown;  // the help at each frame
+  struct HelpGrabber : SurfaceRecorder {
+    HelpGrabber(MemoryDriver& d, std::vector<std::string>& s) : driver(d), seen(s) {}
+    void OnDelay(const Raster&, double) override { seen.push_back(driver.Help()); }
+    bool OnFinal(const Raster&, std::string&) override { return true; }
+    MemoryDriver& driver;
+    std::vector<std::string>& seen;
+  };
+  MemoryDriver& driver = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<HelpGrabber>(driver, shown));
+  driver.ScheduleKey(1, 'h');
+  driver.ScheduleKey(2, 'H');
+  ScheduleScanKey(driver, 3, kF1);
+  driver.ScheduleKey(5, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], "");
+  EXPECT_NE(shown[1].find("Q: proof"), std::string::npos) << shown[1];
+  EXPECT_EQ(shown[2], "");
+  EXPECT_NE(shown[3].find("Drag: F2"), std::string::npos);
+  EXPECT_EQ(driver.Help(), "Esc: end   F1: hide this help") << "the final picture's keys";
+  EXPECT_NEAR(state.angle, 0.05L, 1e-9) << "none of them ended the animation";
 }
 
 // Keys other than the explorer's end the animation as in the
