@@ -56,18 +56,13 @@ void EraseFrame(const FrameDrawing& frame) {
 // The wipe: the construction drawn again in colour 0, then the conic and
 // the two circles drawn again where it crossed them. From the second frame
 // on every figure pixel already shows its figure's colour, so the same
-// picture comes from putting the figure layer back along the lines: a few
-// hundred pixels instead of the figures' thousands. The first wipe brings
-// the conic and the auxiliary circle onto the screen, so it draws them
-// whole, into the layer as well; so does a wipe after the screen was drawn
-// anew (the explorer's new focus). While the trace is laid down the wipe is
-// the plain one, which puts back the trace's grey from the underlay.
+// picture comes from putting the figure layer back along the lines (and,
+// where no figure is, the trace's grey from the underlay): a few hundred
+// pixels instead of the figures' thousands. The first wipe brings the
+// conic and the auxiliary circle onto the screen, so it draws them whole,
+// into the layer as well; so does a wipe after the screen was drawn anew
+// (the explorer's new focus).
 void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
-  if (Tracing()) {
-    EraseFrame(frame);
-    RedrawFigures();
-    return;
-  }
   if (firstWipe || !FigureLayerHeld()) {
     EraseFrame(frame);
     BeginFigureLayer();

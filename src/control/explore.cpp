@@ -149,7 +149,7 @@ void ToggleProof(bool held) {
   if (!held) return;  // the next frame shows it, or not
   FrameDrawing& frame = *heldFrame;
   if (frame.proof.shown) {
-    if (FigureLayerHeld() && !Tracing()) {
+    if (FigureLayerHeld()) {
       RestoreProof(frame.proof);
     } else {
       DrawProof(frame.proof, true);

@@ -129,16 +129,16 @@ void ClearUnderlay();
 // clears it to colour 0; until EndFigureLayer every drawing operation draws
 // on the screen and the layer alike. The layer is held from then until the
 // screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
-// that Line would set, each to the layer's pixel there: the picture that
-// Line in colour 0 and the layer's figures drawn again would give, when
-// the underlay is empty and the figures were not drawn over since. It is
-// the figure layer's one restore; the underlay's is any figure drawn in
+// that Line would set, each to the layer's pixel there, or where the layer
+// holds none of its figures, to the underlay's: the picture that Line in
+// colour 0 and the layer's figures drawn again would give, when the
+// figures were not drawn over since. It is the figure layer's restore (and
+// RestoreText its twin for a text); the underlay's is any figure drawn in
 // colour 0.
 void BeginFigureLayer();
 void EndFigureLayer();
 bool FigureLayerHeld();
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-// The same for the pixels OutTextXY would set.
 void RestoreText(int16_t x, int16_t y, const std::string& text);
 
 // For the console, the recorders and tests.

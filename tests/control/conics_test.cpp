@@ -297,7 +297,9 @@ TEST(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
         EXPECT_GT(CountColour(picture, kLightGreen), 20);
         EXPECT_TRUE(TextDrawn(picture, 0, 472, proof.text)) << proof.text;
       }
-      if (trace) EXPECT_GT(CountColour(*frames.back(), kDarkGray), 500);
+      if (trace) {
+        EXPECT_GT(CountColour(*frames.back(), kDarkGray), 500);
+      }
       EXPECT_GT(CountColour(*frames.back(), kYellow), 300);
     }
   }

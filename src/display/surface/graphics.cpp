@@ -252,7 +252,8 @@ bool FigureLayerHeld() { return surface->figureLayerHeld; }
 // Told to the recorders as the colour-0 line it stands for.
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  CopyLine(surface->raster, surface->figureLayer, x1, y1, x2, y2);
+  Surface& s = *surface;
+  CopyLine(s.raster, s.figureLayer, x1, y1, x2, y2, s.underlayUsed ? &s.underlay : nullptr);
   surface->raster.touched.Add(x1, y1, x2, y2);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
@@ -264,7 +265,8 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // Told to the recorders as the colour-0 text it stands for.
 void RestoreText(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
-  CopyText(surface->raster, surface->figureLayer, x, y, text);
+  Surface& s = *surface;
+  CopyText(s.raster, s.figureLayer, x, y, text, s.underlayUsed ? &s.underlay : nullptr);
   surface->raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kText, x, y, kBlack);

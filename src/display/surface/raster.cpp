@@ -131,10 +131,16 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
   WalkLine(x1, y1, x2, y2, [pixels, colour](int at) { pixels[at] = colour; });
 }
 
-void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2) {
+void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2, const Raster* below) {
   uint8_t* pixels = to.pixels[0];
   const uint8_t* source = from.pixels[0];
-  WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
+  if (!below) {
+    WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
+    return;
+  }
+  const uint8_t* under = below->pixels[0];
+  WalkLine(x1, y1, x2, y2,
+           [pixels, source, under](int at) { pixels[at] = source[at] ? source[at] : under[at]; });
 }
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
@@ -226,9 +232,12 @@ void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t col
   WalkText(x, y, text, [&](int px, int py) { PlotPixel(raster, px, py, colour); });
 }
 
-void CopyText(Raster& to, const Raster& from, int x, int y, const std::string& text) {
+void CopyText(Raster& to, const Raster& from, int x, int y, const std::string& text,
+              const Raster* below) {
   WalkText(x, y, text, [&](int px, int py) {
-    if (OnScreen(px, py)) to.pixels[py][px] = from.pixels[py][px];
+    if (!OnScreen(px, py)) return;
+    const uint8_t pixel = from.pixels[py][px];
+    to.pixels[py][px] = pixel || !below ? pixel : below->pixels[py][px];
   });
 }
 

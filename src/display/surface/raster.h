@@ -12,8 +12,10 @@
 void FillRaster(Raster& raster, uint8_t colour);
 void PlotPixel(Raster& raster, int x, int y, uint8_t colour);
 void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
-// The pixels PlotLine would set, each copied from `from` instead.
-void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2);
+// The pixels PlotLine would set, each copied from `from` instead; with
+// `below`, where `from` holds colour 0, from `below`.
+void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2,
+              const Raster* below = nullptr);
 void PlotCircle(Raster& raster, int x, int y, int radius, uint8_t colour);
 // Angles in degrees, counter-clockwise from 3 o'clock; 0 to 360 is whole.
 void PlotEllipse(Raster& raster, int x, int y, int startAngle, int endAngle, int xRadius,
@@ -32,5 +34,6 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
 PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);
 // 8 x 8 characters, top-left corner at (x, y); only the set bits are drawn.
 void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour);
-// The pixels PlotText would set, each copied from `from` instead.
-void CopyText(Raster& to, const Raster& from, int x, int y, const std::string& text);
+// The pixels PlotText would set, copied as CopyLine copies.
+void CopyText(Raster& to, const Raster& from, int x, int y, const std::string& text,
+              const Raster* below = nullptr);
