@@ -23,6 +23,7 @@ class WebDriver : public GraphicsDriver {
   bool TakePointer(int& x, int& y) override;
   void WaitInput(const Raster& raster, double milliseconds) override;
   void ShowStatus(const std::string& status) override;
+  void ShowHelp(const std::string& help) override;
 
  private:
   bool ScriptedKeyDue() const {

@@ -26,6 +26,8 @@ bool PageTakeDrag(int& x, int& y);
 
 // The line under the canvas.
 void PageShowStatus(const std::string& status);
+// The help line over the canvas; empty hides it.
+void PageShowHelp(const std::string& help);
 
 // The canvas: the raster through the palette.
 void PagePresent(const Raster& raster);
