@@ -1,6 +1,7 @@
 // Exploring: the demonstration's animation, played with while it runs.
 //   a drag         F2 follows the pointer, anywhere on the screen; while
-//                  paused, a drag at the director circle moves P instead
+//                  paused, a drag that starts at the director circle moves
+//                  P instead (P where the pointer is seen from F1)
 //   Left / Right   F2's x by -/+0.01, Up / Down its y (with Shift, 0.1)
 //   Home           F2 back where it started
 //   Space          pause and resume; while paused, "." steps one frame
@@ -51,6 +52,8 @@ bool angleAsked = false;  // "," or P dragged: the next frame's angle is `askedA
 StoredReal askedAngle;
 StoredReal shownAngle;    // the angle of the frame held
 FrameDrawing* heldFrame = nullptr;  // while held: what the frame shows
+enum class Dragging { kNothing, kFocus, kP };
+Dragging dragging = Dragging::kNothing;
 bool startKnown = false;
 StoredReal startX, startY;  // F2 as the run began
 
@@ -194,13 +197,20 @@ void TakeScanKey(bool held) {
   }
 }
 
+// A drag moves what it started on, until it is let go: P when it started
+// at the director circle while paused, F2 otherwise.
 void TakePointer(bool held) {
   int x = 0, y = 0;
-  if (!SurfacePointerDragged(x, y)) return;
-  if (paused && AtDirectorCircle(x, y))
-    MoveP(x, y);
-  else
-    MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, Extended(kOriginY - y) / kPixelsPerUnit, held);
+  if (SurfacePointerDragged(x, y)) {
+    if (dragging == Dragging::kNothing)
+      dragging = paused && AtDirectorCircle(x, y) ? Dragging::kP : Dragging::kFocus;
+    if (dragging == Dragging::kP)
+      MoveP(x, y);
+    else
+      MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, Extended(kOriginY - y) / kPixelsPerUnit,
+                held);
+  }
+  if (!SurfacePointerHeld()) dragging = Dragging::kNothing;
 }
 
 // Acts on what came since the last look; `held`: the frame is held.
@@ -279,6 +289,7 @@ bool DemonstrationStops() {
 void UseExplore(bool on) {
   exploring = on;
   paused = stepAsked = stopAsked = angleAsked = false;
+  dragging = Dragging::kNothing;
   startKnown = false;
   UseProof(false);
 }

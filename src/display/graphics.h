@@ -169,6 +169,7 @@ void SurfaceShowHelp(const std::string& help);
 // picture shown; and keys given back, to be read again before any other.
 bool SurfaceKeyShifted();
 bool SurfacePointerDragged(int& x, int& y);
+bool SurfacePointerHeld();  // the drag goes on: a button or a finger is still down
 void SurfaceWaitInput(double milliseconds);
 void SurfaceUnreadKeys(const std::string& bytes);
 // Tells the recorders the picture is final; false (with `error`) when an

@@ -235,6 +235,30 @@ TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
   }
 }
 
+// A drag that starts at the circle moves P until it is let go, wherever
+// the pointer goes meanwhile; the next drag, started inside, moves F2.
+TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
+  MemoryDriver& driver = OpenScene(0.5L);
+  driver.ScheduleKey(3, ' ');
+  driver.ScheduleDrag(50, 550, 240, true);  // at the circle: P at angle 0
+  driver.ScheduleDrag(51, 400, 200, true);  // inside, still P: 46 steps
+  driver.ScheduleDrag(52, 320, 11, false);  // the top, let go: 157 steps
+  driver.ScheduleKey(60, 'x');
+  Animate();
+  EXPECT_NEAR(state.angle, 1.58L, 1e-9);
+  EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits()) << "F2 stayed";
+
+  UseExplore(true);
+  MemoryDriver& next = OpenScene(0.5L);
+  next.ScheduleKey(3, ' ');
+  next.ScheduleDrag(50, 550, 240, false);  // P, let go at once
+  next.ScheduleDrag(51, 400, 200, false);  // a new drag inside: F2
+  next.ScheduleKey(60, 'x');
+  Animate();
+  EXPECT_NEAR(state.f2x, 80.0L / 230.0L, 1e-11);
+  EXPECT_NEAR(state.angle, 0.01L, 1e-9) << "P went to 0, then one step on";
+}
+
 // C clears the trace but keeps it on, and the figures and the angle go on;
 // Q shows the proof's marks from the next frame on, and shows or hides
 // them at once on a held frame, the picture left whole.

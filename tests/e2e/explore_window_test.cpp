@@ -19,7 +19,8 @@ namespace {
 // How long a paused picture is watched for a change that must not come.
 constexpr std::chrono::milliseconds kStillWatch{500};
 
-constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF;
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF,
+                   kLightGreen = 0x55FF55, kLightRed = 0xFF5555, kDarkGrey = 0x555555;
 
 // Where the picture puts F2 and the ellipse's two ends on the axis for c.
 struct Expected {
@@ -159,6 +160,39 @@ TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   Keys("space");
   EXPECT_NE(x_->GrabWhen(w_, [&](const WindowImage& i) { return i.pixels != stepped.pixels; })
                 .pixels, stepped.pixels) << "running again";
+  EndWithEsc();
+}
+
+// Q shows the proof's marks in the picture and takes them away again; C
+// clears the trace while it stays on; paused, a drag along the director
+// circle moves P, which the frame's construction follows.
+TEST_F(ExploreWindow, QShowsTheProofCClearsTheTraceAndADragMovesP) {
+  ASSERT_NO_FATAL_FAILURE(Start(1, {"--trace"}));
+  const Expected start = For(0.5L);
+  x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start) && i.Count(kDarkGrey) > 500; });
+  Keys("q");
+  auto marked = [](const WindowImage& i) { return i.Count(kLightGreen) > 20 && i.Count(kLightRed) > 20; };
+  EXPECT_TRUE(marked(x_->GrabWhen(w_, marked))) << "Q: F1Q light green, QF2 and QP light red";
+  Keys("q");
+  auto unmarked = [](const WindowImage& i) { return i.Count(kLightGreen) == 0 && i.Count(kLightRed) == 0; };
+  EXPECT_TRUE(unmarked(x_->GrabWhen(w_, unmarked))) << "Q again: gone";
+
+  Keys("space");
+  Still();
+  Keys("c");
+  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && Shows(i, start); };
+  EXPECT_TRUE(cleared(x_->GrabWhen(w_, cleared))) << "C: no grey, the ellipse kept";
+
+  // Held, P dragged to the top of the circle: the frame's chord is then
+  // the bisector of (0, 1) and F2, which passes through (0.25, 0.5) ...
+  ASSERT_EQ(x_->Drag(w_, 320 + 150, 240 - 175, 320, 11), "");
+  auto atTop = [](const WindowImage& i) {
+    // ... and its ends (0.966, 0.259) and (-0.766, -0.643) on the circle.
+    return i.At(320 + 222, 240 - 59) == kWhite || i.At(320 + 222, 240 - 60) == kWhite;
+  };
+  EXPECT_TRUE(atTop(x_->GrabWhen(w_, atTop))) << "the chord for P at the top";
+  EXPECT_EQ(x_->Title(w_), "ellipse-envelope - F2 = (0.50, 0.00) ellipse") << "F2 stayed";
+  Keys("space");
   EndWithEsc();
 }
 

@@ -325,6 +325,8 @@ bool SurfacePointerDragged(int& x, int& y) {
   return surface->initialised && driver->TakePointer(x, y);
 }
 
+bool SurfacePointerHeld() { return surface->initialised && driver->PointerHeld(); }
+
 void SurfaceWaitInput(double milliseconds) {
   if (surface->initialised) driver->WaitInput(surface->raster, milliseconds);
 }

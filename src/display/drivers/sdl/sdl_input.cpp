@@ -23,8 +23,12 @@ bool SdlInput::Handle(const SDL_Event& event, int pictureScale) {
     case SDL_TEXTINPUT:
       for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c), false);
       return true;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) buttonDown_ = false;
+      return true;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return true;
+      buttonDown_ = true;
       dragX_ = event.button.x / pictureScale;
       dragY_ = event.button.y / pictureScale;
       dragMoved_ = true;
@@ -57,7 +61,7 @@ bool SdlInput::TakeDrag(int& x, int& y) {
 
 void SdlInput::Clear() {
   keys_.clear();
-  dragMoved_ = false;
+  dragMoved_ = buttonDown_ = false;
 }
 
 // A key's bytes go in whole or, with the buffer full, not at all.

@@ -20,6 +20,7 @@ class SdlInput {
   bool LastKeyShifted() const { return lastShifted_; }
   // Where the pointer was dragged to since the last call, in picture pixels.
   bool TakeDrag(int& x, int& y);
+  bool ButtonDown() const { return buttonDown_; }  // the drag goes on
   bool Waiting() const { return !keys_.empty() || dragMoved_; }
   void Clear();
   // A key's bytes into the buffer, as a key press puts them (whole, or
@@ -36,4 +37,5 @@ class SdlInput {
   bool lastShifted_ = false;
   int dragX_ = 0, dragY_ = 0;
   bool dragMoved_ = false;
+  bool buttonDown_ = false;
 };

@@ -17,6 +17,7 @@ EM_JS(void, js_console_erase, (int count), { ellipsePage.consoleErase(count); })
 EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
 EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
+EM_JS(int, js_pointer_held, (), { return ellipsePage.pointerHeld() ? 1 : 0; });
 EM_JS(void, js_show_status, (const char* text, int length), {
   ellipsePage.showStatus(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
 });
@@ -67,6 +68,8 @@ bool PageTakeDrag(int& x, int& y) {
   y = at % 1024;
   return true;
 }
+
+bool PagePointerHeld() { return js_pointer_held() != 0; }
 
 void PageShowStatus(const std::string& status) {
   js_show_status(status.data(), static_cast<int>(status.size()));
