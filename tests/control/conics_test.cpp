@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "control/control.h"
+#include "export/svg_export.h"
+#include "support/files.h"
 #include "display/surface/raster.h"
 #include "geometry/geometry.h"
 #include "support/test_support.h"
@@ -303,6 +305,34 @@ TEST(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
       EXPECT_GT(CountColour(*frames.back(), kYellow), 300);
     }
   }
+}
+
+// Stopped with the proof shown, the final picture carries the proof of its
+// red construction, and so does its SVG: F1Q in light green, QF2, QP and
+// the cross in light red, the text as glyphs; none of the frames' marks.
+TEST(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
+  TempDir folder;
+  const std::string path = folder.Path("proof.svg");
+  UseExplore(true);
+  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  AddSurfaceRecorder(MakeSvgRecorder(path));
+  driver.ScheduleKey(2, 'q');
+  driver.ScheduleKey(30, 'x');
+  Animate();
+  std::string error;
+  ASSERT_TRUE(RecordFinalPicture(error)) << error;
+  ClearSurfaceRecorders();
+  UseExplore(false);
+  const std::string svg = ReadWholeFile(path);
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("stroke=\"#55ff55\""), 1) << "F1Q";
+  EXPECT_EQ(count("stroke=\"#ff5555\""), 4) << "QF2, QP and the cross";
+  EXPECT_EQ(count("<path fill=\"#ffff55\""), 4) << "\"esc\", F1, F2 and the proof's text";
+  EXPECT_GT(CountColour(CurrentRaster(), kLightGreen), 20);
 }
 
 }  // namespace
