@@ -201,7 +201,7 @@ void TakeScanKey(bool held) {
 // at the director circle while paused, F2 otherwise.
 void TakePointer(bool held) {
   int x = 0, y = 0;
-  if (SurfacePointerDragged(x, y)) {
+  while (SurfacePointerDragged(x, y)) {
     if (dragging == Dragging::kNothing)
       dragging = paused && AtDirectorCircle(x, y) ? Dragging::kP : Dragging::kFocus;
     if (dragging == Dragging::kP)

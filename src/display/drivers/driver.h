@@ -36,7 +36,8 @@ class GraphicsDriver {
   // without a character, both its bytes).
   virtual bool LastKeyShifted() const { return false; }
   // Where the pointer was dragged to, in picture pixels, when it was
-  // pressed or moved with a button (or a finger) down since the last call.
+  // pressed or moved with a button (or a finger) down since the last call;
+  // a press is reported on its own, before the moves after it.
   virtual bool TakePointer(int& /*x*/, int& /*y*/) { return false; }
   // A button (or a finger) is down on the picture now: the drag goes on.
   virtual bool PointerHeld() const { return false; }

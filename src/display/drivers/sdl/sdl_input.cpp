@@ -29,9 +29,10 @@ bool SdlInput::Handle(const SDL_Event& event, int pictureScale) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return true;
       buttonDown_ = true;
-      dragX_ = event.button.x / pictureScale;
-      dragY_ = event.button.y / pictureScale;
-      dragMoved_ = true;
+      pressX_ = event.button.x / pictureScale;
+      pressY_ = event.button.y / pictureScale;
+      pressWaiting_ = true;  // reported on its own: where a drag starts matters
+      dragMoved_ = false;
       return true;
     case SDL_MOUSEMOTION:
       if (!(event.motion.state & SDL_BUTTON_LMASK)) return true;
@@ -52,6 +53,12 @@ int SdlInput::TakeKey() {
 }
 
 bool SdlInput::TakeDrag(int& x, int& y) {
+  if (pressWaiting_) {
+    pressWaiting_ = false;
+    x = pressX_;
+    y = pressY_;
+    return true;
+  }
   if (!dragMoved_) return false;
   dragMoved_ = false;
   x = dragX_;
@@ -61,7 +68,7 @@ bool SdlInput::TakeDrag(int& x, int& y) {
 
 void SdlInput::Clear() {
   keys_.clear();
-  dragMoved_ = buttonDown_ = false;
+  dragMoved_ = buttonDown_ = pressWaiting_ = false;
 }
 
 // A key's bytes go in whole or, with the buffer full, not at all.
