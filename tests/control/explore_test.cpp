@@ -3,6 +3,7 @@
 // pace, the trace, and the keys that end the animation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +316,32 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
     EXPECT_EQ(wrong, 0) << "frame " << frame;
   }
   UseProof(false);
+}
+
+// F2 moved while a frame is held: the held frame is drawn again for the
+// new F2, and that is what its wipe takes away, so the frame after the
+// step shows its own construction and no line of the held one.
+TEST_F(Explore, AFocusMovedWhilePausedLeavesNoLineBehind) {
+  std::vector<std::unique_ptr<Raster>> frames;
+  MemoryDriver& driver = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  driver.ScheduleKey(3, ' ');              // held at frame 4, angle 0.03
+  ScheduleScanKey(driver, 20, kUp, true);  // F2 = (0.5, 0.1)
+  driver.ScheduleKey(30, '.');             // frame 5, angle 0.04
+  driver.ScheduleKey(40, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(frames.size(), 5u);
+  OpenScene(0.5L, 0.1L);
+  ClearDevice();
+  DrawFrame(StoredReal(0.04L));
+  int stray = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (frames[4]->pixels[y][x] == kWhite && CurrentRaster().pixels[y][x] != kWhite &&
+          std::fabs(std::hypot(x - 320, y - 240) - 230) > 1.5)
+        ++stray;
+  EXPECT_EQ(stray, 0) << "white left of the held frame";
 }
 
 // H and F1 toggle the help line over the picture: the explorer's keys
