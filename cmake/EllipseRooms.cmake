@@ -162,7 +162,8 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
 
   add_library(ellipse_control${suffix} STATIC
     ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/save_picture.cpp
-    ${S}/control/explore.cpp ${S}/control/trace.cpp)
+    ${S}/control/explore.cpp ${S}/control/trace.cpp ${S}/control/proof.cpp
+    ${S}/control/help.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
 

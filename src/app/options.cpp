@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/options.h"
+#include "display/console/number_reader.h"
+#include "geometry/geometry.h"
 
 namespace {
 
@@ -25,9 +27,16 @@ constexpr char kUsage[] =
     "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
     "                   graphics) or the whole run (FILE.gif, or FILE.webp: smaller,\n"
     "                   for current browsers; FILE.mp4: an H.264 video)\n"
-    "  --explore        play with the animation in the window: Left/Right (Shift:\n"
-    "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
-    "                   + and - change the pace, T the trace\n"
+    "  --focus X[,Y]    F2 = (X, Y) (Y default 0) instead of the typed abscissa:\n"
+    "                   anywhere on the screen (|X| <= 320/230, |Y| <= 240/230);\n"
+    "                   inside the director circle the bisectors envelop an\n"
+    "                   ellipse, outside it a hyperbola, on it nothing\n"
+    "  --explore        play with the animation in the window: a drag or the\n"
+    "                   arrows (Shift: tenfold) move F2, Home puts it back;\n"
+    "                   Space pauses, . and , step (paused, a drag at the circle\n"
+    "                   moves P), + and - change the pace, T the trace, C clears\n"
+    "                   it, Q shows why the bisector touches, H or F1 the help\n"
+    "                   line, S saves the picture\n"
     "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
@@ -48,6 +57,31 @@ bool ParseCount(const char* text, int low, int high, int& value) {
   if (*end != '\0' || errno == ERANGE || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
   return true;
+}
+
+// The limits a given focus must keep: F2's pixel on the 640 x 480 screen.
+constexpr char kFocusLimits[] =
+    "--focus needs X or X,Y (two numbers) with F2 on the screen: |X| <= 320/230 (1.391), "
+    "|Y| <= 240/230 (1.043)";
+
+// One coordinate, read as the typed number is.
+bool ParseCoordinate(const std::string& text, Extended& value) {
+  return !text.empty() && ConvertNumber(text.data(), text.size(), value);
+}
+
+// X or X,Y whose F2 maps to a pixel of the screen.
+bool ParseFocus(const char* text, Extended& x, Extended& y) {
+  if (!text) return false;
+  std::string all = text;
+  size_t comma = all.find(',');
+  y = 0.0L;
+  if (!ParseCoordinate(all.substr(0, comma), x)) return false;
+  if (comma != std::string::npos && !ParseCoordinate(all.substr(comma + 1), y)) return false;
+  // Far beyond the screen first, before a store could overflow.
+  if (!(Abs(x) < 2.0L && Abs(y) < 2.0L)) return false;
+  int16_t sx = 0, sy = 0;
+  MapToScreen(StoredReal(x), StoredReal(y), sx, sy);
+  return sx >= 0 && sx < 640 && sy >= 0 && sy < 480;
 }
 
 }  // namespace
@@ -139,6 +173,13 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
     } else if (name == "--scale") {
       if (!ParseCount(takeValue(), 1, 64, options.scale))
         Refuse("--scale needs a whole number from 1 to 64", exitNow, status);
+    } else if (name == "--focus") {
+      if (options.focusGiven)
+        Refuse("--focus is given once", exitNow, status);
+      else if (!ParseFocus(takeValue(), options.focusX, options.focusY))
+        Refuse(kFocusLimits, exitNow, status);
+      else
+        options.focusGiven = true;
     } else if (name == "--export") {
       const char* path = takeValue();
       if (!path || !*path) {

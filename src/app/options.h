@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/exit_status.h"
+#include "common/extended.h"
 
 
 struct Options {
@@ -17,6 +18,8 @@ struct Options {
   bool explore = false;  // keys and the pointer play with the animation (a window)
   bool trace = false;    // chords left behind in dark grey
   std::string exportPath;
+  bool focusGiven = false;  // --focus: F2 = (focusX, focusY), no prompt
+  Extended focusX = 0.0L, focusY = 0.0L;
 };
 
 // Parses the command line. On --help or --version it prints and sets

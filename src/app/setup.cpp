@@ -34,6 +34,7 @@ void SetUpRun(const Options& options) {
     UseGraphicsDriver(CreateDriver("sdl", settings));
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
+  if (options.focusGiven) UseFocus(options.focusX, options.focusY);
   UseExplore(options.explore);
   UseTrace(options.trace);
   UsePictureSaver([](const Raster& raster, const std::string& path, std::string& error) {

@@ -2,6 +2,7 @@
 // extension (xdotool), the window's pixels and title looked at through X.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace {
 // How long a paused picture is watched for a change that must not come.
 constexpr std::chrono::milliseconds kStillWatch{500};
 
-constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF,
+                   kLightGreen = 0x55FF55, kLightRed = 0xFF5555, kDarkGrey = 0x555555;
 
 // Where the picture puts F2 and the ellipse's two ends on the axis for c.
 struct Expected {
@@ -54,8 +56,8 @@ class ExploreWindow : public testing::Test {
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
     program_ = std::make_unique<Child>(setup);
-    w_ = x_->WaitForWindow("ellipse-envelope - c = 0.50");
-    ASSERT_NE(w_, 0u) << "no window titled with c appeared";
+    w_ = x_->WaitForWindow("ellipse-envelope - F2 = (0.50, 0.00) ellipse");
+    ASSERT_NE(w_, 0u) << "no window titled with F2 appeared";
   }
 
   void Keys(const std::string& keys) { ASSERT_EQ(x_->SendKeys(w_, keys), ""); }
@@ -94,7 +96,7 @@ TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
   EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); }), start));
 
   Keys("Right Right Right Right Right Right Right Right Right Right");
-  ASSERT_TRUE(TitleBecomes("c = 0.60")) << x_->Title(w_);
+  ASSERT_TRUE(TitleBecomes("F2 = (0.60, 0.00) ellipse")) << x_->Title(w_);
   const Expected moved = For(0.6L);
   WindowImage shot = x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, moved); });
   EXPECT_TRUE(Shows(shot, moved)) << "F2 at " << moved.f2x << ", the ellipse's ends at "
@@ -103,14 +105,26 @@ TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
   EXPECT_NE(shot.At(start.leftEnd, 240), kYellow) << "the old ellipse is gone";
 
   Keys("shift+Left");
-  ASSERT_TRUE(TitleBecomes("c = 0.50")) << x_->Title(w_);
+  ASSERT_TRUE(TitleBecomes("F2 = (0.50, 0.00) ellipse")) << x_->Title(w_);
 
-  // c follows the pointer's abscissa: (500 - 320) / 230.
+  // F2 follows the pointer in the plane: ((500 - 320) / 230, (240 - 100) / 230),
+  // and the ellipse tilts along F1F2: about (410, 170), its minor semi-axis
+  // 115 * sqrt(1 - |F2|^2) = 15 pixels across F1F2.
   ASSERT_EQ(x_->Drag(w_, 400, 300, 500, 100), "");
-  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
-  const Expected dragged = For(180.0L / 230.0L);
-  EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, dragged); }),
-                    dragged));
+  ASSERT_TRUE(TitleBecomes("F2 = (0.783, 0.609) ellipse")) << x_->Title(w_);
+  const double length = std::hypot(180.0, 140.0);
+  const int vertexX = static_cast<int>(std::lround(410 + 15 * 140 / length));
+  const int vertexY = static_cast<int>(std::lround(170 + 15 * 180 / length));
+  auto tilted = [&](const WindowImage& i) {
+    bool vertex = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) vertex |= i.At(vertexX + dx, vertexY + dy) == kYellow;
+    return vertex && i.At(start.f2x, 240) != kYellow;
+  };
+  EXPECT_TRUE(tilted(x_->GrabWhen(w_, tilted))) << "the tilted ellipse's co-vertex near " << vertexX
+                                                << "," << vertexY;
+  Keys("Home");
+  ASSERT_TRUE(TitleBecomes("F2 = (0.50, 0.00) ellipse")) << "Home: " << x_->Title(w_);
   EndWithEsc();
 }
 
@@ -119,8 +133,9 @@ TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(Start(2));
   // Under way: the ellipse is drawn from the second frame on.
   x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kYellow) > 4 * 400; });
-  ASSERT_EQ(x_->Drag(w_, 800, 600, 2 * 228, 200), "");
-  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);  // (228 - 320) / 230
+  ASSERT_EQ(x_->Drag(w_, 800, 600, 2 * 228, 2 * 100), "");
+  // ((228 - 320) / 230, (240 - 100) / 230)
+  ASSERT_TRUE(TitleBecomes("F2 = (-0.40, 0.609) ellipse")) << x_->Title(w_);
   EndWithEsc();
 }
 
@@ -199,6 +214,39 @@ TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   Keys("space");
   EXPECT_NE(x_->GrabWhen(w_, [&](const WindowImage& i) { return i.pixels != stepped.pixels; })
                 .pixels, stepped.pixels) << "running again";
+  EndWithEsc();
+}
+
+// Q shows the proof's marks in the picture and takes them away again; C
+// clears the trace while it stays on; paused, a drag along the director
+// circle moves P, which the frame's construction follows.
+TEST_F(ExploreWindow, QShowsTheProofCClearsTheTraceAndADragMovesP) {
+  ASSERT_NO_FATAL_FAILURE(Start(1, {"--trace"}));
+  const Expected start = For(0.5L);
+  x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start) && i.Count(kDarkGrey) > 500; });
+  Keys("q");
+  auto marked = [](const WindowImage& i) { return i.Count(kLightGreen) > 20 && i.Count(kLightRed) > 20; };
+  EXPECT_TRUE(marked(x_->GrabWhen(w_, marked))) << "Q: F1Q light green, QF2 and QP light red";
+  Keys("q");
+  auto unmarked = [](const WindowImage& i) { return i.Count(kLightGreen) == 0 && i.Count(kLightRed) == 0; };
+  EXPECT_TRUE(unmarked(x_->GrabWhen(w_, unmarked))) << "Q again: gone";
+
+  Keys("space");
+  Still();
+  Keys("c");
+  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && Shows(i, start); };
+  EXPECT_TRUE(cleared(x_->GrabWhen(w_, cleared))) << "C: no grey, the ellipse kept";
+
+  // Held, P dragged to the top of the circle: the frame's chord is then
+  // the bisector of (0, 1) and F2, which passes through (0.25, 0.5) ...
+  ASSERT_EQ(x_->Drag(w_, 320 + 150, 240 - 175, 320, 11), "");
+  auto atTop = [](const WindowImage& i) {
+    // ... and its ends (0.966, 0.259) and (-0.766, -0.643) on the circle.
+    return i.At(320 + 222, 240 - 59) == kWhite || i.At(320 + 222, 240 - 60) == kWhite;
+  };
+  EXPECT_TRUE(atTop(x_->GrabWhen(w_, atTop))) << "the chord for P at the top";
+  EXPECT_EQ(x_->Title(w_), "ellipse-envelope - F2 = (0.50, 0.00) ellipse") << "F2 stayed";
+  Keys("space");
   EndWithEsc();
 }
 

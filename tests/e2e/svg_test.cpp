@@ -73,21 +73,26 @@ double MatchedShare(const PngImage& png, const RgbImage& rendered) {
 TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
   TempDir temp;
   const std::string& dir = temp.path();
+  // An entry with a comma is given as --focus: the tilted ellipse, the
+  // hyperbola and F2 on the circle.
   struct Case {
     const char* entry;
     int frames;
     bool trace;
-  } cases[] = {{"0.5", 628, false}, {"0.5", 628, true}, {"-0.7", 157, true}, {"0.93", 5, false}};
+  } cases[] = {{"0.5", 628, false}, {"0.5", 628, true}, {"-0.7", 157, true}, {"0.93", 5, false},
+               {"0.5,0.3", 628, false}, {"1.2,0.3", 628, true}, {"-0.6,0.8", 300, false}};
   for (const Case& c : cases) {
+    const bool given = std::string(c.entry).find(',') != std::string::npos;
     std::string name = std::string(c.entry) + "_" + std::to_string(c.frames) + (c.trace ? "_t" : "");
     SCOPED_TRACE(name);
     std::vector<std::string> options = {"--headless", "--frames", std::to_string(c.frames)};
     if (c.trace) options.push_back("--trace");
+    if (given) options.insert(options.end(), {"--focus", c.entry});
     std::string base = dir + "/" + name;
     for (const char* ext : {".png", ".svg"}) {
       std::vector<std::string> arguments = options;
       arguments.insert(arguments.end(), {"--export", base + ext});
-      ChildResult run = RunEllipse(arguments, std::string(c.entry) + "\n");
+      ChildResult run = RunEllipse(arguments, given ? "" : std::string(c.entry) + "\n");
       ASSERT_EQ(run.status, 0) << run.err;
     }
     std::string command = "rsvg-convert -w 640 -h 480 -o '" + base + ".rendered.png' '" + base +

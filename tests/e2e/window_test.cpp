@@ -263,6 +263,46 @@ TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   EXPECT_EQ(Stdout(), kPrompt);
 }
 
+// F1 reaches the program from the window's keyboard (0, then its scan
+// code) and toggles the help line: it freezes nothing, as other keys do.
+TEST_F(WindowTest, F1ReachesTheProgramAndLeavesTheAnimationRunning) {
+  Start({"--scale", "1"});
+  unsigned long w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  WaitForAnimation(w);
+  SendKeys(w, "F1");
+  auto until = test_wait::Clock::now() + kNoEndWindow;
+  while (test_wait::Clock::now() < until)
+    ASSERT_FALSE(ShowsFinalPicture(x_->Grab(w))) << "F1 froze the animation";
+  SendKeys(w, "F1 x");
+  EXPECT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  SendKeys(w, "F1 Escape");
+  EXPECT_EQ(Finish(), 0);
+}
+
+// A given focus needs no prompt: outside the circle the window shows the
+// hyperbola's two branches, the bisector across the screen.
+TEST_F(WindowTest, AGivenFocusOutsideTheCircleShowsTheHyperbola) {
+  Start({"--scale", "1", "--focus", "1.2,0.3"});
+  unsigned long w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  // Both vertices on the axis F1F2, 115 pixels either side of (458, 205.5).
+  const double along = std::hypot(276.0, -69.0);
+  auto vertex = [&](int side, const WindowImage& i) {
+    int x = static_cast<int>(std::lround(458 + side * 115 * 276 / along));
+    int y = static_cast<int>(std::lround(205.5 - side * 115 * 69 / along));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (i.At(x + dx, y + dy) == kYellow) return true;
+    return false;
+  };
+  WindowImage shot = x_->GrabWhen(w, [&](const WindowImage& i) { return vertex(1, i) && vertex(-1, i); });
+  EXPECT_TRUE(vertex(1, shot) && vertex(-1, shot)) << "the branches' vertices";
+  SendKeys(w, "Escape");
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(Stdout(), "") << "no prompt";
+}
+
 // Ctrl+Break from the window's keyboard or from the terminal.
 class WindowBreakTest : public WindowTest, public testing::WithParamInterface<const char*> {};
 

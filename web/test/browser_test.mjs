@@ -542,10 +542,12 @@ async function narrow(browser, origin, track) {
 }
 
 // ---- Exploring -----------------------------------------------------------
-// ?explore=1: arrows (with Shift) and a drag move the focus, shown under the
-// canvas; the picture follows. Space holds the frame, "." steps one, T
-// traces; a finger drags too. ?trace=1 traces from the start.
-const DARK_GREY = [0x55, 0x55, 0x55];
+// ?explore=1: arrows (with Shift) and a drag move the focus in the plane,
+// shown under the canvas; the picture follows, the hyperbola outside the
+// circle; Home puts it back. Q shows the proof, F1 and H the help line over
+// the canvas. Space holds the frame, "." steps one, T traces, C clears; a
+// finger drags too. ?trace=1 traces from the start.
+const DARK_GREY = [0x55, 0x55, 0x55], LIGHT_GREEN = [0x55, 0xff, 0x55], LIGHT_RED = [0xff, 0x55, 0x55];
 const focusText = (page) => page.evaluate(() => document.getElementById('focus').textContent);
 const waitFocus = (page, text) =>
   waitFor(page, (t) => document.getElementById('focus').textContent === t, text, `"${text}" under the canvas`);
@@ -584,6 +586,29 @@ async function stillPicture(page) {
   }
 }
 
+// Some pixel of the 3 x 3 about (x, y) is `colour`.
+function nearColour(rgb, x, y, colour) {
+  for (let dy = -1; dy <= 1; ++dy) for (let dx = -1; dx <= 1; ++dx) if (isColour(rgb, x + dx, y + dy, colour)) return true;
+  return false;
+}
+
+// Looks at the canvas until `ready` holds for it, or for twenty seconds.
+async function waitPicture(page, ready) {
+  const deadline = Date.now() + 20000;
+  do if (ready(await canvasRgb(page))) return true;
+  while (Date.now() < deadline);
+  return false;
+}
+
+async function mouseDrag(page, x1, y1, x2, y2) {
+  const from = await clientPoint(page, x1, y1), to = await clientPoint(page, x2, y2);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+  await page.mouse.move(to.x, to.y);
+  await page.mouse.up();
+}
+
 // The client point of a picture pixel.
 async function clientPoint(page, x, y) {
   const box = await page.evaluate(() => {
@@ -601,26 +626,52 @@ async function explore(browser, origin, track) {
   await waitPhase(page, 'console');
   await typeLine(page, '0.5');
   await waitPhase(page, 'graphics');
-  await waitFocus(page, 'c = 0.50');
+  await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
   await waitShowsFocus(page, 0.5, 'at the start');
 
   for (let i = 0; i < 10; ++i) await page.keyboard.press('ArrowRight');
-  await waitFocus(page, 'c = 0.60');
+  await waitFocus(page, 'F2 = (0.60, 0.00) ellipse');
   const moved = await waitShowsFocus(page, 0.6, 'ten times Right');
   check(!isColour(moved, 262, 240, YELLOW), 'the old ellipse is gone');
   await page.keyboard.press('Shift+ArrowLeft');
-  await waitFocus(page, 'c = 0.50');
+  await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
 
-  // A mouse drag: c follows the pointer, (500 - 320) / 230.
-  const from = await clientPoint(page, 400, 300), to = await clientPoint(page, 500, 100);
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
-  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
-  await page.mouse.move(to.x, to.y);
-  await page.mouse.up();
-  await waitFocus(page, 'c = 0.783');
-  await waitShowsFocus(page, 180 / 230, 'a mouse drag');
+  // A mouse drag: F2 follows the pointer in the plane, ((500 - 320) / 230,
+  // (240 - 100) / 230), and the ellipse tilts along F1F2: its co-vertex 15
+  // pixels across the axis from (410, 170).
+  await mouseDrag(page, 400, 300, 500, 100);
+  await waitFocus(page, 'F2 = (0.783, 0.609) ellipse');
+  const along = Math.hypot(180, 140);
+  const coVertex = [Math.round(410 + 15 * 140 / along), Math.round(170 + 15 * 180 / along)];
+  check(await waitPicture(page, (rgb) => nearColour(rgb, coVertex[0], coVertex[1], YELLOW)),
+    'a mouse drag in two dimensions: the tilted ellipse');
   check(await page.evaluate(() => document.body.dataset.phase) === 'graphics', 'a drag is no key: still animating');
+
+  // Outside the circle: the hyperbola, and Home puts F2 back.
+  await mouseDrag(page, 500, 100, 600, 200);
+  await waitFocus(page, 'F2 = (1.217, 0.174) hyperbola');
+  check(await waitPicture(page, (rgb) => countColour(rgb, YELLOW) > 600), 'the hyperbola across the picture');
+  await page.keyboard.press('Home');
+  await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
+  await waitShowsFocus(page, 0.5, 'Home');
+
+  // Q: the proof's marks in the picture; Q again takes them away.
+  await page.keyboard.press('q');
+  check(await waitPicture(page, (rgb) => countColour(rgb, LIGHT_GREEN) > 20 && countColour(rgb, LIGHT_RED) > 20),
+    'Q: F1Q in light green, QF2 and QP in light red');
+  await page.keyboard.press('q');
+  check(await waitPicture(page, (rgb) => countColour(rgb, LIGHT_GREEN) === 0 && countColour(rgb, LIGHT_RED) === 0),
+    'Q again: the marks are gone');
+
+  // F1 (and H): the help line over the picture, not in it.
+  const helpText = () => page.evaluate(() => document.getElementById('help').textContent);
+  const helpShown = () => page.evaluate(() => getComputedStyle(document.getElementById('help')).display !== 'none');
+  await page.keyboard.press('F1');
+  await waitFor(page, () => document.getElementById('help').textContent.includes('Q: proof'), null, 'F1: the help line');
+  check(await helpShown(), 'the help line is shown over the canvas');
+  await page.keyboard.press('h');
+  await waitFor(page, () => document.getElementById('help').textContent === '', null, 'H: the help line hidden');
+  check(!(await helpShown()) && (await helpText()) === '', 'H hides it');
 
   // Paused, the frame stays; "." one frame on; Space goes on.
   await page.keyboard.press(' ');
@@ -637,6 +688,14 @@ async function explore(browser, origin, track) {
   await page.keyboard.press(' ');
   await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 20, heldFrames, 'running again');
   check(countColour(await canvasRgb(page), DARK_GREY) > 500, 'T: the chords stay in dark grey');
+  await page.keyboard.press(' ');
+  await page.keyboard.press('c');
+  check(await waitPicture(page, (rgb) => countColour(rgb, DARK_GREY) === 0 && countColour(rgb, YELLOW) > 300),
+    'C (paused): the trace cleared, the ellipse kept');
+  await page.keyboard.press(' ');
+  const tracing = await frames(page);
+  await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 30, tracing, 'tracing on');
+  check(countColour(await canvasRgb(page), DARK_GREY) > 500, 'and still traced');
 
   await page.keyboard.press('x');
   await waitPhase(page, 'final');
@@ -656,7 +715,7 @@ async function explore(browser, origin, track) {
   await phonePage.keyboard.insertText('0.5');
   await phonePage.keyboard.press('Enter');
   await waitPhase(phonePage, 'graphics');
-  await waitFocus(phonePage, 'c = 0.50');
+  await waitFocus(phonePage, 'F2 = (0.50, 0.00) ellipse');
   await waitFor(phonePage, () => Number(document.body.dataset.frames) > 30, null, 'frames on the phone');
   check(countColour(await canvasRgb(phonePage), DARK_GREY) > 500, '?trace=1: the chords stay in dark grey');
   const start = await clientPoint(phonePage, 300, 240), end = await clientPoint(phonePage, 228, 240);
@@ -667,7 +726,7 @@ async function explore(browser, origin, track) {
   await touch('touchMove', { x: (start.x + end.x) / 2, y: start.y });
   await touch('touchMove', end);
   await touch('touchEnd');
-  await waitFocus(phonePage, 'c = -0.40');  // (228 - 320) / 230
+  await waitFocus(phonePage, 'F2 = (-0.40, 0.00) ellipse');  // (228 - 320) / 230
   await waitShowsFocus(phonePage, -0.4, 'a finger drag');
   await phoneContext.close();
 }

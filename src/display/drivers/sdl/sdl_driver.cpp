@@ -151,6 +151,8 @@ class SdlDriver : public GraphicsDriver {
     return input_.TakeDrag(x, y);
   }
 
+  bool PointerHeld() const override { return input_.ButtonDown(); }
+
   void WaitInput(const Raster& raster, double milliseconds) override {
     Show(raster);
     HandlePendingEvents();
