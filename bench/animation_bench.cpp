@@ -56,20 +56,38 @@ BENCHMARK(BM_StoredRealStore);
 
 // The first turn's frames as the loop runs them, the pause left out, from a
 // fresh scene each time (and the final picture): "frame" is one frame's time.
-void BM_Frame(benchmark::State& bench) {
+void FrameTurn(benchmark::State& bench, Extended f2x, Extended f2y, bool trace) {
   constexpr int kTurn = 628;
+  UseTrace(trace);
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(0.5L);
+    MemoryDriver& backend = OpenScene(f2x, f2y);
     backend.ScheduleKey(kTurn, ' ');
     bench.ResumeTiming();
     Animate();
   }
+  UseTrace(false);
   bench.counters["frame"] = benchmark::Counter(
       static_cast<double>(bench.iterations()) * kTurn,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_Frame(benchmark::State& bench) { FrameTurn(bench, 0.5L, 0.0L, false); }
 BENCHMARK(BM_Frame);
+
+// The same off the axis (the tilted ellipse) and outside the circle (the
+// hyperbola, the bisector across the screen); traced, where every wipe
+// draws the conic again.
+void BM_FrameOffAxis(benchmark::State& bench) { FrameTurn(bench, 0.5L, 0.3L, false); }
+BENCHMARK(BM_FrameOffAxis);
+void BM_FrameHyperbola(benchmark::State& bench) { FrameTurn(bench, 1.2L, 0.3L, false); }
+BENCHMARK(BM_FrameHyperbola);
+void BM_FrameTraced(benchmark::State& bench) { FrameTurn(bench, 0.5L, 0.0L, true); }
+BENCHMARK(BM_FrameTraced);
+void BM_FrameOffAxisTraced(benchmark::State& bench) { FrameTurn(bench, 0.5L, 0.3L, true); }
+BENCHMARK(BM_FrameOffAxisTraced);
+void BM_FrameHyperbolaTraced(benchmark::State& bench) { FrameTurn(bench, 1.2L, 0.3L, true); }
+BENCHMARK(BM_FrameHyperbolaTraced);
 
 // The floor under a frame: the same pixel stores with nothing else, one
 // turn's frames replayed in order from a list of the offsets that each
@@ -196,10 +214,14 @@ void RecordOneTurn(benchmark::State& bench, const char* extension,
   std::remove(path.c_str());
 }
 
-void BM_GifOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".gif", MakeGifRecorder); }
+void BM_GifOfOneTurn(benchmark::State& bench) {
+  RecordOneTurn(bench, ".gif", [](const std::string& path) { return MakeGifRecorder(path); });
+}
 BENCHMARK(BM_GifOfOneTurn)->Unit(benchmark::kMillisecond);
 
-void BM_WebpOfOneTurn(benchmark::State& bench) { RecordOneTurn(bench, ".webp", MakeWebpRecorder); }
+void BM_WebpOfOneTurn(benchmark::State& bench) {
+  RecordOneTurn(bench, ".webp", [](const std::string& path) { return MakeWebpRecorder(path); });
+}
 BENCHMARK(BM_WebpOfOneTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

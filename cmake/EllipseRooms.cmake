@@ -9,7 +9,7 @@
 # page's console and driver in place of the terminal and the window, and
 # builds the file exports but the PNG (the page's is its canvas's) to write
 # into the module's memory files, on the libwebp built beside the page
-# (targets webp and libwebpmux), without threads; WINDOW_MODULE builds the
+# (target webp), without threads; WINDOW_MODULE builds the
 # window driver as a module too, and a driver table that loads it.
 
 set(ELLIPSE_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
@@ -76,15 +76,14 @@ function(ellipse_rooms suffix)
     set(sdl_sources
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
-      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/x_present.cpp
-      ${S}/display/drivers/sdl/window_place.cpp)
-    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11 PkgConfig::XRENDER)
+      ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/window_place.cpp
+      ${S}/display/drivers/sdl/smooth_scale.cpp)
+    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
-    # X itself for two things: its error handler, as another client may
-    # destroy the window, and showing the picture through shared memory and
-    # the server's own scaling, where SDL would copy it whole at the scale.
+    # X itself for its error handlers alone: another client may destroy the
+    # window or cut the connection, which Xlib's defaults end the process on.
     target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2
-      PRIVATE PkgConfig::X11 PkgConfig::XRENDER)
+      PRIVATE PkgConfig::X11)
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
 
@@ -108,13 +107,42 @@ function(ellipse_rooms suffix)
       else()
         set(module_dir ${CMAKE_INSTALL_LIBDIR}/ellipse-envelope)
       endif()
+      # Others' write bits off in the build tree too (a umask of 002 leaves
+      # them on): the program refuses a module that others could change.
+      add_custom_command(TARGET ${module} POST_BUILD COMMAND chmod go-w $<TARGET_FILE:${module}>
+        VERBATIM)
+      # The folders the program is installed to, absolute as configured: the
+      # build's own prefix and the Debian package's (cmake/Install.cmake).
+      # Run from one of them, the program takes the module from the library
+      # folder there; run from anywhere else, only from beside itself.
+      set(places "")
+      set(prefixes ${CMAKE_INSTALL_PREFIX} ${ELLIPSE_PACKAGE_PREFIX})
+      list(REMOVE_DUPLICATES prefixes)
+      foreach(prefix IN LISTS prefixes)
+        cmake_path(APPEND prefix ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE bin)
+        cmake_path(APPEND prefix ${module_dir} OUTPUT_VARIABLE lib)
+        cmake_path(NORMAL_PATH bin)
+        cmake_path(NORMAL_PATH lib)
+        string(APPEND places "    {\"${bin}\", \"${lib}\"},\n")
+      endforeach()
+      set(places_header ${CMAKE_BINARY_DIR}/generated/window_module_places.h)
+      file(CONFIGURE OUTPUT ${places_header} CONTENT
+        "// Made by cmake/EllipseRooms.cmake from the install prefixes.\n#pragma once\n\n\
+struct InstalledPlace {\n  const char* programFolder;\n  const char* moduleFolder;\n};\n\n\
+inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
+      # The library folder seen from the program's folder, for the tests: a
+      # module planted there beside a copied program must not be loaded.
       file(RELATIVE_PATH module_from_bin /root/${CMAKE_INSTALL_BINDIR} /root/${module_dir})
+      # The checked loading of the program's modules (the window's, the MP4's).
+      add_library(ellipse_modules${suffix} STATIC ${S}/common/module_loader.cpp)
+      target_include_directories(ellipse_modules${suffix} PUBLIC ${S}
+        PRIVATE ${CMAKE_BINARY_DIR}/generated)
+      target_link_libraries(ellipse_modules${suffix} PRIVATE ${CMAKE_DL_LIBS})
       add_library(ellipse_drivers_loading${suffix} STATIC ${S}/display/drivers/bootstrap.cpp
         ${S}/display/drivers/window_module.cpp)
-      target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1
-        ELLIPSE_WINDOW_MODULE_FROM_BIN="${module_from_bin}")
+      target_compile_definitions(ellipse_drivers_loading${suffix} PRIVATE ELLIPSE_DRIVER_SDL_MODULE=1)
       target_link_libraries(ellipse_drivers_loading${suffix} PUBLIC ellipse_driver_memory${suffix}
-        PRIVATE ${CMAKE_DL_LIBS})
+        PRIVATE ellipse_modules${suffix})
       add_dependencies(ellipse_drivers_loading${suffix} ${module})
       set(ELLIPSE_WINDOW_MODULE_DIR ${module_dir} PARENT_SCOPE)
       set(ELLIPSE_HOST_SYMBOLS ${S}/display/drivers/sdl/host_symbols.list PARENT_SCOPE)
@@ -137,7 +165,8 @@ function(ellipse_rooms suffix)
 
   add_library(ellipse_control${suffix} STATIC
     ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/save_picture.cpp
-    ${S}/control/explore.cpp ${S}/control/trace.cpp)
+    ${S}/control/explore.cpp ${S}/control/trace.cpp ${S}/control/proof.cpp
+    ${S}/control/help.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
 
@@ -145,8 +174,8 @@ function(ellipse_rooms suffix)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/gif_export.cpp ${S}/export/svg_export.cpp
       ${S}/export/gif_lzw.cpp ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp
-      ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
-    target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix} PRIVATE webp libwebpmux)
+      ${S}/export/webp_container.cpp ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
+    target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix} PRIVATE webp)
     target_compile_definitions(ellipse_export${suffix} PRIVATE ELLIPSE_WEBP_WORKERS=0)
   endif()
 
@@ -154,14 +183,36 @@ function(ellipse_rooms suffix)
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/png_export.cpp ${S}/export/gif_export.cpp
       ${S}/export/svg_export.cpp ${S}/export/gif_lzw.cpp
-      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp)
+      ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp ${S}/export/webp_container.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
     target_sources(ellipse_export${suffix} PRIVATE ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
+    # The MP4 encoder (FFmpeg): in the program's build a module beside the
+    # window's, loaded only for an MP4 (export/mp4_module.cpp), taking the
+    # few things it needs from the program (export/mp4_host_symbols.list);
+    # linked in otherwise.
+    if(ROOM_WINDOW_MODULE)
+      set(mp4_module ellipse-envelope-mp4)
+      add_library(${mp4_module} MODULE ${S}/export/mp4_module_entry.cpp ${S}/export/mp4_export.cpp)
+      target_include_directories(${mp4_module} PRIVATE ${S})
+      target_link_libraries(${mp4_module} PRIVATE PkgConfig::FFMPEG)
+      set_target_properties(${mp4_module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_module.cpp)
+      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_surface${suffix}
+        PRIVATE ellipse_modules${suffix})
+      add_custom_command(TARGET ${mp4_module} POST_BUILD COMMAND chmod go-w $<TARGET_FILE:${mp4_module}>
+        VERBATIM)  # refused otherwise under a umask that lets the group write
+      add_dependencies(ellipse_mp4${suffix} ${mp4_module})
+      set(ELLIPSE_MP4_HOST_SYMBOLS ${S}/export/mp4_host_symbols.list PARENT_SCOPE)
+    else()
+      add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_export.cpp)
+      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_export${suffix} PRIVATE PkgConfig::FFMPEG)
+    endif()
     add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
     # Linked with one of the driver tables: the program's or the tests'.
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
-      ellipse_export${suffix})
+      ellipse_export${suffix} ellipse_mp4${suffix})
     # --version prints the project's version, the one the package carries.
     target_compile_definitions(ellipse_app${suffix} PRIVATE
       ELLIPSE_VERSION="${CMAKE_PROJECT_VERSION}")

@@ -26,15 +26,24 @@ target_link_options(ellipse-envelope PRIVATE -Wl,-z,relro -Wl,-z,now)
 install(TARGETS ellipse-envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET ellipse-envelope-window)
   target_link_options(ellipse-envelope-window PRIVATE -Wl,-z,relro -Wl,-z,now)
-  # The program's private library folder: the program finds it from its own
-  # place (bin/../lib/...), never through the library path.
+  # The program's private library folder: the installed program takes the
+  # module from there (the absolute folder configured), never through the
+  # library path.
   install(TARGETS ellipse-envelope-window LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
+endif()
+if(TARGET ellipse-envelope-mp4)
+  target_link_options(ellipse-envelope-mp4 PRIVATE -Wl,-z,relro -Wl,-z,now)
+  install(TARGETS ellipse-envelope-mp4 LIBRARY DESTINATION ${ELLIPSE_WINDOW_MODULE_DIR})
 endif()
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ELLIPSE_TOP}/docs/ellipse-envelope.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ELLIPSE_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES ${ELLIPSE_TOP}/README.md ${ELLIPSE_TOP}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures and the documents it links, where its links lead
+# (docs/ beside it).
+install(DIRECTORY ${ELLIPSE_TOP}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.gif" PATTERN "*.md")
 
 # The page is built by another toolchain (emscripten) into its own folder;
 # it is installed when it is there at install time.
@@ -77,13 +86,14 @@ drawn as its chord, and the chords sweep out the ellipse with foci F1 and F2.
 It runs in a window (SDL2) or headless. An explore mode moves the focus with
 the arrow keys or the mouse while the chords turn, and a trace leaves the
 chords behind in grey. The final picture exports as PNG or as SVG vector
-graphics, the whole run as an animated GIF or a smaller animated WebP.")
+graphics, the whole run as an animated GIF, a smaller animated WebP or an
+H.264 video in MP4.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${ELLIPSE_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 # What Debian does after the build's own install (dh_compress and friends):

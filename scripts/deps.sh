@@ -17,5 +17,6 @@ install_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libx11-dev libxext-dev libxrender-dev libgif-dev libwebp-dev
+BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libpng-dev libsdl2-dev libx11-dev libgif-dev libwebp-dev
+  libavcodec-dev libavformat-dev libavutil-dev
   console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev)

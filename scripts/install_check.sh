@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # install_check.sh [BUILD_DIR]: installs the built program as a user or a
 # packager would and checks what lands: `cmake --install` into a temporary
-# DESTDIR, the installed program run headless, the man page rendered by man,
-# the desktop entry validated, then the .deb built by cpack, checked by
-# lintian and dpkg-deb, installed with dpkg into a throwaway root, run there,
-# and purged. BUILD_DIR (default build) must be configured and built.
+# DESTDIR, the installed program run headless and, seen at its prefix in a
+# mount namespace of its own, loading its window module, the man page
+# rendered by man, the desktop entry validated, the README's local links
+# followed; then the .deb built by cpack, checked by lintian and dpkg-deb,
+# installed with dpkg into a throwaway root, run there, and purged.
+# BUILD_DIR (default build) must be configured and built; run as root (the
+# mount namespace).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -29,6 +32,31 @@ png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
 }
 
+# at_place ROOT PREFIX COMMAND...: COMMAND run with the installation under
+# ROOT seen at PREFIX itself, as if installed there: ROOT's PREFIX laid over
+# the machine's in a mount namespace of its own (the machine's files stay as
+# they are).
+at_place() {
+  local root=$1 prefix=$2
+  shift 2
+  [ -d "$prefix" ] || fail "$prefix must exist to run the program installed there"
+  unshare --mount --propagation private sh -c \
+    'mount -t overlay overlay -o "lowerdir=$1$2:$2" "$2" && shift 2 && exec "$@"' \
+    sh "$root" "$prefix" "$@"
+}
+
+# local_links MARKDOWN: the files its links and pictures point at, relative
+# to its folder: inline [..](..) and ![..](..), [..]: .. references and
+# HTML src/href; addresses with a scheme, anchors within the page and code
+# are left out.
+local_links() {
+  awk '/^ *(```|~~~)/ { code = !code; next } !code' "$1" | sed 's/`[^`]*`//g' |
+    grep -oE '\]\([^)]*\)|^ {0,3}\[[^]]+\]: *[^ ]+|(src|href)="[^"]*"' |
+    sed -E 's/^\]\(//; s/\)$//; s/^ *\[[^]]+\]: *//; s/^(src|href)="([^"]*)"$/\2/' |
+    sed -E 's/^<([^>]*)>.*/\1/; s/ +"[^"]*"$//; s/#.*//' |
+    grep -vE '^[A-Za-z][A-Za-z0-9+.-]*:|^$' || true
+}
+
 # check_tree ROOT PREFIX MANPAGE: the files of an installation under ROOT.
 check_tree() {
   local root=$1 prefix=$2 manpage=$3
@@ -41,12 +69,24 @@ check_tree() {
     fail "the installed program did not export a picture"
   cmp -s "$scratch/installed.png" "$scratch/expected.png" ||
     fail "the installed program draws another picture than the build's"
-  # The window's driver is a module the program loads from its own library
-  # folder: found, it reports that there is no display here.
+  # The window's driver is a module that the program, run from the folder
+  # it was installed to, loads from the library folder there: found, it
+  # reports that there is no display here. Run from anywhere else (the
+  # staged tree itself), it looks only beside itself.
   local window_error
-  window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
+  window_error=$(at_place "$root" "$prefix" sh -c \
+    'echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$0"' "$prefix/bin/ellipse-envelope" 2>&1 > /dev/null || true)
   [ "$window_error" = "ellipse-envelope: no display found (--headless runs without one)" ] ||
     fail "the installed program does not load its window driver: $window_error"
+  window_error=$(echo 0.5 | env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 > /dev/null || true)
+  [ "$window_error" = "ellipse-envelope: cannot load the window driver: ellipse-envelope-window.so is not installed beside the program" ] ||
+    fail "the program away from its installed place looks elsewhere than beside itself: $window_error"
+  # So is the MP4 encoder: found at the installed place, it writes the video.
+  at_place "$root" "$prefix" sh -c 'echo 0.5 | "$0" --headless --frames 3 --export "$1"' \
+    "$prefix/bin/ellipse-envelope" "$scratch/installed.mp4" > /dev/null ||
+    fail "the installed program did not export a video"
+  [ "$(head -c 8 "$scratch/installed.mp4" | tail -c 4)" = ftyp ] ||
+    fail "the installed program's video is not an MP4 file"
 
   # man warns on standard error; its exit status says nothing about them.
   local warnings
@@ -72,7 +112,11 @@ check_tree() {
   "$build/ellipse_make_icon" "$scratch/installed.png" "$scratch/icon.png" 256
   cmp -s "$icon" "$scratch/icon.png" || fail "the icon is not the program's picture"
 
-  [ -f "$share/doc/ellipse-envelope/README.md" ] || fail "the README is not installed"
+  local readme=$share/doc/ellipse-envelope/README.md link
+  [ -f "$readme" ] || fail "the README is not installed"
+  while IFS= read -r link; do
+    [ -e "$(dirname "$readme")/$link" ] || fail "the installed README links $link, which is not installed"
+  done < <(local_links "$readme")
   if [ -f build-web/page/index.html ]; then
     local file
     for file in index.html ellipse-envelope.js ellipse-envelope.wasm; do
@@ -82,10 +126,13 @@ check_tree() {
   fi
 }
 
-# A plain install, as `make install` into a staging folder.
-DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr/local > /dev/null
-check_tree "$scratch/dest" /usr/local ellipse-envelope.1
-[ -f "$scratch/dest/usr/local/share/doc/ellipse-envelope/LICENSE" ] || fail "the licence is not installed"
+# A plain install, as `make install` into a staging folder, to the prefix
+# the build was configured with (the program knows it).
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$prefix" ] || fail "no install prefix in $build/CMakeCache.txt"
+DESTDIR="$scratch/dest" cmake --install "$build" > /dev/null
+check_tree "$scratch/dest" "$prefix" ellipse-envelope.1
+[ -f "$scratch/dest$prefix/share/doc/ellipse-envelope/LICENSE" ] || fail "the licence is not installed"
 echo "install check: cmake --install gives a working installation"
 
 # The Debian package.

@@ -25,7 +25,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
 ALL_STAGES=(unit asan fuzz browser install)
-TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick tmux libx11-dev librsvg2-bin
+TEST_PACKAGES=(xvfb xdotool evilwm x11-utils imagemagick tmux libx11-dev librsvg2-bin
   python3-pygame)  # pygame: the frame benchmark's comparison (bench/)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_TEST_PACKAGES=(emscripten chromium nodejs python3)

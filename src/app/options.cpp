@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/options.h"
+#include "display/console/number_reader.h"
+#include "geometry/geometry.h"
 
 namespace {
 
@@ -24,14 +26,26 @@ constexpr char kUsage[] =
     "                   headless default 628, one turn)\n"
     "  --export FILE    write the final picture (FILE.png, or FILE.svg as vector\n"
     "                   graphics) or the whole run (FILE.gif, or FILE.webp: smaller,\n"
-    "                   for current browsers)\n"
-    "  --explore        play with the animation in the window: Left/Right (Shift:\n"
-    "                   tenfold) or a drag move the focus, Space pauses, . steps,\n"
-    "                   + and - change the pace, T the trace\n"
+    "                   for current browsers; FILE.mp4: an H.264 video)\n"
+    "  --focus X[,Y]    F2 = (X, Y) (Y default 0) instead of the typed abscissa:\n"
+    "                   anywhere on the screen (|X| <= 320/230, |Y| <= 240/230);\n"
+    "                   inside the director circle the bisectors envelop an\n"
+    "                   ellipse, outside it a hyperbola, on it nothing\n"
+    "  --explore        play with the animation in the window: a drag or the\n"
+    "                   arrows (Shift: tenfold) move F2, Home puts it back;\n"
+    "                   Space pauses, . and , step (paused, a drag at the circle\n"
+    "                   moves P), + and - change the pace, T the trace, C clears\n"
+    "                   it, Q shows why the bisector touches, H or F1 the help\n"
+    "                   line, S saves the picture\n"
     "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
+    "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
+    "                   WebP and MP4 (1 to 8; default 1, 2 for MP4)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
+    "  --fullscreen     open on the whole screen (F11 in the window toggles it)\n"
+    "  --fit            fill the window or screen, scaled smoothly, instead of the\n"
+    "                   largest whole scale that fits (= in the window toggles it)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 
@@ -43,6 +57,31 @@ bool ParseCount(const char* text, int low, int high, int& value) {
   if (*end != '\0' || errno == ERANGE || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
   return true;
+}
+
+// The limits a given focus must keep: F2's pixel on the 640 x 480 screen.
+constexpr char kFocusLimits[] =
+    "--focus needs X or X,Y (two numbers) with F2 on the screen: |X| <= 320/230 (1.391), "
+    "|Y| <= 240/230 (1.043)";
+
+// One coordinate, read as the typed number is.
+bool ParseCoordinate(const std::string& text, Extended& value) {
+  return !text.empty() && ConvertNumber(text.data(), text.size(), value);
+}
+
+// X or X,Y whose F2 maps to a pixel of the screen.
+bool ParseFocus(const char* text, Extended& x, Extended& y) {
+  if (!text) return false;
+  std::string all = text;
+  size_t comma = all.find(',');
+  y = 0.0L;
+  if (!ParseCoordinate(all.substr(0, comma), x)) return false;
+  if (comma != std::string::npos && !ParseCoordinate(all.substr(comma + 1), y)) return false;
+  // Far beyond the screen first, before a store could overflow.
+  if (!(Abs(x) < 2.0L && Abs(y) < 2.0L)) return false;
+  int16_t sx = 0, sy = 0;
+  MapToScreen(StoredReal(x), StoredReal(y), sx, sy);
+  return sx >= 0 && sx < 640 && sy >= 0 && sy < 480;
 }
 
 }  // namespace
@@ -74,11 +113,11 @@ void Print(const char* text, bool& exitNow, int& status) {
 std::string ExportNameFault(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* suffix : {".png", ".gif", ".svg", ".webp"})
+  for (const char* suffix : {".png", ".gif", ".svg", ".webp", ".mp4"})
     if (name == suffix) return std::string("the file name has nothing before ") + suffix;
   if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg") &&
-      !EndsWith(path, ".webp"))
-    return "the file name must end in .png, .gif, .svg or .webp";
+      !EndsWith(path, ".webp") && !EndsWith(path, ".mp4"))
+    return "the file name must end in .png, .gif, .svg, .webp or .mp4";
   return "";
 }
 
@@ -118,15 +157,29 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       options.explore = true;
     } else if (name == "--trace" && !hasInlineValue) {
       options.trace = true;
+    } else if (name == "--fullscreen" && !hasInlineValue) {
+      options.fullscreen = true;
+    } else if (name == "--fit" && !hasInlineValue) {
+      options.fit = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
         Refuse("--frames needs a whole number of at least 1", exitNow, status);
     } else if (name == "--pause-ms") {
       if (!ParseCount(takeValue(), 0, 60000, options.pauseMs))
         Refuse("--pause-ms needs a whole number of milliseconds from 0 to 60000", exitNow, status);
+    } else if (name == "--export-scale") {
+      if (!ParseCount(takeValue(), 1, 8, options.exportScale))
+        Refuse("--export-scale needs a whole number from 1 to 8", exitNow, status);
     } else if (name == "--scale") {
       if (!ParseCount(takeValue(), 1, 64, options.scale))
         Refuse("--scale needs a whole number from 1 to 64", exitNow, status);
+    } else if (name == "--focus") {
+      if (options.focusGiven)
+        Refuse("--focus is given once", exitNow, status);
+      else if (!ParseFocus(takeValue(), options.focusX, options.focusY))
+        Refuse(kFocusLimits, exitNow, status);
+      else
+        options.focusGiven = true;
     } else if (name == "--export") {
       const char* path = takeValue();
       if (!path || !*path) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/exit_status.h"
+#include "common/extended.h"
 
 
 struct Options {
@@ -11,9 +12,14 @@ struct Options {
   int frames = 0;      // 0: not given
   int pauseMs = -1;    // wall-clock length of the 5000-unit pause; -1: default
   int scale = 0;       // window scale; 0: the largest that fits
+  int exportScale = 0;  // each picture pixel as a K x K block in PNG, GIF, WebP, MP4; 0: default
+  bool fullscreen = false;  // the window on the whole screen (F11 toggles it)
+  bool fit = false;         // the picture fills the window, scaled smoothly ('=' toggles it)
   bool explore = false;  // keys and the pointer play with the animation (a window)
   bool trace = false;    // chords left behind in dark grey
   std::string exportPath;
+  bool focusGiven = false;  // --focus: F2 = (focusX, focusY), no prompt
+  Extended focusX = 0.0L, focusY = 0.0L;
 };
 
 // Parses the command line. On --help or --version it prints and sets

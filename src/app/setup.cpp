@@ -8,6 +8,7 @@
 #include "display/drivers/bootstrap.h"
 #include "display/graphics.h"
 #include "export/gif_export.h"
+#include "export/mp4_export.h"
 #include "export/png_export.h"
 #include "export/svg_export.h"
 #include "export/webp_export.h"
@@ -22,6 +23,8 @@ constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.fit = options.fit;
   settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
   if (options.headless) {
     if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;
@@ -31,15 +34,22 @@ void SetUpRun(const Options& options) {
     UseGraphicsDriver(CreateDriver("sdl", settings));
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
+  if (options.focusGiven) UseFocus(options.focusX, options.focusY);
   UseExplore(options.explore);
   UseTrace(options.trace);
-  UsePictureSaver(WritePng);
+  UsePictureSaver([](const Raster& raster, const std::string& path, std::string& error) {
+    return WritePng(raster, path, error);
+  });
+  const int scale = options.exportScale > 0 ? options.exportScale : 1;
   if (EndsWith(options.exportPath, ".gif"))
-    AddSurfaceRecorder(MakeGifRecorder(options.exportPath));
+    AddSurfaceRecorder(MakeGifRecorder(options.exportPath, scale));
   else if (EndsWith(options.exportPath, ".webp"))
-    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath));
+    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath, scale));
+  else if (EndsWith(options.exportPath, ".mp4"))
+    AddSurfaceRecorder(MakeMp4Recorder(options.exportPath,
+                                       options.exportScale > 0 ? options.exportScale : 2));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())
-    AddSurfaceRecorder(MakePngRecorder(options.exportPath));
+    AddSurfaceRecorder(MakePngRecorder(options.exportPath, scale));
 }

@@ -10,6 +10,24 @@ constexpr Extended kFinalOffset = 1.2566370614359172L;   // 0.4 pi
 constexpr Extended kLabelLow = 0.07L;
 constexpr Extended kLabelHigh = 0.93L;
 constexpr int kPause = 5000;
+// Off the demonstration's axis the labels stand when the foci are this far
+// apart (in pixels), so that they do not overlap.
+constexpr int kLabelsApart = 16;
+
+void DrawLabels() {
+  ProgramState& s = state;
+  if (DemonstrationFocus()) {
+    if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
+      OutTextXY(315, 245, "F1");
+      OutTextXY(static_cast<int16_t>(s.f2sx - 5), 245, "F2");
+    }
+    return;
+  }
+  const int dx = s.f2sx - s.f1sx, dy = s.f2sy - s.f1sy;
+  if (dx * dx + dy * dy < kLabelsApart * kLabelsApart) return;
+  OutTextXY(static_cast<int16_t>(s.f1sx - 5), static_cast<int16_t>(s.f1sy + 5), "F1");
+  OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
+}
 
 void DrawFinalPicture() {
   ProgramState& s = state;
@@ -19,40 +37,46 @@ void DrawFinalPicture() {
   SetColor(kGreen);
   Circle(s.centreX, s.centreY, 114);
   SetColor(kYellow);
-  Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+  DrawConic();
   OutTextXY(0, 0, "esc");
-  if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
-    OutTextXY(315, 245, "F1");
-    OutTextXY(static_cast<int16_t>(s.f2sx - 5), 245, "F2");
+  DrawLabels();
+  if (ProofShown()) {  // for the red construction, the one the animation stopped at
+    PlaceConstruction(s.angle);
+    DrawProof(PlaceProof(), false);
   }
+  ShowHelpFor(true);
 }
 
-// The wipe: the construction drawn again in colour 0, then the ellipse and
+// What a frame drew, drawn again in colour 0.
+void EraseFrame(const FrameDrawing& frame) {
+  DrawConstructionLines(frame.ends, kBlack);
+  if (frame.proof.shown) DrawProof(frame.proof, true);
+}
+
+// The wipe: the construction drawn again in colour 0, then the conic and
 // the two circles drawn again where it crossed them. From the second frame
 // on every figure pixel already shows its figure's colour, so the same
-// picture comes from putting the figure layer back along the three lines:
-// a few hundred pixels instead of the figures' thousands. The first wipe
-// brings the ellipse and the auxiliary circle onto the screen, so it draws
-// them whole, into the layer as well; so does a wipe after the screen was
-// drawn anew (the explorer's new focus). While the trace is laid down the
-// wipe is the plain one, which puts back the trace's grey from the
-// underlay.
-void WipeConstruction(const ConstructionEnds& ends, bool firstWipe) {
-  if (Tracing()) {
-    DrawConstructionLines(ends, kBlack);
-    RedrawFigures();
-    return;
-  }
+// picture comes from putting the figure layer back along the lines (and,
+// where no figure is, the trace's grey from the underlay): a few hundred
+// pixels instead of the figures' thousands. The first wipe brings the
+// conic and the auxiliary circle onto the screen, so it draws them whole,
+// into the layer as well; so does a wipe after the screen was drawn anew
+// (the explorer's new focus).
+void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
   if (firstWipe || !FigureLayerHeld()) {
-    DrawConstructionLines(ends, kBlack);
+    EraseFrame(frame);
     BeginFigureLayer();
     RedrawFigures();
     EndFigureLayer();
     return;
   }
-  RestoreLine(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
-  RestoreLine(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
-  RestoreLine(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
+  const ConstructionEnds& ends = frame.ends;
+  if (ends.lines >= 1) RestoreLine(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
+  if (ends.lines == 3) {
+    RestoreLine(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
+    RestoreLine(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
+  }
+  if (frame.proof.shown) RestoreProof(frame.proof);
   SetColor(kGreen);  // the colour that redrawing the figures leaves
 }
 
@@ -60,17 +84,43 @@ void WipeConstruction(const ConstructionEnds& ends, bool firstWipe) {
 
 void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
   SetColor(colour);
-  Line(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
-  Line(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
-  Line(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
+  if (ends.lines >= 1) Line(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
+  if (ends.lines == 3) {
+    Line(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
+    Line(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
+  }
 }
 
 void DrawConstruction(StoredReal t, int colour) { DrawConstructionLines(PlaceConstruction(t), colour); }
 
+FrameDrawing DrawFrame(StoredReal t) {
+  FrameDrawing frame;
+  frame.ends = PlaceConstruction(t);
+  DrawConstructionLines(frame.ends, kWhite);
+  if (ProofShown()) {
+    frame.proof = PlaceProof();
+    DrawProof(frame.proof, false);
+  }
+  return frame;
+}
+
+void DrawConic() {
+  const ProgramState& s = state;
+  if (DemonstrationFocus()) {
+    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+    return;
+  }
+  if (FocusConic() == ConicKind::kNone) return;
+  // F2 where the world puts it, between pixels: the curve is the true one.
+  const double f2x = static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX;
+  const double f2y = kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit);
+  Conic(s.f1sx, s.f1sy, f2x, f2y, 230);
+}
+
 void RedrawFigures() {
   ProgramState& s = state;
   SetColor(kYellow);
-  Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+  DrawConic();
   SetColor(kWhite);
   Circle(s.f1sx, s.f1sy, 230);
   SetColor(kGreen);
@@ -83,16 +133,16 @@ void AdvanceAngle() {
   if (s.angle > kAngleLimit) s.angle = 0.0L;
 }
 
-// One frame: place, draw, pause, wipe (with the figures redrawn), advance.
+// One frame: place and draw, pause, wipe (with the figures redrawn), advance.
 void Animate() {
   ProgramState& s = state;
+  ShowHelpFor(false);
   for (bool firstWipe = true;; firstWipe = false) {
-    const ConstructionEnds ends = PlaceConstruction(s.angle);
-    DrawConstructionLines(ends, kWhite);
+    FrameDrawing frame = DrawFrame(s.angle);
     Delay(kPause);
-    HoldFrame();
-    TraceChord(ends);
-    WipeConstruction(ends, firstWipe);
+    HoldFrame(frame);
+    TraceChord(frame.ends);
+    WipeFrame(frame, firstWipe);
     AdvanceAngle();
     if (AnimationStops()) break;
   }

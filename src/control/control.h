@@ -2,16 +2,22 @@
 // its final picture (Animate).
 #pragma once
 
+#include <string>
+
 #include "common/exit_status.h"
 #include <string>
 
 #include "display/graphics.h"
 #include "geometry/geometry.h"
 
-// Asks for the abscissa, opens the surface, draws the static scene, runs
-// the animation, waits for Esc and closes the surface. Returns the exit
-// status (0); every other end leaves through the process's own stops.
+// Asks for the abscissa (unless the focus was given), opens the surface,
+// draws the static scene, runs the animation, waits for Esc and closes the
+// surface. Returns the exit status (0); every other end leaves through the
+// process's own stops.
 int RunProgram();
+// F2 = (x, y) given beforehand (--focus): the prompt is skipped. The caller
+// has made sure that F2 lies on the screen.
+void UseFocus(Extended x, Extended y);
 
 // The graphics phase's start: the blue screen, the director circle, the two
 // foci, and the animation's start values (angle, step, the ellipse's centre).
@@ -25,10 +31,39 @@ void Animate();
 // The construction for angle t placed and drawn in `colour` (colour 0
 // wipes it); the current colour stays `colour`.
 void DrawConstruction(StoredReal t, int colour);
-// The three lines of a placed construction in `colour`.
+// The lines of a placed construction in `colour`.
 void DrawConstructionLines(const ConstructionEnds& ends, int colour);
 
-// One frame's steps after the wipe: the ellipse, the director circle and
+// The proof's marks for the construction last placed: Q as a small cross,
+// QF1 in light green, QF2 and QP in light red, and a line of text at the
+// bottom of the picture with the sum (ellipse) or the difference
+// (hyperbola) of QF1 and QF2.
+struct ProofMarks {
+  bool shown = false;
+  ContactPoint q;
+  std::string text;
+};
+ProofMarks PlaceProof();
+// In their colours, or all in colour 0 (`erase`), which wipes them.
+void DrawProof(const ProofMarks& proof, bool erase);
+// Wiped by putting the figure layer back under them.
+void RestoreProof(const ProofMarks& proof);
+void UseProof(bool on);
+bool ProofShown();
+
+// What one frame draws over the figures, and its wipe takes away: the
+// construction and, while it is shown, the proof.
+struct FrameDrawing {
+  ConstructionEnds ends;
+  ProofMarks proof;
+};
+FrameDrawing DrawFrame(StoredReal t);
+
+// The envelope in the current colour: the demonstration's ellipse, the
+// tilted ellipse, the circle or the hyperbola, or nothing for F2 on the
+// circle.
+void DrawConic();
+// One frame's steps after the wipe: the conic, the director circle and
 // the auxiliary circle drawn again where the wipe crossed them; then the
 // angle stepped, back to exactly 0 once it passes 20 pi (ten turns).
 void RedrawFigures();
@@ -36,8 +71,9 @@ void AdvanceAngle();
 // Beyond the demonstration, chosen before RunProgram. Tracing: each chord,
 // when its frame wipes it, stays behind in dark grey, so the envelope
 // emerges as the edge of the grey region. Exploring: keys and the pointer
-// move the focus, pause and step the animation, change its pace and turn
-// the trace on and off while it runs (explore.cpp tells which).
+// move the focus and P, pause and step the animation, change its pace,
+// turn the trace and the proof on and off and clear the trace while it
+// runs (explore.cpp tells which).
 void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
@@ -48,14 +84,24 @@ void UseExplore(bool on);
 using PictureSaver = bool (*)(const Raster& raster, const std::string& path, std::string& error);
 void UsePictureSaver(PictureSaver save);
 bool SavePicture();  // false when there is no saver
-// Exploring, c shown beside the picture; called by the static scene.
+bool Exploring();
+// Exploring, F2 and its curve shown beside the picture; called by the
+// static scene.
 void ShowFocusStatus();
+
+// The help line over the picture (F1, and H while exploring): the keys of
+// the part of the run shown, the animation's or the final picture's.
+void ToggleHelp();
+void ShowHelpFor(bool finalPicture);
+void HideHelp();
+constexpr char kF1Scan = 59;
 
 // The frame loop's hooks for those; each does what the demonstration does
 // when neither is chosen. After the pause: HoldFrame keeps the frame shown
-// while the explorer has paused, TraceChord lays the chord shown into the
+// while the explorer has paused (and draws it anew into `frame` when the
+// picture changes meanwhile), TraceChord lays the chord shown into the
 // trace. After the angle step: AnimationStops says whether a key ends the
-// loop (exploring, one other than the explorer's keys, left waiting).
-void HoldFrame();
+// loop (one other than the keys the mode takes, left waiting).
+void HoldFrame(FrameDrawing& frame);
 void TraceChord(const ConstructionEnds& ends);
 bool AnimationStops();

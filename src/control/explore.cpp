@@ -1,16 +1,22 @@
 // Exploring: the demonstration's animation, played with while it runs.
-//   Left / Right   the focus abscissa c by -/+0.01 (with Shift, 0.1)
-//   a drag         c follows the pointer's abscissa
+//   a drag         F2 follows the pointer, anywhere on the screen; while
+//                  paused, a drag that starts at the director circle moves
+//                  P instead (P where the pointer is seen from F1)
+//   Left / Right   F2's x by -/+0.01, Up / Down its y (with Shift, 0.1)
+//   Home           F2 back where it started
 //   Space          pause and resume; while paused, "." steps one frame
+//                  on and "," one frame back
 //   + / -          halve / double a frame's pause (0 to 5000 ms)
-//   T              the trace on and off
-// c is rounded to the stored real and kept within -0.999 ... +0.999. A new
-// c restarts the picture at once (blue screen, director circle, both foci;
-// the ellipse and the auxiliary circle come with the next frame) and the
+//   T              the trace on and off; C clears it
+//   Q              the proof on and off
+//   H, F1          the help line
+// F2 is rounded to the stored real and stays on the screen. A new F2
+// restarts the picture at once (blue screen, director circle, both foci;
+// the curve and the auxiliary circle come with the next frame) and the
 // angle goes on from where it was. Any other key ends the animation as in
-// the demonstration and stays waiting for the final wait. c is shown
-// beside the picture (the window's title), never on it, so the picture
-// stays the demonstration's.
+// the demonstration and stays waiting for the final wait. F2 and its curve
+// are shown beside the picture (the window's title), never on it, so the
+// picture stays the demonstration's.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,22 +30,34 @@
 
 namespace {
 
+constexpr char kHomeScan = 71;
+constexpr char kUpScan = 72;
 constexpr char kLeftScan = 75;
 constexpr char kRightScan = 77;
+constexpr char kDownScan = 80;
 constexpr Extended kStep = 0.01L;  // stored, as the angle's step is
 constexpr Extended kShiftedStep = 0.1L;
-constexpr Extended kBound = 0.999L;
 constexpr int kFramePause = 5000;          // the units of a frame's pause
 constexpr double kLongestPauseMs = 5000;
 // Longest wait for input while paused before the loop looks again.
 constexpr double kHeldWaitMs = 50;
+// A drag this near the director circle (in pixels) moves P while paused.
+constexpr double kAtCircle = 12;
 
 bool exploring = false;
 bool paused = false;
-bool stepAsked = false;  // "." while paused: one frame, then held again
-bool stopAsked = false;  // a key other than the explorer's is waiting
+bool stepAsked = false;   // "." while paused: one frame, then held again
+bool stopAsked = false;   // a key other than the explorer's is waiting
+bool angleAsked = false;  // "," or P dragged: the next frame's angle is `askedAngle`
+StoredReal askedAngle;
+StoredReal shownAngle;    // the angle of the frame held
+FrameDrawing* heldFrame = nullptr;  // while held: what the frame shows
+enum class Dragging { kNothing, kFocus, kP };
+Dragging dragging = Dragging::kNothing;
+bool startKnown = false;
+StoredReal startX, startY;  // F2 as the run began
 
-// 0.60 for c on the hundredths' grid, else three places (a drag).
+// 0.60 for a value on the hundredths' grid, else three places (a drag).
 std::string FocusText(Extended c) {
   double value = static_cast<double>(c);
   if (std::fabs(value) < 5e-4) value = 0;  // no "-0.00" after steps that came back to 0
@@ -50,8 +68,23 @@ std::string FocusText(Extended c) {
   return text;
 }
 
-// The picture for a new c, or without its trace. A held frame is shown
-// again whole for it (figures and the construction at the held angle).
+const char* ConicName() {
+  switch (FocusConic()) {
+    case ConicKind::kEllipse:
+      return "ellipse";
+    case ConicKind::kCircle:
+      return "circle";
+    case ConicKind::kHyperbola:
+      return "hyperbola";
+    case ConicKind::kNone:
+      break;
+  }
+  return "no curve (F2 on the circle)";
+}
+
+// The picture for a new F2, or without its trace. A held frame is shown
+// again whole for it (figures, the construction at the held angle and the
+// proof), and that is what its wipe takes away.
 void Restart(bool held) {
   ProgramState& s = state;
   StoredReal angle = s.angle;
@@ -60,17 +93,34 @@ void Restart(bool held) {
   s.angle = angle;
   if (!held) return;
   RedrawFigures();
-  DrawConstruction(s.angle, kWhite);
+  *heldFrame = DrawFrame(s.angle);
 }
 
-void MoveFocus(Extended c, bool held) {
-  const StoredReal bound = kBound;
-  StoredReal moved = c;
-  if (Extended(moved) > Extended(bound)) moved = bound;
-  if (Extended(moved) < -Extended(bound)) moved = -Extended(bound);
-  if (Extended(moved) == Extended(state.f2x)) return;  // at a bound, or the same pixel
-  state.f2x = moved;
+// F2 on any pixel of the screen; off it, F2 stays.
+void MoveFocus(Extended x, Extended y, bool held) {
+  StoredReal movedX = x, movedY = y;
+  int16_t sx = 0, sy = 0;
+  MapToScreen(movedX, movedY, sx, sy);
+  if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) return;
+  if (movedX.Bits() == state.f2x.Bits() && movedY.Bits() == state.f2y.Bits()) return;
+  state.f2x = movedX;
+  state.f2y = movedY;
   Restart(held);
+}
+
+// P where the pointer is seen from F1, on the angles' grid of steps.
+void MoveP(int x, int y) {
+  const ProgramState& s = state;
+  double turn = std::atan2(static_cast<double>(s.f1sy - y), static_cast<double>(x - s.f1sx));
+  if (turn < 0) turn += 2 * M_PI;
+  const double steps = std::round(turn / s.angleStep.Value());
+  askedAngle = Extended(steps) * s.angleStep;
+  angleAsked = true;
+}
+
+bool AtDirectorCircle(int x, int y) {
+  const double r = std::hypot(x - state.f1sx, y - state.f1sy);
+  return std::fabs(r - 230) <= kAtCircle;
 }
 
 // '+' halves a frame's pause, '-' doubles it, in whole milliseconds.
@@ -88,23 +138,84 @@ void ToggleTrace(bool held) {
   if (!Tracing()) Restart(held);  // the picture without the grey lines
 }
 
+// The trace starts again empty; the figures stay, the angle goes on.
+void ClearTrace(bool held) {
+  if (!Tracing()) return;
+  ClearUnderlay();
+  Restart(held);
+  if (!held) RedrawFigures();
+}
+
+// The held frame loses or gains its proof in place, the trace kept.
+void ToggleProof(bool held) {
+  UseProof(!ProofShown());
+  if (!held) return;  // the next frame shows it, or not
+  FrameDrawing& frame = *heldFrame;
+  if (frame.proof.shown) {
+    if (FigureLayerHeld()) {
+      RestoreProof(frame.proof);
+    } else {
+      DrawProof(frame.proof, true);
+      RedrawFigures();
+    }
+    frame.proof = ProofMarks();
+  }
+  if (ProofShown()) {
+    PlaceConstruction(state.angle);
+    frame.proof = PlaceProof();
+  }
+  DrawConstructionLines(frame.ends, kWhite);  // where the proof's wipe crossed it
+  if (frame.proof.shown) DrawProof(frame.proof, false);
+}
+
 void TakeScanKey(bool held) {
   char scan = ReadKey();
+  const ProgramState& s = state;
   StoredReal step = SurfaceKeyShifted() ? kShiftedStep : kStep;
-  if (scan == kLeftScan) {
-    MoveFocus(state.f2x - step, held);
-  } else if (scan == kRightScan) {
-    MoveFocus(state.f2x + step, held);
-  } else {
-    SurfaceUnreadKeys(std::string{'\0', scan});
-    stopAsked = true;
+  switch (scan) {
+    case kLeftScan:
+      MoveFocus(s.f2x - step, s.f2y, held);
+      break;
+    case kRightScan:
+      MoveFocus(s.f2x + step, s.f2y, held);
+      break;
+    case kUpScan:
+      MoveFocus(s.f2x, s.f2y + step, held);
+      break;
+    case kDownScan:
+      MoveFocus(s.f2x, s.f2y - step, held);
+      break;
+    case kHomeScan:
+      MoveFocus(startX, startY, held);
+      break;
+    case kF1Scan:
+      ToggleHelp();
+      break;
+    default:
+      SurfaceUnreadKeys(std::string{'\0', scan});
+      stopAsked = true;
   }
+}
+
+// A drag moves what it started on, until it is let go: P when it started
+// at the director circle while paused, F2 otherwise.
+void TakePointer(bool held) {
+  int x = 0, y = 0;
+  while (SurfacePointerDragged(x, y)) {
+    if (dragging == Dragging::kNothing)
+      dragging = paused && AtDirectorCircle(x, y) ? Dragging::kP : Dragging::kFocus;
+    if (dragging == Dragging::kP)
+      MoveP(x, y);
+    else
+      MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, Extended(kOriginY - y) / kPixelsPerUnit,
+                held);
+  }
+  if (!SurfacePointerHeld()) dragging = Dragging::kNothing;
 }
 
 // Acts on what came since the last look; `held`: the frame is held.
 void TakeInput(bool held) {
-  int x = 0, y = 0;
-  if (SurfacePointerDragged(x, y)) MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, held);
+  TakePointer(held);
   while (!stopAsked && KeyPressed()) {
     if (BreakPending()) {  // the final picture first, as in the demonstration
       stopAsked = true;
@@ -121,6 +232,11 @@ void TakeInput(bool held) {
       case '.':
         stepAsked = paused;
         break;
+      case ',':
+        if (!paused) break;
+        askedAngle = shownAngle - state.angleStep;
+        angleAsked = true;
+        break;
       case '+':
       case '-':
         ChangePace(key == '+');
@@ -135,6 +251,17 @@ void TakeInput(bool held) {
           SurfaceUnreadKeys(std::string(1, key));
           stopAsked = true;
         }
+      case 'c':
+      case 'C':
+        ClearTrace(held);
+        break;
+      case 'q':
+      case 'Q':
+        ToggleProof(held);
+        break;
+      case 'h':
+      case 'H':
+        ToggleHelp();
         break;
       default:
         SurfaceUnreadKeys(std::string(1, key));
@@ -143,29 +270,68 @@ void TakeInput(bool held) {
   }
 }
 
+// The demonstration's keys while it animates: F1 toggles the help line;
+// any other key ends the animation and stays waiting.
+bool DemonstrationStops() {
+  while (KeyPressed()) {
+    if (BreakPending()) return true;
+    char key = ReadKey();
+    if (key != 0) {
+      SurfaceUnreadKeys(std::string(1, key));
+      return true;
+    }
+    char scan = ReadKey();
+    if (scan != kF1Scan) {
+      SurfaceUnreadKeys(std::string{'\0', scan});
+      return true;
+    }
+    ToggleHelp();
+  }
+  return false;
+}
+
 }  // namespace
 
 void UseExplore(bool on) {
   exploring = on;
-  paused = stepAsked = stopAsked = false;
+  paused = stepAsked = stopAsked = angleAsked = false;
+  dragging = Dragging::kNothing;
+  startKnown = false;
+  UseProof(false);
 }
+
+bool Exploring() { return exploring; }
 
 void ShowFocusStatus() {
-  if (exploring) SurfaceShowStatus("c = " + FocusText(state.f2x));
+  if (!exploring) return;
+  if (!startKnown) {
+    startX = state.f2x;
+    startY = state.f2y;
+    startKnown = true;
+  }
+  SurfaceShowStatus("F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
+                    ConicName());
 }
 
-void HoldFrame() {
+void HoldFrame(FrameDrawing& frame) {
   if (!exploring) return;
-  while (paused && !stepAsked && !stopAsked) {
+  heldFrame = &frame;
+  shownAngle = state.angle;
+  while (paused && !stepAsked && !stopAsked && !angleAsked) {
     SurfaceWaitInput(kHeldWaitMs);
     TakeInput(true);
   }
+  heldFrame = nullptr;
   stepAsked = false;
 }
 
 bool AnimationStops() {
-  if (!exploring) return KeyPressed();
+  if (!exploring) return DemonstrationStops();
   TakeInput(false);
+  if (angleAsked) {
+    state.angle = askedAngle;
+    angleAsked = false;
+  }
   bool stop = stopAsked;
   stopAsked = false;
   return stop;

@@ -11,6 +11,9 @@ namespace {
 
 constexpr char kEsc = 27;
 
+bool focusGiven = false;
+Extended givenX = 0.0L, givenY = 0.0L;
+
 // |c| >= 1 puts F2 on or outside the director circle, where the ellipse is
 // not defined; refused before anything is drawn.
 void RefuseBrokenGeometry() {
@@ -57,18 +60,29 @@ void DrawStaticScene() {
   ShowFocusStatus();
 }
 
+void UseFocus(Extended x, Extended y) {
+  focusGiven = true;
+  givenX = x;
+  givenY = y;
+}
+
 int RunProgram() {
   ProgramState& s = state;
   s.f1x = 0.0L;
   s.f1y = 0.0L;
   s.f2y = 0.0L;
 
-  TextBackground(kBlue);
-  TextColor(kLightCyan);
-  ClrScr();
-  WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
-  s.f2x = ReadReal();
-  RefuseBrokenGeometry();
+  if (focusGiven) {
+    s.f2x = givenX;
+    s.f2y = givenY;
+  } else {
+    TextBackground(kBlue);
+    TextColor(kLightCyan);
+    ClrScr();
+    WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
+    s.f2x = ReadReal();
+    RefuseBrokenGeometry();
+  }
 
   s.driverPath = "c:/tp/bgi";
   s.graphDriver = 0;
@@ -81,12 +95,14 @@ int RunProgram() {
   ExportFinalPicture();
   // The key that ended the animation is still waiting and is read first: it
   // only counts as Esc. After it S saves the picture. A key without a
-  // character comes as 0 and its scan code, each compared with Esc.
+  // character comes as 0 and its scan code, each compared with Esc; F1 (0,
+  // then its scan code) toggles the help line.
   bool freezingKey = true, scanCode = false;
   do {
     s.lastKey = ReadKey();
     const bool character = !scanCode;
     scanCode = character && s.lastKey == 0;
+    if (!character && s.lastKey == kF1Scan) ToggleHelp();
     if (character && !freezingKey && (s.lastKey == 's' || s.lastKey == 'S')) SavePicture();
     if (!scanCode) freezingKey = false;
   } while (s.lastKey != kEsc);

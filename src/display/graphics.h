@@ -64,10 +64,11 @@ constexpr int kNoKey = -1;
 
 // One drawing operation as a recorder sees it, in the order drawn.
 struct Figure {
-  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText };
+  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText, kConic };
   Kind kind = Kind::kClear;
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // a line's ends; (x1, y1) alone for the rest
-  uint16_t xRadius = 0, yRadius = 0;           // a circle's radius is xRadius
+  uint16_t xRadius = 0, yRadius = 0;           // a circle's radius is xRadius, a conic's axis
+  double focusX = 0, focusY = 0;               // a conic's second focus; (x1, y1) is its first
   int16_t startAngle = 0, endAngle = 360;      // an ellipse's arc, in degrees
   uint8_t colour = 0;
   bool beneath = false;  // drawn into the underlay, not the picture
@@ -109,6 +110,10 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
 void PutPixel(int16_t x, int16_t y, int colour);
 void OutTextXY(int16_t x, int16_t y, const std::string& text);
 void CloseGraph();
+// Beyond the graphics library: the conic with foci (x1, y1) and (x2, y2)
+// whose distances to a point add up to `axis` or differ by it (see
+// PlotConic), in the current colour; the second focus in real pixels.
+void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis);
 
 // The underlay: a second picture beneath the one shown, empty (all colour
 // 0) after InitGraph and ClearDevice. A figure drawn in colour 0 puts back
@@ -124,15 +129,17 @@ void ClearUnderlay();
 // clears it to colour 0; until EndFigureLayer every drawing operation draws
 // on the screen and the layer alike. The layer is held from then until the
 // screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
-// that Line would set, each to the layer's pixel there: the picture that
-// Line in colour 0 and the layer's figures drawn again would give, when
-// the underlay is empty and the figures were not drawn over since. It is
-// the figure layer's one restore; the underlay's is any figure drawn in
+// that Line would set, each to the layer's pixel there, or where the layer
+// holds none of its figures, to the underlay's: the picture that Line in
+// colour 0 and the layer's figures drawn again would give, when the
+// figures were not drawn over since. It is the figure layer's restore (and
+// RestoreText its twin for a text); the underlay's is any figure drawn in
 // colour 0.
 void BeginFigureLayer();
 void EndFigureLayer();
 bool FigureLayerHeld();
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void RestoreText(int16_t x, int16_t y, const std::string& text);
 
 // For the console, the recorders and tests.
 bool GraphicsOpen();
@@ -152,6 +159,9 @@ bool SurfaceHidesTextScreen();
 // A short status of the run, shown outside the picture: in the window's
 // title after the program's name, in a line under the page's canvas.
 void SurfaceShowStatus(const std::string& status);
+// A line of help over the picture, never in it (no export holds it); empty
+// hides it.
+void SurfaceShowHelp(const std::string& help);
 // Input beyond the keys, for exploring: whether Shift was held for the
 // key last read; where the pointer was dragged to (a button or a finger
 // held down), in picture pixels, when it moved since the last look; a wait
@@ -159,6 +169,7 @@ void SurfaceShowStatus(const std::string& status);
 // picture shown; and keys given back, to be read again before any other.
 bool SurfaceKeyShifted();
 bool SurfacePointerDragged(int& x, int& y);
+bool SurfacePointerHeld();  // the drag goes on: a button or a finger is still down
 void SurfaceWaitInput(double milliseconds);
 void SurfaceUnreadKeys(const std::string& bytes);
 // Tells the recorders the picture is final; false (with `error`) when an

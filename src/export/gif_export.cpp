@@ -26,7 +26,7 @@ struct Rect {
 
 class GifRecorder : public SurfaceRecorder {
  public:
-  explicit GifRecorder(std::string path) : path_(std::move(path)) {}
+  GifRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
 
   void OnDelay(const Raster& raster, double milliseconds) override {
     double centiseconds = std::round(milliseconds / 10.0);
@@ -68,8 +68,8 @@ class GifRecorder : public SurfaceRecorder {
     stream_ = std::make_unique<gif::Stream>(file_.Stream());
     gif::Stream& out = *stream_;
     out.Bytes("GIF89a", 6);
-    out.Word(kScreenWidth);
-    out.Word(kScreenHeight);
+    out.Word(static_cast<uint16_t>(kScreenWidth * scale_));
+    out.Word(static_cast<uint16_t>(kScreenHeight * scale_));
     out.Byte(0x80 | (7 << 4) | (kTableBits - 1));  // global table, 8-bit colour
     out.Byte(0);                                    // background: index 0
     out.Byte(0);                                    // square pixels
@@ -104,14 +104,16 @@ class GifRecorder : public SurfaceRecorder {
     gif.Byte(first ? 0 : kTransparent);
     gif.Byte(0);
     gif.Byte(0x2C);  // image descriptor, no table of its own
-    gif.Word(rect.left);
-    gif.Word(rect.top);
-    gif.Word(rect.width);
-    gif.Word(rect.height);
+    gif.Word(static_cast<uint16_t>(rect.left * scale_));
+    gif.Word(static_cast<uint16_t>(rect.top * scale_));
+    gif.Word(static_cast<uint16_t>(rect.width * scale_));
+    gif.Word(static_cast<uint16_t>(rect.height * scale_));
     gif.Byte(0);
     gif.Byte(kTableBits);  // LZW minimum code size
     lzw_.Begin(gif);
-    if (first) {
+    if (scale_ > 1) {
+      EncodeScaled(raster, rect, first, gif);
+    } else if (first) {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) lzw_.Pixel(raster.pixels[y][x], gif);
       std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
@@ -131,7 +133,38 @@ class GifRecorder : public SurfaceRecorder {
     if (!gif.Ok()) Fail();
   }
 
+  // The image with each picture pixel as a scale x scale block.
+  void EncodeScaled(const Raster& raster, const Rect& rect, bool first, gif::Stream& gif) {
+    const int k = scale_;
+    if (first) {
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int rep = 0; rep < k; ++rep)
+          for (int x = 0; x < kScreenWidth; ++x)
+            for (int i = 0; i < k; ++i) lzw_.Pixel(raster.pixels[y][x], gif);
+      std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
+      return;
+    }
+    const size_t width = static_cast<size_t>(rect.width) * k;
+    size_t at = 0, rowFirst = 0;  // pixels handed over; the row's first change
+    for (int row = 0; row < rect.height; ++row) {
+      size_t rowEnd = rowFirst;
+      while (rowEnd < changes_.size() && changes_[rowEnd].y == rect.top + row) ++rowEnd;
+      for (int rep = 0; rep < k; ++rep) {
+        const size_t rowStart = static_cast<size_t>(row * k + rep) * width;
+        for (size_t c = rowFirst; c < rowEnd; ++c) {
+          const size_t index = rowStart + static_cast<size_t>(changes_[c].x - rect.left) * k;
+          lzw_.TransparentRun(index - at, gif);
+          for (int i = 0; i < k; ++i) lzw_.Pixel(changes_[c].value, gif);
+          at = index + k;
+        }
+      }
+      rowFirst = rowEnd;
+    }
+    lzw_.TransparentRun(width * rect.height * k - at, gif);
+  }
+
   std::string path_;
+  int scale_;
   AtomicFile file_;
   std::unique_ptr<gif::Stream> stream_;
   gif::LzwEncoder lzw_;
@@ -143,6 +176,6 @@ class GifRecorder : public SurfaceRecorder {
 
 }  // namespace
 
-std::unique_ptr<SurfaceRecorder> MakeGifRecorder(const std::string& path) {
-  return std::make_unique<GifRecorder>(path);
+std::unique_ptr<SurfaceRecorder> MakeGifRecorder(const std::string& path, int scale) {
+  return std::make_unique<GifRecorder>(path, scale);
 }

@@ -18,4 +18,5 @@ constexpr int kGifMinDelay = 2;
 // How long the final picture is held before the animation starts again.
 constexpr int kGifFinalHold = 300;
 
-std::unique_ptr<SurfaceRecorder> MakeGifRecorder(const std::string& path);
+// `scale`: each picture pixel written as a scale x scale block (1 to 8).
+std::unique_ptr<SurfaceRecorder> MakeGifRecorder(const std::string& path, int scale = 1);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "export/atomic_file.h"
 
@@ -11,15 +12,16 @@ namespace {
 
 class PngRecorder : public SurfaceRecorder {
  public:
-  explicit PngRecorder(std::string path) : path_(std::move(path)) {}
+  PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
   void OnDelay(const Raster&, double) override {}
   bool OnFinal(const Raster& raster, std::string& error) override {
-    return WritePng(raster, path_, error);
+    return WritePng(raster, path_, error, scale_);
   }
   std::string FileName() const override { return path_; }
 
  private:
   std::string path_;
+  int scale_;
 };
 
 // libpng reports through longjmp; the write callback keeps the system's
@@ -50,7 +52,7 @@ void FlushBytes(png_structp png) {
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-bool Encode(const Raster& raster, PngSink& sink) {
+bool Encode(const Raster& raster, int scale, PngSink& sink) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (!png) return false;
@@ -60,7 +62,7 @@ bool Encode(const Raster& raster, PngSink& sink) {
     return false;
   }
   png_set_write_fn(png, &sink, WriteBytes, FlushBytes);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, kScreenWidth * scale, kScreenHeight * scale, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
@@ -69,7 +71,16 @@ bool Encode(const Raster& raster, PngSink& sink) {
   }
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
-  for (const auto& row : raster.pixels) png_write_row(png, row);
+  if (scale == 1) {
+    for (const auto& row : raster.pixels) png_write_row(png, row);
+  } else {
+    std::vector<png_byte> wide(static_cast<size_t>(kScreenWidth) * scale);
+    for (const auto& row : raster.pixels) {
+      for (int x = 0; x < kScreenWidth; ++x)
+        std::memset(&wide[static_cast<size_t>(x) * scale], row[x], static_cast<size_t>(scale));
+      for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide.data());
+    }
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -77,11 +88,11 @@ bool Encode(const Raster& raster, PngSink& sink) {
 
 }  // namespace
 
-bool WritePng(const Raster& raster, const std::string& path, std::string& error) {
+bool WritePng(const Raster& raster, const std::string& path, std::string& error, int scale) {
   AtomicFile file;
   if (!file.Open(path, error)) return false;
   PngSink sink = {file.Stream(), 0};
-  if (!Encode(raster, sink)) {
+  if (!Encode(raster, scale, sink)) {
     error = "cannot write " + path + ": " +
             (sink.error != 0 ? std::strerror(sink.error) : "PNG encoding failed");
     return false;  // the temporary file goes with `file`
@@ -89,6 +100,6 @@ bool WritePng(const Raster& raster, const std::string& path, std::string& error)
   return file.Commit(error);
 }
 
-std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path) {
-  return std::make_unique<PngRecorder>(path);
+std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path, int scale) {
+  return std::make_unique<PngRecorder>(path, scale);
 }

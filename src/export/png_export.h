@@ -7,7 +7,8 @@
 
 #include "display/graphics.h"
 
-bool WritePng(const Raster& raster, const std::string& path, std::string& error);
+// `scale`: each picture pixel written as a scale x scale block (1 to 8).
+bool WritePng(const Raster& raster, const std::string& path, std::string& error, int scale = 1);
 
 // Writes the final picture to `path` when the program starts to wait for Esc.
-std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path);
+std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path, int scale = 1);

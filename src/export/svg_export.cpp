@@ -65,6 +65,64 @@ std::string ArcPath(const Figure& f, const std::string& colour) {
   return "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
 }
 
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+// The conic of two foci, as exact as SVG allows: an <ellipse> turned along
+// F1F2 (a circle when they coincide), or the hyperbola's two branches, each
+// a path of cubic pieces (within a thousandth of a pixel of the curve) from
+// beyond the picture on one side to beyond it on the other, which the
+// viewBox clips.
+std::string ConicElement(const Figure& f, const std::string& colour) {
+  const double x1 = f.x1 + 0.5, y1 = f.y1 + 0.5, x2 = f.focusX + 0.5, y2 = f.focusY + 0.5;
+  const double half = std::hypot(x2 - x1, y2 - y1) / 2, a = f.xRadius / 2.0;
+  const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  if (half < a) {
+    const double degrees = std::atan2(y2 - y1, x2 - x1) * 180 / kPi;
+    return "<ellipse cx=\"" + Number(mx) + "\" cy=\"" + Number(my) + "\" rx=\"" + Number(a) +
+           "\" ry=\"" + Number(std::sqrt(a * a - half * half)) + "\" transform=\"rotate(" +
+           Number(degrees) + " " + Number(mx) + " " + Number(my) + ")\" stroke=\"" + colour + "\"/>\n";
+  }
+  if (half == a) return "";  // no curve
+  const double b = std::sqrt(half * half - a * a);
+  const double ex = (x2 - x1) / (2 * half), ey = (y2 - y1) / (2 * half);
+  // Every point farther than this from the centre lies outside the picture.
+  double reach = 0;
+  for (double cx : {0.0, 640.0})
+    for (double cy : {0.0, 480.0}) reach = std::max(reach, std::hypot(cx - mx, cy - my));
+  const double end = std::asinh((reach + 2) / half);
+  const int pieces = static_cast<int>(std::ceil(2 * end / 0.05));
+  const double step = 2 * end / pieces;
+  std::string out;
+  for (int side : {1, -1}) {
+    // A point of the branch and its derivative along s.
+    auto at = [&](double s, double& px, double& py, double& dx, double& dy) {
+      const double along = side * a * std::cosh(s), across = b * std::sinh(s);
+      const double dAlong = side * a * std::sinh(s), dAcross = b * std::cosh(s);
+      px = mx + along * ex - across * ey;
+      py = my + along * ey + across * ex;
+      dx = dAlong * ex - dAcross * ey;
+      dy = dAlong * ey + dAcross * ex;
+    };
+    double px, py, dx, dy;
+    at(-end, px, py, dx, dy);
+    std::string d = "M" + Number(px) + " " + Number(py);
+    for (int i = 1; i <= pieces; ++i) {
+      double qx, qy, ux, uy;
+      at(-end + i * step, qx, qy, ux, uy);
+      d += "C" + Number(px + step / 3 * dx) + " " + Number(py + step / 3 * dy) + " " +
+           Number(qx - step / 3 * ux) + " " + Number(qy - step / 3 * uy) + " " + Number(qx) + " " +
+           Number(qy);
+      px = qx, py = qy, dx = ux, dy = uy;
+    }
+    out += "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
+  }
+  return out;
+}
+
 std::string Element(const Figure& f, const Raster& raster) {
   std::string colour = Colour(raster, f.colour);
   switch (f.kind) {
@@ -84,6 +142,8 @@ std::string Element(const Figure& f, const Raster& raster) {
       return PixelRect(f.x1, f.y1, colour);
     case Figure::Kind::kText:
       return TextPath(f, colour);
+    case Figure::Kind::kConic:
+      return ConicElement(f, colour);
     case Figure::Kind::kClear:
       break;
   }

@@ -1,7 +1,8 @@
 // The final picture as an SVG 1.1 document, for print and slides: a
 // rectangle in the background colour, the traced chords (if any), then the
 // figures still seen, in the order drawn: <circle>, <ellipse> (an arc as a
-// <path>) and <line> at pixel centres, one pixel wide, in the palette's
+// <path>; a conic's ellipse turned, a hyperbola's branches as paths) and
+// <line> at pixel centres, one pixel wide, in the palette's
 // colours; single pixels as 1 x 1 rectangles and texts as their 8 x 8
 // glyphs (one path each), so no font is needed. Written whole or not at all.
 #pragma once

@@ -1,7 +1,10 @@
 #include "export/webp_encoder.h"
 
+#include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <webp/encode.h>
+
 
 // Lossless at the effort where this animation's frames come out smallest
 // for their cost: method 1, quality 25 (below 25 the files grow by a
@@ -9,8 +12,27 @@
 constexpr int kMethod = 1;
 constexpr float kQuality = 25;
 
-void EncodeWebpFrame(WebpFrame& frame) {
-  frame.ok = false;
+// A worker's stack: the encoder keeps its buffers on the heap and needs
+// little of it, and the system's default (as large as the main thread's)
+// would take address space from the frames under a memory limit.
+constexpr size_t kThreadStack = 256 * 1024;
+
+// Under a limit on the address space (ulimit -v), the C library's malloc
+// would reserve a large part of it for each thread's own heap, and the
+// frames would find none left: the threads share the program's heap then.
+void ShareHeapUnderAddressLimit() {
+#ifdef M_ARENA_MAX
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void WebpFrame::Free::operator()(uint8_t* bytes) const { WebPFree(bytes); }
+
+// libwebp's C only, and no allocation of the C++ runtime's: nothing here
+// throws, on whichever thread it runs.
+void EncodeWebpFrame(WebpFrame& frame) noexcept {
+  frame.outcome = WebpFrame::Outcome::kFailed;
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return;
@@ -20,26 +42,54 @@ void EncodeWebpFrame(WebpFrame& frame) {
   picture.use_argb = 1;
   picture.width = frame.width;
   picture.height = frame.height;
-  picture.argb = frame.argb.data();  // the encoder may clean up transparent pixels in place
+  // The encoder may clean up transparent pixels in place: they are all 0
+  // already, so a frame encoded again comes out the same.
+  picture.argb = frame.argb.data();
   picture.argb_stride = frame.width;
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
+  picture.writer = WebPMemoryWrite;  // fails only when its buffer cannot grow
   picture.custom_ptr = &writer;
   if (WebPEncode(&config, &picture)) {
-    frame.encoded.assign(writer.mem, writer.mem + writer.size);
-    frame.ok = true;
+    frame.encoded.reset(writer.mem);
+    frame.encodedSize = writer.size;
+    frame.outcome = WebpFrame::Outcome::kEncoded;
+    std::vector<uint32_t>().swap(frame.argb);
+  } else {
+    WebPMemoryWriterClear(&writer);
+    if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
+        picture.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY ||
+        picture.error_code == VP8_ENC_ERROR_BAD_WRITE)
+      frame.outcome = WebpFrame::Outcome::kOutOfMemory;
   }
-  WebPMemoryWriterClear(&writer);
   WebPPictureFree(&picture);
 }
 
-WebpFrameEncoder::WebpFrameEncoder(int workers) : limit_(static_cast<size_t>(2 * workers)) {
+WebpFrameEncoder::WebpFrameEncoder(int workers)
+    : slots_(static_cast<size_t>(workers > 0 ? 2 * workers : 1)), done_(slots_.size(), 0) {
+  threads_.reserve(static_cast<size_t>(workers));
+  ShareHeapUnderAddressLimit();
+  pthread_attr_t attributes;
+  bool sized = pthread_attr_init(&attributes) == 0;
+  if (sized && pthread_attr_setstacksize(&attributes, kThreadStack) != 0) {
+    pthread_attr_destroy(&attributes);
+    sized = false;
+  }
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);  // the threads start with every signal blocked
-  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+  // As many as the system gives: the first refusal (no memory for a stack,
+  // no more processes for the user) ends the starting.
+  for (int i = 0; i < workers; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, sized ? &attributes : nullptr, Run, this) != 0) break;
+    threads_.push_back(thread);
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (sized) pthread_attr_destroy(&attributes);
+  std::lock_guard<std::mutex> lock(mutex_);
+  allowed_ = static_cast<int>(threads_.size());
+  ring_ = threads_.empty() ? 1 : 2 * threads_.size();
 }
 
 WebpFrameEncoder::~WebpFrameEncoder() {
@@ -48,49 +98,93 @@ WebpFrameEncoder::~WebpFrameEncoder() {
     stopping_ = true;
   }
   jobReady_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (pthread_t thread : threads_) pthread_join(thread, nullptr);
+}
+
+bool WebpFrameEncoder::Full() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return submitted_ - handedBack_ >= ring_;
 }
 
 void WebpFrameEncoder::Submit(WebpFrame frame) {
-  if (threads_.empty()) {  // no workers: encoded here, as it comes
-    EncodeWebpFrame(frame);
-    std::vector<uint32_t>().swap(frame.argb);
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_.emplace(submitted_++, std::move(frame));
-    return;
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  jobDone_.wait(lock, [this] { return submitted_ - handedBack_ < limit_ || finished_.count(handedBack_); });
-  queue_.emplace_back(submitted_++, std::move(frame));
+  std::lock_guard<std::mutex> lock(mutex_);
+  const uint64_t slot = submitted_++ % ring_;
+  slots_[slot] = std::move(frame);
+  done_[slot] = 0;
   jobReady_.notify_one();
+}
+
+// Encodes the frame in `slot` on this thread, the lock let go meanwhile.
+void WebpFrameEncoder::EncodeHere(uint64_t slot, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  EncodeWebpFrame(slots_[slot]);
+  lock.lock();
+  done_[slot] = 1;
 }
 
 bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (wait)
-    jobDone_.wait(lock, [this] { return handedBack_ == submitted_ || finished_.count(handedBack_); });
-  auto found = finished_.find(handedBack_);
-  if (found == finished_.end()) return false;
-  frame = std::move(found->second);
-  finished_.erase(found);
-  ++handedBack_;
-  jobDone_.notify_all();
-  return true;
+  for (;;) {
+    if (handedBack_ == submitted_) return false;
+    const uint64_t slot = handedBack_ % ring_;
+    if (done_[slot]) {
+      if (slots_[slot].outcome == WebpFrame::Outcome::kOutOfMemory && (allowed_ > 0 || active_ > 0)) {
+        // Too many frames at a time for the memory there is: from here on
+        // one at a time, on this thread, this frame again first once the
+        // threads have finished theirs.
+        allowed_ = 0;
+        jobDone_.wait(lock, [this] { return active_ == 0 || broken_; });
+        EncodeHere(slot, lock);
+        continue;
+      }
+      frame = std::move(slots_[slot]);
+      done_[slot] = 0;
+      ++handedBack_;
+      return true;
+    }
+    if (broken_) {
+      frame = WebpFrame{};  // it will not come
+      frame.outcome = WebpFrame::Outcome::kFailed;
+      return true;
+    }
+    if (taken_ == handedBack_ && allowed_ == 0) {  // no thread will take it
+      ++taken_;
+      EncodeHere(slot, lock);
+      continue;
+    }
+    if (!wait) return false;
+    jobDone_.wait(lock);
+  }
 }
 
+void* WebpFrameEncoder::Run(void* encoder) {
+  static_cast<WebpFrameEncoder*>(encoder)->Work();
+  return nullptr;
+}
+
+// A worker thread's whole life. No exception leaves it to end the program:
+// the encoding is libwebp's C and allocates nothing of the C++ runtime's,
+// the frames wait in slots made before the thread; should anything throw
+// all the same (a lock the system refuses), it is caught here and the
+// recorder waiting on the frames is told that they will not come.
 void WebpFrameEncoder::Work() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    jobReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, nothing left
-    auto job = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    EncodeWebpFrame(job.second);
-    job.second.argb.clear();
-    job.second.argb.shrink_to_fit();
-    lock.lock();
-    finished_.emplace(job.first, std::move(job.second));
+  try {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      jobReady_.wait(lock, [this] { return stopping_ || (taken_ < submitted_ && active_ < allowed_); });
+      if (stopping_) return;
+      const uint64_t slot = taken_++ % ring_;
+      ++active_;
+      EncodeHere(slot, lock);
+      --active_;
+      jobDone_.notify_all();
+    }
+  } catch (...) {
+    broken_ = true;
+    try {
+      std::lock_guard<std::mutex> lock(mutex_);  // a waiter sees the flag or the call below
+    } catch (...) {
+    }
     jobDone_.notify_all();
   }
 }

@@ -1,25 +1,31 @@
 #include "export/webp_export.h"
 
-#include <webp/mux.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "export/atomic_file.h"
 #include "display/surface/frame_diff.h"
+#include "export/atomic_file.h"
 #include "export/gif_export.h"
+#include "export/webp_container.h"
 #include "export/webp_encoder.h"
 
-// libwebp encodes each frame's rectangle (webp_encoder.h); libwebpmux puts
-// the frames together. The frames' timing is the GIF's, in milliseconds.
+// libwebp encodes each frame's rectangle (webp_encoder.h); the file is laid
+// out here, each frame written as soon as it is encoded (webp_container.h),
+// so that memory stays the same however long the run. The frames' timing is
+// the GIF's, in milliseconds.
 
 namespace {
 
 constexpr int kMillisecondsPerGifUnit = 10;
+constexpr uint32_t kBackground = 0xFF000000u;  // opaque black
+constexpr int kLoopForEver = 0;
+constexpr size_t kBufferBytes = 64 * 1024;
 
 #ifdef ELLIPSE_WEBP_WORKERS
 int Workers() { return ELLIPSE_WEBP_WORKERS; }  // a build without threads: 0
@@ -35,13 +41,12 @@ int Workers() {
 
 class WebpRecorder : public SurfaceRecorder {
  public:
-  explicit WebpRecorder(std::string path)
-      : path_(std::move(path)), mux_(WebPMuxNew()), encoder_(Workers()) {
-    if (!mux_) Fail("out of memory");
-  }
-  ~WebpRecorder() override {
-    if (mux_) WebPMuxDelete(mux_);
-  }
+  WebpRecorder(std::string path, int scale)
+      : path_(std::move(path)),
+        scale_(scale),
+        encoder_(std::make_unique<WebpFrameEncoder>(Workers())) {}
+
+  std::string FileName() const override { return path_; }
 
   void OnDelay(const Raster& raster, double milliseconds) override {
     double centiseconds = std::round(milliseconds / 10.0);
@@ -53,10 +58,10 @@ class WebpRecorder : public SurfaceRecorder {
 
   bool OnFinal(const Raster& raster, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
-    AddEncoded(true);
-    if (!failed_) Write();
+    WebpFrame done;
+    while (!failed_ && encoder_->Next(done, true)) Store(done);
+    if (!failed_) Finish();
     if (failed_) {
-      file_.Discard();
       error = error_;
       return false;
     }
@@ -66,14 +71,36 @@ class WebpRecorder : public SurfaceRecorder {
  private:
   void Fail(const std::string& why) {
     if (failed_) return;
-    failed_ = true;
     error_ = "cannot write " + path_ + ": " + why;
+    GiveUp();
+  }
+
+  // What a failed export holds goes at once (its threads, the frames in
+  // hand, the temporary file), for the rest of the run.
+  void GiveUp() {
+    failed_ = true;
+    encoder_.reset();
+    held_ = WebpFrame{};
+    file_.Discard();
   }
 
   // The rectangle (its corner on even pixels, as WebP places frames) as
   // ARGB: the changed pixels opaque, the rest transparent.
+  // Each of the frame's pixels as a scale x scale block, its place scaled.
+  void Enlarge(WebpFrame& frame) const {
+    const int k = scale_;
+    std::vector<uint32_t> large(frame.argb.size() * k * k);
+    const size_t wide = static_cast<size_t>(frame.width) * k;
+    for (int y = 0; y < frame.height * k; ++y)
+      for (size_t x = 0; x < wide; ++x)
+        large[y * wide + x] = frame.argb[static_cast<size_t>(y / k) * frame.width + x / k];
+    frame.argb = std::move(large);
+    frame.left *= k, frame.top *= k, frame.width *= k, frame.height *= k;
+  }
+
   void AddFrame(const Raster& raster, int milliseconds) {
     if (failed_) return;
+    if (first_ && !Start()) return;
     PixelBox rect;
     changes_.clear();
     if (first_) {
@@ -108,54 +135,69 @@ class WebpRecorder : public SurfaceRecorder {
             colours[change.value];
       }
     }
+    if (scale_ > 1) Enlarge(frame);
     first_ = false;
-    encoder_.Submit(std::move(frame));
-    AddEncoded(false);
+    WebpFrame done;
+    while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);
+    if (failed_) return;
+    encoder_->Submit(std::move(frame));
+    while (!failed_ && encoder_->Next(done, false)) Store(done);
   }
 
-  // The frames encoded so far (all of them, with `all`) into the file's
-  // frame list, in order.
-  void AddEncoded(bool all) {
-    WebpFrame frame;
-    while (!failed_ && encoder_.Next(frame, all)) {
-      if (!frame.ok) return Fail("a frame could not be encoded");
-      WebPMuxFrameInfo info;
-      std::memset(&info, 0, sizeof info);
-      info.bitstream.bytes = frame.encoded.data();
-      info.bitstream.size = frame.encoded.size();
-      info.x_offset = frame.left;
-      info.y_offset = frame.top;
-      info.duration = frame.milliseconds;
-      info.id = WEBP_CHUNK_ANMF;
-      info.dispose_method = WEBP_MUX_DISPOSE_NONE;
-      info.blend_method = frame.blend ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
-      if (WebPMuxPushFrame(mux_, &info, 1) != WEBP_MUX_OK) return Fail("out of memory");
+  bool Start() {
+    if (!file_.Open(path_, error_)) {
+      GiveUp();
+      return false;
     }
+    buffer_.resize(kBufferBytes);
+    std::setvbuf(file_.Stream(), buffer_.data(), _IOFBF, buffer_.size());  // nothing to allocate later
+    writer_.emplace(file_.Stream(), kScreenWidth * scale_, kScreenHeight * scale_, kBackground,
+                    kLoopForEver);
+    return true;
   }
 
-  void Write() {
-    WebPMuxAnimParams params;
-    params.bgcolor = 0xFF000000u;
-    params.loop_count = 0;  // for ever
-    WebPData assembled;
-    WebPDataInit(&assembled);
-    if (WebPMuxSetCanvasSize(mux_, kScreenWidth, kScreenHeight) != WEBP_MUX_OK ||
-        WebPMuxSetAnimationParams(mux_, &params) != WEBP_MUX_OK ||
-        WebPMuxAssemble(mux_, &assembled) != WEBP_MUX_OK)
-      return Fail("the frames could not be put together");
-    bool written = file_.Open(path_, error_);
-    if (written && std::fwrite(assembled.bytes, 1, assembled.size, file_.Stream()) != assembled.size) {
-      Fail(std::strerror(errno));
-      written = false;
+  // An encoded frame, in order, into the file. The first waits for a
+  // second: a frame alone is a still picture, not an animation.
+  void Store(WebpFrame& frame) {
+    if (frame.outcome == WebpFrame::Outcome::kOutOfMemory) return Fail("out of memory");
+    if (frame.outcome != WebpFrame::Outcome::kEncoded) return Fail("a frame could not be encoded");
+    if (stored_++ == 0) {
+      held_ = std::move(frame);
+      return;
     }
-    WebPDataClear(&assembled);
-    if (!written || !file_.Commit(error_)) failed_ = true;
+    if (held_.encoded) {
+      Write(held_);
+      held_ = WebpFrame{};
+    }
+    Write(frame);
+  }
+
+  void Write(const WebpFrame& frame) {
+    std::string failed = writer_->Add({frame.encoded.get(), frame.encodedSize, frame.left, frame.top,
+                                       frame.milliseconds, frame.blend});
+    if (!failed.empty()) Fail(failed);
+  }
+
+  void Finish() {
+    std::string failed;
+    if (held_.encoded) {  // the only frame: its image is the file
+      if (std::fwrite(held_.encoded.get(), 1, held_.encodedSize, file_.Stream()) != held_.encodedSize)
+        failed = std::strerror(errno);
+    } else {
+      failed = writer_->Finish();
+    }
+    if (!failed.empty()) return Fail(failed);
+    if (!file_.Commit(error_)) GiveUp();
   }
 
   std::string path_;
+  int scale_;
+  std::vector<char> buffer_;  // the file's, so outlives it
   AtomicFile file_;
-  WebPMux* mux_;
-  WebpFrameEncoder encoder_;
+  std::optional<WebpAnimationWriter> writer_;
+  std::unique_ptr<WebpFrameEncoder> encoder_;
+  WebpFrame held_;
+  size_t stored_ = 0;  // frames encoded and taken in
   bool first_ = true;
   bool failed_ = false;
   std::string error_;
@@ -165,6 +207,6 @@ class WebpRecorder : public SurfaceRecorder {
 
 }  // namespace
 
-std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path) {
-  return std::make_unique<WebpRecorder>(path);
+std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path, int scale) {
+  return std::make_unique<WebpRecorder>(path, scale);
 }

@@ -4,7 +4,8 @@
 // the first holds only the rectangle that changed, unchanged pixels in it
 // transparent and blended over the frame before, so the pictures decoded are
 // the GIF's pixel for pixel, in a smaller file. The frames are encoded as
-// they come; the file is written whole or not at all when the run ends.
+// they come and written as soon as they are; the file is put in place whole
+// or not at all when the run ends.
 #pragma once
 
 #include <memory>
@@ -12,4 +13,5 @@
 
 #include "display/graphics.h"
 
-std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path);
+// `scale`: each picture pixel written as a scale x scale block (1 to 8).
+std::unique_ptr<SurfaceRecorder> MakeWebpRecorder(const std::string& path, int scale = 1);

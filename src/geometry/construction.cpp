@@ -1,10 +1,122 @@
+#include <utility>
+
 #include "geometry/geometry.h"
 
 namespace {
 
 constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
+// |F2|^2 this near 1 counts as F2 on the circle: the curve would be thinner
+// than the doubles that draw it can tell apart.
+constexpr Extended kOnCircle = 1e-9L;
+// The screen's rectangle in the world, half a pixel inside its outer
+// edges, so that every point of it maps to a pixel on the screen; divided
+// in Extended, so that every target has the same bounds.
+const Extended kScreenLeft = Extended(-320.5L) / kPixelsPerUnit;
+const Extended kScreenRight = Extended(319.5L) / kPixelsPerUnit;
+const Extended kScreenBottom = Extended(-239.5L) / kPixelsPerUnit;
+const Extended kScreenTop = Extended(240.5L) / kPixelsPerUnit;
+constexpr Extended kUnbounded = 1e300L;  // a line's reach before it is clipped
+
+// Narrows [low, high] to the s for which p + s * d lies between `from` and
+// `to`, along one axis; false when none does.
+bool ClipAxis(Extended p, Extended d, Extended from, Extended to, Extended& low, Extended& high) {
+  if (d == 0.0L) return p >= from && p <= to;
+  Extended s1 = (from - p) / d, s2 = (to - p) / d;
+  if (s1 > s2) std::swap(s1, s2);
+  if (s1 > low) low = s1;
+  if (s2 < high) high = s2;
+  return low <= high;
+}
+
+// The part of p + s * d, s in [low, high], on the screen (Liang and Barsky).
+bool ClipToScreen(Extended px, Extended py, Extended dx, Extended dy, Extended& low,
+                  Extended& high) {
+  return ClipAxis(px, dx, kScreenLeft, kScreenRight, low, high) &&
+         ClipAxis(py, dy, kScreenBottom, kScreenTop, low, high);
+}
+
+ScreenSegment PlaceSegment(Extended x1, Extended y1, Extended x2, Extended y2) {
+  ScreenSegment segment;
+  Extended low = 0.0L, high = 1.0L;
+  const Extended dx = x2 - x1, dy = y2 - y1;
+  if (!ClipToScreen(x1, y1, dx, dy, low, high)) return segment;
+  segment.shown = true;
+  MapToScreen(x1 + low * dx, y1 + low * dy, segment.x1, segment.y1);
+  MapToScreen(x1 + high * dx, y1 + high * dy, segment.x2, segment.y2);
+  return segment;
+}
+
+// On the demonstration's axis the bisector is never nearly vertical but
+// at t = 0, where it is exactly so. Off it nothing keeps either line from
+// being nearly vertical, where solving for x loses the points: a line
+// steeper than the diagonal is solved for y instead, by the same routine
+// with the coordinates swapped.
+void Intersect(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1, StoredReal& y1,
+               StoredReal& x2, StoredReal& y2) {
+  if (DemonstrationFocus() || Abs(b) >= Abs(a))
+    IntersectUnitCircle(a, b, c, x1, y1, x2, y2);
+  else
+    IntersectUnitCircle(b, a, c, y1, x1, y2, x2);
+}
+
+// Inside the circle: the bisector's chord and the lines from its ends to
+// the far point, as the demonstration draws them.
+ConstructionEnds PlaceChordConstruction() {
+  ProgramState& s = state;
+  Intersect(s.dirX, s.dirY, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
+  MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
+  MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
+
+  // The line through P and F2: (-dirY) * x + dirX * y = lineC. Its points
+  // overwrite the chord ends in the world; their screen places stay.
+  s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
+  StoredReal minusDirY = -s.dirY;
+  Intersect(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
+  if (Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP) {
+    s.ptX[3] = s.ptX[2];  // point 1 is P itself
+    s.ptY[3] = s.ptY[2];
+  } else {
+    s.ptX[3] = s.ptX[1];
+    s.ptY[3] = s.ptY[1];
+  }
+  MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
+  return {{s.sx[1], s.sx[2], s.sx[3]}, {s.sy[1], s.sy[2], s.sy[3]}, 3};
+}
+
+// On or outside the circle the bisector need not cut it: it is drawn
+// across the screen, through the midpoint M (which always lies on the
+// screen) along (-dirY, dirX). P on F2 leaves no bisector.
+ConstructionEnds PlaceBisectorAcross() {
+  ProgramState& s = state;
+  ConstructionEnds ends;
+  ends.lines = 0;
+  if (s.dirX == 0.0L && s.dirY == 0.0L) return ends;
+  const Extended alongX = -s.dirY, alongY = s.dirX;
+  Extended low = -kUnbounded, high = kUnbounded;
+  if (!ClipToScreen(s.midX, s.midY, alongX, alongY, low, high)) return ends;
+  s.ptX[1] = s.midX + low * alongX;
+  s.ptY[1] = s.midY + low * alongY;
+  s.ptX[2] = s.midX + high * alongX;
+  s.ptY[2] = s.midY + high * alongY;
+  MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
+  MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
+  ends.x[0] = s.sx[1], ends.y[0] = s.sy[1];
+  ends.x[1] = s.sx[2], ends.y[1] = s.sy[2];
+  ends.lines = 1;
+  return ends;
+}
 
 }  // namespace
+
+ConicKind FocusConic() {
+  const ProgramState& s = state;
+  if (DemonstrationFocus()) return s.f2x == 0.0L ? ConicKind::kCircle : ConicKind::kEllipse;
+  const Extended squared = s.f2x * s.f2x + s.f2y * s.f2y;
+  if (Abs(squared - 1.0L) <= kOnCircle) return ConicKind::kNone;
+  return squared < 1.0L ? ConicKind::kEllipse : ConicKind::kHyperbola;
+}
+
+bool DemonstrationFocus() { return state.f2y == 0.0L && Abs(state.f2x) < 1.0L; }
 
 ConstructionEnds PlaceConstruction(StoredReal t) {
   ProgramState& s = state;
@@ -17,22 +129,26 @@ ConstructionEnds PlaceConstruction(StoredReal t) {
 
   // The perpendicular bisector of P and F2: dirX * x + dirY * y = lineC.
   s.lineC = s.dirX * s.midX + s.dirY * s.midY;
-  IntersectUnitCircle(s.dirX, s.dirY, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
-  MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
-  MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
+  const ConicKind conic = FocusConic();
+  if (conic == ConicKind::kEllipse || conic == ConicKind::kCircle) return PlaceChordConstruction();
+  return PlaceBisectorAcross();
+}
 
-  // The line through P and F2: (-dirY) * x + dirX * y = lineC. Its points
-  // overwrite the chord ends in the world; their screen places stay.
-  s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
-  StoredReal minusDirY = -s.dirY;
-  IntersectUnitCircle(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
-  if (Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP) {
-    s.ptX[3] = s.ptX[2];  // point 1 is P itself
-    s.ptY[3] = s.ptY[2];
-  } else {
-    s.ptX[3] = s.ptX[1];
-    s.ptY[3] = s.ptY[1];
-  }
-  MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
-  return {{s.sx[1], s.sx[2], s.sx[3]}, {s.sy[1], s.sy[2], s.sy[3]}};
+ContactPoint PlaceContactPoint() {
+  const ProgramState& s = state;
+  ContactPoint q;
+  // Q = k P on the bisector: k (dir . P) = dir . M.
+  const Extended along = s.dirX * s.cosT + s.dirY * s.sinT;
+  if (along == 0.0L) return q;
+  const Extended k = (s.dirX * s.midX + s.dirY * s.midY) / along;
+  const Extended qx = k * s.cosT, qy = k * s.sinT;
+  q.found = true;
+  q.distanceF1 = static_cast<double>(Sqrt((qx - s.f1x) * (qx - s.f1x) + (qy - s.f1y) * (qy - s.f1y)));
+  q.distanceF2 = static_cast<double>(Sqrt((qx - s.f2x) * (qx - s.f2x) + (qy - s.f2y) * (qy - s.f2y)));
+  q.onScreen = qx >= kScreenLeft && qx <= kScreenRight && qy >= kScreenBottom && qy <= kScreenTop;
+  if (q.onScreen) MapToScreen(qx, qy, q.x, q.y);
+  q.toF1 = PlaceSegment(qx, qy, s.f1x, s.f1y);
+  q.toF2 = PlaceSegment(qx, qy, s.f2x, s.f2y);
+  q.toP = PlaceSegment(qx, qy, s.cosT, s.sinT);
+  return q;
 }

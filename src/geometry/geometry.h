@@ -14,7 +14,7 @@
 struct ProgramState {
   StoredReal f1x, f1y;  // focus F1, always the origin
   StoredReal f2x;       // abscissa of focus F2, as entered
-  StoredReal f2y;       // always 0
+  StoredReal f2y;       // ordinate of focus F2: 0 unless the focus was given with one
   StoredReal ptX[4], ptY[4];  // the latest intersection's two points, then the far point
   StoredReal cosT, sinT;      // P on the director circle
   StoredReal angle;           // current angle t, radians
@@ -51,15 +51,50 @@ int16_t EllipseHalfHeight();
 void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1,
                          StoredReal& y1, StoredReal& x2, StoredReal& y2);
 
-// Where the construction for one angle lies on the screen: the bisector
-// chord's two ends and the far point, the three points the construction
-// joins.
+// What the bisectors envelop for the focus F2 as it stands: the ellipse
+// with foci F1 and F2 and major axis 1 while F2 is inside the director
+// circle (the circle of radius 1/2 when F2 is F1), both branches of the
+// hyperbola with that transverse axis when F2 is outside, and nothing when
+// F2 is on the circle (within a small tolerance), where every bisector
+// passes through F1.
+enum class ConicKind { kEllipse, kCircle, kHyperbola, kNone };
+ConicKind FocusConic();
+// F2 on the axis strictly inside the circle, where the demonstration puts
+// it: its own ellipse, construction and labels, exactly as they were.
+bool DemonstrationFocus();
+
+// Where the construction for one angle lies on the screen. Inside the
+// circle: the bisector chord's two ends and the far point, the three points
+// the construction joins (three lines). Outside it or on it: the bisector
+// alone across the screen, from x[0], y[0] to x[1], y[1] (one line), or
+// nothing at all when P falls on F2 and there is no bisector.
 struct ConstructionEnds {
-  int16_t x[3], y[3];  // chord end 1, chord end 2, far point
+  int16_t x[3] = {}, y[3] = {};  // chord end 1, chord end 2, far point
+  int lines = 3;                 // 3, 1 or 0
 };
 
 // Works out the construction for angle t: P, the bisector of P and F2, its
-// chord of the director circle and the far point, every value stored in the
+// chord of the director circle and the far point (or, outside the circle,
+// the bisector's ends on the screen's edge), every value stored in the
 // program-wide state as it is worked out (sx, sy included). Computes only:
 // the caller draws it.
 ConstructionEnds PlaceConstruction(StoredReal t);
+
+// A segment of the plane as much of it as lies on the screen.
+struct ScreenSegment {
+  bool shown = false;  // some of it lies on the screen
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// Why the bisector touches the curve, for the construction last placed: Q,
+// where the line F1P meets the bisector, is the point of contact; QF2 and
+// QP are equal, so QF1 + QF2 (the ellipse) or QF1 - QF2 (the hyperbola) is
+// QF1 + QP or QF1 - QP, which is F1P = 1 along the line F1P.
+struct ContactPoint {
+  bool found = false;     // false: the bisector is parallel to F1P, or there is none
+  bool onScreen = false;  // Q's own pixel lies on the screen
+  int16_t x = 0, y = 0;   // Q on the screen, when it lies on it
+  ScreenSegment toF1, toF2, toP;  // QF1, QF2 and QP
+  double distanceF1 = 0, distanceF2 = 0;  // |QF1| and |QF2| in world units
+};
+ContactPoint PlaceContactPoint();

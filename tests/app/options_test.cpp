@@ -31,12 +31,14 @@ TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
   const Case cases[] = {
       {".png", "cannot export to .png: the file name has nothing before .png"},
       {"shots/.GIF", "cannot export to shots/.GIF: the file name has nothing before .gif"},
-      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif, .svg or .webp"},
-      {"picture", "cannot export to picture: the file name must end in .png, .gif, .svg or .webp"},
+      {"picture.jpg", "cannot export to picture.jpg: the file name must end in .png, .gif, .svg, .webp or .mp4"},
+      {"picture", "cannot export to picture: the file name must end in .png, .gif, .svg, .webp or .mp4"},
       {"shots/.svg", "cannot export to shots/.svg: the file name has nothing before .svg"},
       {"a.png", ""},
       {"shots/x.GIF", ""},
       {"slide.SVG", ""},
+      {"talk/.mp4", "cannot export to talk/.mp4: the file name has nothing before .mp4"},
+      {"turn.MP4", ""},
   };
   for (const Case& c : cases) {
     int status = 0;
@@ -68,6 +70,73 @@ TEST(Options, ASecondExportIsRefused) {
   int status = 0;
   EXPECT_EQ(Refusal({"--export", "a.png", "--headless"}, status), "");
   EXPECT_EQ(status, 0);
+}
+
+struct Parsed {
+  Options options;
+  bool exitNow = false;
+  int status = 0;
+  std::string err;
+};
+
+Parsed Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "ellipse-envelope");
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  Parsed parsed;
+  testing::internal::CaptureStderr();
+  parsed.options = ParseOptions(static_cast<int>(argv.size()), argv.data(), parsed.exitNow, parsed.status);
+  parsed.err = testing::internal::GetCapturedStderr();
+  return parsed;
+}
+
+// F2 is taken wherever its pixel lies on the screen, each coordinate read
+// as a typed number is; anything else is refused with the limits named.
+TEST(Options, AFocusIsTakenWhereItsPixelIsOnTheScreen) {
+  struct Case {
+    const char* value;
+    bool taken;
+    Extended x, y;
+  } cases[] = {
+      {"0.5", true, 0.5L, 0.0L},
+      {"0.5,0.3", true, 0.5L, 0.3L},
+      {"+.5,-0", true, 0.5L, 0.0L},
+      {"5e-1,1E-1", true, 0.5L, 0.1L},
+      {"-1.39,1.04", true, -1.39L, 1.04L},       // pixel (1, 1)
+      {"1.3913,-1.0434", true, 1.3913L, -1.0434L},  // pixel (639, 479)
+      {"-1.3955", true, -1.3955L, 0.0L},          // -320.97 truncates to -320: pixel 0
+      {"1.3914", false},                          // pixel 640
+      {"0,1.05", false},                          // pixel row -1
+      {"0,-1.044", false},                        // pixel row 480
+      {"2e38", false},
+      {"1e4999", false},
+      {"abc", false},
+      {"0.5,", false},
+      {",0.3", false},
+      {"0.5,0.3,0.1", false},
+      {"0.5 0.3", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Parsed parsed = Parse({"--focus", c.value});
+    if (c.taken) {
+      EXPECT_FALSE(parsed.exitNow);
+      EXPECT_TRUE(parsed.options.focusGiven);
+      EXPECT_EQ(parsed.options.focusX, c.x);
+      EXPECT_EQ(parsed.options.focusY, c.y);
+    } else {
+      EXPECT_TRUE(parsed.exitNow);
+      EXPECT_EQ(parsed.status, kUsageStatus);
+      EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')),
+                "ellipse-envelope: --focus needs X or X,Y (two numbers) with F2 on the screen: "
+                "|X| <= 320/230 (1.391), |Y| <= 240/230 (1.043)");
+    }
+  }
+  Parsed twice = Parse({"--focus", "0.5", "--focus=0.3,0.1"});
+  EXPECT_EQ(twice.status, kUsageStatus);
+  EXPECT_EQ(twice.err.substr(0, twice.err.find('\n')), "ellipse-envelope: --focus is given once");
+  EXPECT_EQ(Parse({"--focus"}).status, kUsageStatus);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
     Animate();
     EXPECT_EQ(backend.DelaysSeen(), 1);
     EXPECT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
-    EXPECT_TRUE(backend.KeyWaiting()) << "the key that ended the loop stays waiting";
+    ASSERT_TRUE(KeyPressed()) << "the key that ended the loop stays waiting";
+    EXPECT_EQ(ReadKey(), kSpace);
     // The red construction at 0.01 ends where the construction puts them.
     const Raster& picture = CurrentRaster();
     EXPECT_EQ(picture.pixels[85][489], 4);
@@ -227,10 +228,34 @@ TEST(Animate, FocusLabelsOnlyForFociWellInside) {
   }
 }
 
+// F1 toggles the help line over the picture; it is no key that freezes
+// the animation. The picture is the same as without it.
+TEST(Animate, F1TogglesTheHelpLineAndFreezesNothing) {
+  MemoryDriver& plain = OpenScene(0.5L);
+  plain.ScheduleKey(8, kSpace);
+  Animate();
+  static Raster without;
+  std::memcpy(&without, &CurrentRaster(), sizeof without);
+
+  MemoryDriver& backend = OpenScene(0.5L);
+  backend.ScheduleKey(3, 0);
+  backend.ScheduleKey(3, kF1Scan);
+  backend.ScheduleKey(8, kSpace);
+  Animate();
+  EXPECT_EQ(backend.DelaysSeen(), 8);
+  EXPECT_EQ(backend.Help(), "Esc: end   F1: hide this help") << "the final picture's keys";
+  EXPECT_EQ(CountDifferences(without, CurrentRaster()), 0);
+  ASSERT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), kSpace);
+  HideHelp();
+  EXPECT_EQ(backend.Help(), "");
+}
+
 // The whole program with the typed number on standard input and scripted
-// keys; exits with 0 when it ended normally, closed the surface and had
-// seen `expectedDelays` delays.
-void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedDelays) {
+// keys; exits with 0 when it ended normally, closed the surface, had seen
+// `expectedDelays` delays and left `expectedHelp` shown.
+void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedDelays,
+                     const std::string& expectedHelp = "") {
   int typed[2];
   if (pipe(typed) != 0) std::abort();
   if (write(typed[1], "0.5\n", 4) != 4) std::abort();
@@ -242,7 +267,10 @@ void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedD
   for (const auto& key : keys) backend.ScheduleKey(key.first, key.second);
   int status = RunProgram();
   bool closed = !backend.IsOpen();
-  std::exit(status == 0 && closed && backend.DelaysSeen() == expectedDelays ? 0 : 1);
+  std::exit(status == 0 && closed && backend.DelaysSeen() == expectedDelays &&
+                    backend.Help() == expectedHelp
+                ? 0
+                : 1);
 }
 
 // Esc that ended the animation is read by the wait for Esc at once, so the
@@ -253,6 +281,10 @@ TEST(AnimateDeathTest, EscThatEndsTheAnimationEndsTheProgram) {
   EXPECT_EXIT(RunWholeProgram({{3, kEsc}, {50, kSpace}, {90, kEsc}}, 3),
               testing::ExitedWithCode(0), "");
   EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, kSpace}, {90, kEsc}}, 90),
+              testing::ExitedWithCode(0), "");
+  // F1 in the final wait shows the help; its two bytes are no Esc.
+  EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, 0}, {50, kF1Scan}, {90, kEsc}}, 90,
+                              "Esc: end   F1: hide this help"),
               testing::ExitedWithCode(0), "");
 }
 

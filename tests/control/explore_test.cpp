@@ -3,6 +3,7 @@
 // pace, the trace, and the keys that end the animation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +16,14 @@
 
 namespace {
 
-constexpr int kLeft = 75, kRight = 77, kF1 = 59;
+constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kDown = 80, kF1 = 59, kF2 = 60;
 constexpr int kEsc = 27;
 
 class Explore : public testing::Test {
  protected:
   void SetUp() override { UseExplore(true); }
   void TearDown() override {
+    HideHelp();
     UseExplore(false);
     UseTrace(false);
   }
@@ -45,42 +47,54 @@ void ScheduleScanKey(MemoryDriver& driver, int afterFrames, int scan, bool shift
   driver.ScheduleKey(afterFrames, scan, shifted);
 }
 
-TEST_F(Explore, ArrowsAndDragsMoveTheFocusWithinBounds) {
+TEST_F(Explore, ArrowsAndDragsMoveTheFocusOnTheScreen) {
   struct Case {
     const char* what;
-    Extended start;
-    int scan;       // an arrow, or 0 for a drag to column `x`
+    Extended startX, startY;
+    int scan;  // an arrow, or 0 for a drag to (x, y)
     bool shifted;
-    int x;
-    Extended expected;
+    int x, y;
+    Extended expectedX, expectedY;
     const char* status;
   } cases[] = {
-      {"Right", 0.5L, kRight, false, 0, 0.51L, "c = 0.51"},
-      {"Left", 0.5L, kLeft, false, 0, 0.49L, "c = 0.49"},
-      {"Shift+Right", 0.5L, kRight, true, 0, 0.6L, "c = 0.60"},
-      {"Shift+Left past the bound", -0.95L, kLeft, true, 0, -0.999L, "c = -0.999"},
-      {"Right at the bound", 0.999L, kRight, false, 0, 0.999L, "c = 0.999"},
-      {"Left back to 0", 0.01L, kLeft, false, 0, 0.0L, "c = 0.00"},
-      {"a drag", 0.5L, 0, false, 400, 80.0L / 230.0L, "c = 0.348"},
-      {"a drag off the circle", 0.5L, 0, false, 5, -0.999L, "c = -0.999"},
+      {"Right", 0.5L, 0.0L, kRight, false, 0, 0, 0.51L, 0.0L, "F2 = (0.51, 0.00) ellipse"},
+      {"Left", 0.5L, 0.0L, kLeft, false, 0, 0, 0.49L, 0.0L, "F2 = (0.49, 0.00) ellipse"},
+      {"Shift+Right", 0.5L, 0.0L, kRight, true, 0, 0, 0.6L, 0.0L, "F2 = (0.60, 0.00) ellipse"},
+      {"Up", 0.5L, 0.0L, kUp, false, 0, 0, 0.5L, 0.01L, "F2 = (0.50, 0.01) ellipse"},
+      {"Shift+Down", 0.5L, 0.3L, kDown, true, 0, 0, 0.5L, 0.2L, "F2 = (0.50, 0.20) ellipse"},
+      {"Right out of the circle", 0.99L, 0.0L, kRight, false, 0, 0, 1.0L, 0.0L,
+       "F2 = (1.00, 0.00) no curve (F2 on the circle)"},
+      {"Shift+Right past the screen", 1.35L, 0.0L, kRight, true, 0, 0, 1.35L, 0.0L,
+       "F2 = (1.35, 0.00) hyperbola"},
+      {"Shift+Up past the screen", 0.0L, 1.0L, kUp, true, 0, 0, 0.0L, 1.0L,
+       "F2 = (0.00, 1.00) no curve (F2 on the circle)"},
+      {"Left back to 0", 0.01L, 0.0L, kLeft, false, 0, 0, 0.0L, 0.0L, "F2 = (0.00, 0.00) circle"},
+      {"a drag", 0.5L, 0.0L, 0, false, 400, 300, 80.0L / 230.0L, -60.0L / 230.0L,
+       "F2 = (0.348, -0.261) ellipse"},
+      {"a drag far out", 0.5L, 0.0L, 0, false, 5, 10, -315.0L / 230.0L, 1.0L,
+       "F2 = (-1.370, 1.00) hyperbola"},
+      {"a drag onto the circle", 0.5L, 0.0L, 0, false, 458, 56, 138.0L / 230.0L, 184.0L / 230.0L,
+       "F2 = (0.60, 0.80) no curve (F2 on the circle)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryDriver& driver = OpenScene(c.start);
+    MemoryDriver& driver = OpenScene(c.startX, c.startY);
     if (c.scan)
       ScheduleScanKey(driver, 3, c.scan, c.shifted);
     else
-      driver.ScheduleDrag(3, c.x);
+      driver.ScheduleDrag(3, c.x, c.y);
     driver.ScheduleKey(5, 'x');
     Animate();
     // Steps of the stored 0.01 and 0.1, rounded at each store: near the
     // decimal, and back at exactly 0 after a step there and back.
-    EXPECT_NEAR(state.f2x, StoredReal(c.expected), c.expected == 0 ? 0 : 1e-11);
+    EXPECT_NEAR(state.f2x, StoredReal(c.expectedX), c.expectedX == 0 ? 0 : 1e-11);
+    EXPECT_NEAR(state.f2y, StoredReal(c.expectedY), c.expectedY == 0 ? 0 : 1e-11);
     EXPECT_EQ(driver.Status(), c.status);
     EXPECT_EQ(state.angle.Bits(), StoredReal(0.05L).Bits()) << "the angle went on";
     int16_t sx, sy;
-    MapToScreen(state.f2x, 0.0L, sx, sy);
+    MapToScreen(state.f2x, state.f2y, sx, sy);
     EXPECT_EQ(state.f2sx, sx) << "F2 on screen follows";
+    EXPECT_EQ(state.f2sy, sy);
   }
 }
 
@@ -174,15 +188,200 @@ TEST_F(Explore, TTurnsTheTraceOnAndOff) {
   EXPECT_EQ(CountColour(CurrentRaster(), kDarkGray), 0) << "the picture starts again without it";
 }
 
+// Home puts F2 back where the run began, after arrows and drags.
+TEST_F(Explore, HomePutsTheFocusBack) {
+  MemoryDriver& driver = OpenScene(0.5L, 0.3L);
+  ScheduleScanKey(driver, 2, kRight, true);
+  driver.ScheduleDrag(3, 100, 100);
+  ScheduleScanKey(driver, 4, kHome);
+  driver.ScheduleKey(6, 'x');
+  Animate();
+  EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits());
+  EXPECT_EQ(state.f2y.Bits(), StoredReal(0.3L).Bits());
+  EXPECT_EQ(driver.Status(), "F2 = (0.50, 0.30) ellipse");
+}
+
+// While paused "," steps one frame back, and a drag at the director circle
+// puts P under the pointer (on the angles' grid); away from the circle a
+// drag still moves F2.
+TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> keys;
+    int dragX, dragY;  // a drag at frame 50, or none
+    Extended angle;    // after the animation
+    bool focusMoved;
+  } cases[] = {
+      // Held at 0.03; back to 0.02, then 0.01; 'x' then steps on to 0.02.
+      {"two steps back", {{3, ' '}, {50, ','}, {60, ','}, {100, 'x'}}, -1, -1, 0.02L, false},
+      // Held at 0.01; back to 0, -0.01 and -0.02, then on to -0.01.
+      {"back past 0", {{1, ' '}, {50, ','}, {60, ','}, {70, ','}, {100, 'x'}}, -1, -1, -0.01L, false},
+      {"comma while running does nothing", {{3, ','}, {10, 'x'}}, -1, -1, 0.10L, false},
+      // The top of the circle: pi / 2, 157 steps; 'x' steps on to 1.58.
+      {"P dragged to the top", {{3, ' '}, {100, 'x'}}, 320, 11, 1.58L, false},
+      {"P dragged to the left", {{3, ' '}, {100, 'x'}}, 91, 241, 3.16L, false},
+      {"a drag inside moves F2", {{3, ' '}, {100, 'x'}}, 400, 200, 0.04L, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseExplore(true);
+    MemoryDriver& driver = OpenScene(0.5L);
+    for (auto [after, key] : c.keys) {
+      if (c.dragX >= 0 && after == 100) driver.ScheduleDrag(50, c.dragX, c.dragY);
+      driver.ScheduleKey(after, key);
+    }
+    Animate();
+    EXPECT_NEAR(state.angle, c.angle, 1e-9);
+    EXPECT_EQ(state.f2x.Bits() != StoredReal(0.5L).Bits(), c.focusMoved);
+  }
+}
+
+// A drag that starts at the circle moves P until it is let go, wherever
+// the pointer goes meanwhile; the next drag, started inside, moves F2.
+TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
+  MemoryDriver& driver = OpenScene(0.5L);
+  driver.ScheduleKey(3, ' ');
+  driver.ScheduleDrag(50, 550, 240, true);  // at the circle: P at angle 0
+  driver.ScheduleDrag(51, 400, 200, true);  // inside, still P: 46 steps
+  driver.ScheduleDrag(52, 320, 11, false);  // the top, let go: 157 steps
+  driver.ScheduleKey(60, 'x');
+  Animate();
+  EXPECT_NEAR(state.angle, 1.58L, 1e-9);
+  EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits()) << "F2 stayed";
+
+  UseExplore(true);
+  MemoryDriver& next = OpenScene(0.5L);
+  next.ScheduleKey(3, ' ');
+  next.ScheduleDrag(50, 550, 240, false);  // P, let go at once
+  next.ScheduleDrag(51, 400, 200, false);  // a new drag inside: F2
+  next.ScheduleKey(60, 'x');
+  Animate();
+  EXPECT_NEAR(state.f2x, 80.0L / 230.0L, 1e-11);
+  EXPECT_NEAR(state.angle, 0.01L, 1e-9) << "P went to 0, then one step on";
+}
+
+// C clears the trace but keeps it on, and the figures and the angle go on;
+// Q shows the proof's marks from the next frame on, and shows or hides
+// them at once on a held frame, the picture left whole.
+TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
+  std::vector<std::unique_ptr<Raster>> frames;
+  UseTrace(true);
+  MemoryDriver& traced = OpenScene(0.5L, 0.3L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  traced.ScheduleKey(30, 'c');
+  traced.ScheduleKey(32, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(frames.size(), 32u);
+  EXPECT_TRUE(Tracing());
+  EXPECT_GT(CountColour(*frames[29], kDarkGray), 1000);
+  EXPECT_LT(CountColour(*frames[31], kDarkGray), 700) << "one chord since";
+  EXPECT_GT(CountColour(*frames[30], kYellow), 300) << "the conic stays";
+  EXPECT_NEAR(state.angle, 0.32L, 1e-9);
+  UseTrace(false);
+
+  frames.clear();
+  UseExplore(true);
+  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  driver.ScheduleKey(2, 'q');   // running: from frame 3 on
+  driver.ScheduleKey(4, ' ');   // held at frame 5
+  driver.ScheduleKey(20, 'Q');  // hidden at once
+  driver.ScheduleKey(30, '.');  // frame 6: none
+  driver.ScheduleKey(40, 'q');  // shown at once
+  driver.ScheduleKey(50, '.');  // frame 7: with them
+  driver.ScheduleKey(60, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(frames.size(), 7u);
+  EXPECT_EQ(CountColour(*frames[1], kLightGreen), 0);
+  EXPECT_GT(CountColour(*frames[2], kLightGreen), 20);
+  EXPECT_GT(CountColour(*frames[4], kLightGreen), 20);
+  EXPECT_EQ(CountColour(*frames[5], kLightGreen) + CountColour(*frames[5], kLightRed), 0)
+      << "hidden while held: nothing of it left";
+  EXPECT_GT(CountColour(*frames[6], kLightGreen), 20);
+  // The frames after a toggle have the lines and marks of a frame drawn
+  // without toggles (the director circle aside, where the figures cross).
+  for (int frame : {5, 6}) {
+    UseProof(frame == 6);
+    OpenScene(1.2L, 0.3L);
+    ClearDevice();
+    DrawFrame(StoredReal(0.01L * frame));
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        uint8_t want = CurrentRaster().pixels[y][x];
+        if (want != kBlack) wrong += frames[frame]->pixels[y][x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << frame;
+  }
+  UseProof(false);
+}
+
+// F2 moved while a frame is held: the held frame is drawn again for the
+// new F2, and that is what its wipe takes away, so the frame after the
+// step shows its own construction and no line of the held one.
+TEST_F(Explore, AFocusMovedWhilePausedLeavesNoLineBehind) {
+  std::vector<std::unique_ptr<Raster>> frames;
+  MemoryDriver& driver = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  driver.ScheduleKey(3, ' ');              // held at frame 4, angle 0.03
+  ScheduleScanKey(driver, 20, kUp, true);  // F2 = (0.5, 0.1)
+  driver.ScheduleKey(30, '.');             // frame 5, angle 0.04
+  driver.ScheduleKey(40, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(frames.size(), 5u);
+  OpenScene(0.5L, 0.1L);
+  ClearDevice();
+  DrawFrame(StoredReal(0.04L));
+  int stray = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (frames[4]->pixels[y][x] == kWhite && CurrentRaster().pixels[y][x] != kWhite &&
+          std::fabs(std::hypot(x - 320, y - 240) - 230) > 1.5)
+        ++stray;
+  EXPECT_EQ(stray, 0) << "white left of the held frame";
+}
+
+// H and F1 toggle the help line over the picture: the explorer's keys
+// while it runs, the final picture's once it is up; nothing of it is in the
+// picture.
+TEST_F(Explore, HAndF1ToggleTheHelpLine) {
+  std::vector<std::string> shown;  // the help at each frame
+  struct HelpGrabber : SurfaceRecorder {
+    HelpGrabber(MemoryDriver& d, std::vector<std::string>& s) : driver(d), seen(s) {}
+    void OnDelay(const Raster&, double) override { seen.push_back(driver.Help()); }
+    bool OnFinal(const Raster&, std::string&) override { return true; }
+    MemoryDriver& driver;
+    std::vector<std::string>& seen;
+  };
+  MemoryDriver& driver = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<HelpGrabber>(driver, shown));
+  driver.ScheduleKey(1, 'h');
+  driver.ScheduleKey(2, 'H');
+  ScheduleScanKey(driver, 3, kF1);
+  driver.ScheduleKey(5, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], "");
+  EXPECT_NE(shown[1].find("Q: proof"), std::string::npos) << shown[1];
+  EXPECT_EQ(shown[2], "");
+  EXPECT_NE(shown[3].find("Drag: F2"), std::string::npos);
+  EXPECT_EQ(driver.Help(), "Esc: end   F1: hide this help") << "the final picture's keys";
+  EXPECT_NEAR(state.angle, 0.05L, 1e-9) << "none of them ended the animation";
+}
+
 // Keys other than the explorer's end the animation as in the
 // demonstration, and wait, both bytes of a key without a character.
 TEST_F(Explore, OtherKeysEndTheAnimationAndStayWaiting) {
   MemoryDriver& driver = OpenScene(0.5L);
-  ScheduleScanKey(driver, 4, kF1);
+  ScheduleScanKey(driver, 4, kF2);
   Animate();
   EXPECT_NEAR(state.angle, 0.04L, 1e-9);
   EXPECT_EQ(ReadKey(), 0);
-  EXPECT_EQ(ReadKey(), kF1);
+  EXPECT_EQ(ReadKey(), kF2);
   EXPECT_GT(CountColour(CurrentRaster(), kLightMagenta), 300) << "the final picture";
 }
 

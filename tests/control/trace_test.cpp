@@ -21,9 +21,9 @@ class Trace : public testing::Test {
 
 // The chords of the first `frames` angles (0, 0.01, ...), plotted on their
 // own; the surface is left with a fresh scene.
-void PlotChords(Extended f2x, int frames, Raster& chords) {
+void PlotChords(Extended f2x, Extended f2y, int frames, Raster& chords) {
   std::memset(chords.pixels, 0, sizeof chords.pixels);
-  OpenScene(f2x);
+  OpenScene(f2x, f2y);
   for (int i = 0; i < frames; ++i) {
     DrawConstruction(state.angle, kWhite);
     PlotLine(chords, state.sx[1], state.sy[1], state.sx[2], state.sy[2], 1);
@@ -37,15 +37,22 @@ bool InsideEllipse(int x, int y, int cx, int cy, int halfHeight) {
   return u * u + v * v < 1;
 }
 
+// Off the axis too, and outside the circle, where what stays is the
+// bisector across the screen.
 TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
-  for (Extended f2x : {0.5L, -0.7L, 0.0L}) {
-    SCOPED_TRACE(static_cast<double>(f2x));
+  struct Focus {
+    Extended x, y;
+  };
+  for (Focus f2 : {Focus{0.5L, 0.0L}, Focus{-0.7L, 0.0L}, Focus{0.0L, 0.0L}, Focus{0.5L, 0.3L},
+                   Focus{1.2L, 0.3L}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(f2.x) << ", " << static_cast<double>(f2.y));
+    const Extended f2x = f2.x;
     const int frames = 150;
     static Raster chords;
-    PlotChords(f2x, frames, chords);
+    PlotChords(f2x, f2.y, frames, chords);
 
     UseTrace(true);
-    MemoryDriver& backend = OpenScene(f2x);
+    MemoryDriver& backend = OpenScene(f2x, f2.y);
     backend.ScheduleKey(frames, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
@@ -56,7 +63,8 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
         grey += p == kDarkGray;
         if (chords.pixels[y][x] && p == kBlack) ++gaps;  // wiped instead of put back
         if (!chords.pixels[y][x] && p == kDarkGray) ++strays;  // a far-point line left behind
-        if (p == kDarkGray && InsideEllipse(x, y, state.centreX, state.centreY, EllipseHalfHeight()))
+        if (p == kDarkGray && DemonstrationFocus() &&
+            InsideEllipse(x, y, state.centreX, state.centreY, EllipseHalfHeight()))
           ++inside;
       }
     EXPECT_GT(grey, 20 * frames) << "the traced chords";

@@ -2,6 +2,7 @@
 // extension (xdotool), the window's pixels and title looked at through X.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace {
 // How long a paused picture is watched for a change that must not come.
 constexpr std::chrono::milliseconds kStillWatch{500};
 
-constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF;
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF, kMagenta = 0xFF55FF,
+                   kLightGreen = 0x55FF55, kLightRed = 0xFF5555, kDarkGrey = 0x555555;
 
 // Where the picture puts F2 and the ellipse's two ends on the axis for c.
 struct Expected {
@@ -54,8 +56,8 @@ class ExploreWindow : public testing::Test {
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
     program_ = std::make_unique<Child>(setup);
-    w_ = x_->WaitForWindow("ellipse-envelope - c = 0.50");
-    ASSERT_NE(w_, 0u) << "no window titled with c appeared";
+    w_ = x_->WaitForWindow("ellipse-envelope - F2 = (0.50, 0.00) ellipse");
+    ASSERT_NE(w_, 0u) << "no window titled with F2 appeared";
   }
 
   void Keys(const std::string& keys) { ASSERT_EQ(x_->SendKeys(w_, keys), ""); }
@@ -76,8 +78,9 @@ class ExploreWindow : public testing::Test {
   }
   void EndWithEsc() {
     Keys("x");
-    EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                  .Count(kMagenta), 0) << "the final picture";
+    EXPECT_GT(CountMagentaish(x_->GrabWhen(w_, [](const WindowImage& i) {
+                return CountMagentaish(i) > 0;
+              })), 0) << "the final picture";
     Keys("Escape");
     EXPECT_EQ(program_->Wait(), 0);
   }
@@ -93,7 +96,7 @@ TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
   EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); }), start));
 
   Keys("Right Right Right Right Right Right Right Right Right Right");
-  ASSERT_TRUE(TitleBecomes("c = 0.60")) << x_->Title(w_);
+  ASSERT_TRUE(TitleBecomes("F2 = (0.60, 0.00) ellipse")) << x_->Title(w_);
   const Expected moved = For(0.6L);
   WindowImage shot = x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, moved); });
   EXPECT_TRUE(Shows(shot, moved)) << "F2 at " << moved.f2x << ", the ellipse's ends at "
@@ -102,14 +105,26 @@ TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
   EXPECT_NE(shot.At(start.leftEnd, 240), kYellow) << "the old ellipse is gone";
 
   Keys("shift+Left");
-  ASSERT_TRUE(TitleBecomes("c = 0.50")) << x_->Title(w_);
+  ASSERT_TRUE(TitleBecomes("F2 = (0.50, 0.00) ellipse")) << x_->Title(w_);
 
-  // c follows the pointer's abscissa: (500 - 320) / 230.
+  // F2 follows the pointer in the plane: ((500 - 320) / 230, (240 - 100) / 230),
+  // and the ellipse tilts along F1F2: about (410, 170), its minor semi-axis
+  // 115 * sqrt(1 - |F2|^2) = 15 pixels across F1F2.
   ASSERT_EQ(x_->Drag(w_, 400, 300, 500, 100), "");
-  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
-  const Expected dragged = For(180.0L / 230.0L);
-  EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, dragged); }),
-                    dragged));
+  ASSERT_TRUE(TitleBecomes("F2 = (0.783, 0.609) ellipse")) << x_->Title(w_);
+  const double length = std::hypot(180.0, 140.0);
+  const int vertexX = static_cast<int>(std::lround(410 + 15 * 140 / length));
+  const int vertexY = static_cast<int>(std::lround(170 + 15 * 180 / length));
+  auto tilted = [&](const WindowImage& i) {
+    bool vertex = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) vertex |= i.At(vertexX + dx, vertexY + dy) == kYellow;
+    return vertex && i.At(start.f2x, 240) != kYellow;
+  };
+  EXPECT_TRUE(tilted(x_->GrabWhen(w_, tilted))) << "the tilted ellipse's co-vertex near " << vertexX
+                                                << "," << vertexY;
+  Keys("Home");
+  ASSERT_TRUE(TitleBecomes("F2 = (0.50, 0.00) ellipse")) << "Home: " << x_->Title(w_);
   EndWithEsc();
 }
 
@@ -118,10 +133,64 @@ TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(Start(2));
   // Under way: the ellipse is drawn from the second frame on.
   x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kYellow) > 4 * 400; });
-  ASSERT_EQ(x_->Drag(w_, 800, 600, 2 * 228, 200), "");
-  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);  // (228 - 320) / 230
+  ASSERT_EQ(x_->Drag(w_, 800, 600, 2 * 228, 2 * 100), "");
+  // ((228 - 320) / 230, (240 - 100) / 230)
+  ASSERT_TRUE(TitleBecomes("F2 = (-0.40, 0.609) ellipse")) << x_->Title(w_);
   EndWithEsc();
 }
+
+// A window resized wider than the picture's 4:3 holds it at a whole scale
+// (or, with --fit, filling its height) with bars on both sides: a drag's c
+// comes from the pointer's column in the picture, wherever the picture
+// sits in the window and however large it is.
+struct Letterbox {
+  int width, height;  // the window, resized
+  bool fit;
+  double scale;
+  int left, top;  // where the picture then sits
+  // The window's column or row in the middle of picture pixel `p`.
+  int X(int p) const { return left + static_cast<int>((p + 0.5) * scale); }
+  int Y(int p) const { return top + static_cast<int>((p + 0.5) * scale); }
+};
+
+class LetterboxedExplore : public ExploreWindow, public testing::WithParamInterface<Letterbox> {
+ protected:
+  void SetUp() override {
+    x_ = std::make_unique<XSession>(1920, 1080);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
+  }
+};
+
+TEST_P(LetterboxedExplore, ADragFollowsThePicturesPixels) {
+  const Letterbox& box = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(1, box.fit ? std::vector<std::string>{"--fit"} : std::vector<std::string>{}));
+  x_->Move(w_, 0, 0);  // wholly on the screen, to be grabbed whole
+  x_->Resize(w_, box.width, box.height);
+  // Placed: black bars left and right, the picture's blue beside them.
+  auto placed = [&](const WindowImage& i) {
+    return i.width == box.width && i.height == box.height && i.At(box.left - 1, box.Y(50)) == 0 &&
+           i.At(box.left, box.Y(50)) == kBlue && i.At(box.X(50), box.Y(50)) == kBlue;
+  };
+  ASSERT_TRUE(placed(x_->GrabWhen(w_, placed))) << "the picture at scale " << box.scale << " from "
+                                                << box.left << "," << box.top;
+  // Picture column 500: (500 - 320) / 230.
+  ASSERT_EQ(x_->Drag(w_, box.X(400), box.Y(300), box.X(500), box.Y(100)), "");
+  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
+  // Picture column 228, in the other half: (228 - 320) / 230.
+  ASSERT_EQ(x_->Drag(w_, box.X(300), box.Y(100), box.X(228), box.Y(100)), "");
+  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);
+  EndWithEsc();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LetterboxedExplore,
+                         testing::Values(Letterbox{1000, 600, false, 1, 180, 60},
+                                         Letterbox{1900, 1000, false, 2, 310, 20},
+                                         Letterbox{1000, 600, true, 1.25, 100, 0}),
+                         [](const testing::TestParamInfo<Letterbox>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height) +
+                                  (info.param.fit ? "Filled" : "");
+                         });
 
 TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   ASSERT_NO_FATAL_FAILURE(Start(1));
@@ -148,6 +217,39 @@ TEST_F(ExploreWindow, SpaceHoldsTheFrameDotStepsAndSpaceGoesOn) {
   EndWithEsc();
 }
 
+// Q shows the proof's marks in the picture and takes them away again; C
+// clears the trace while it stays on; paused, a drag along the director
+// circle moves P, which the frame's construction follows.
+TEST_F(ExploreWindow, QShowsTheProofCClearsTheTraceAndADragMovesP) {
+  ASSERT_NO_FATAL_FAILURE(Start(1, {"--trace"}));
+  const Expected start = For(0.5L);
+  x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start) && i.Count(kDarkGrey) > 500; });
+  Keys("q");
+  auto marked = [](const WindowImage& i) { return i.Count(kLightGreen) > 20 && i.Count(kLightRed) > 20; };
+  EXPECT_TRUE(marked(x_->GrabWhen(w_, marked))) << "Q: F1Q light green, QF2 and QP light red";
+  Keys("q");
+  auto unmarked = [](const WindowImage& i) { return i.Count(kLightGreen) == 0 && i.Count(kLightRed) == 0; };
+  EXPECT_TRUE(unmarked(x_->GrabWhen(w_, unmarked))) << "Q again: gone";
+
+  Keys("space");
+  Still();
+  Keys("c");
+  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && Shows(i, start); };
+  EXPECT_TRUE(cleared(x_->GrabWhen(w_, cleared))) << "C: no grey, the ellipse kept";
+
+  // Held, P dragged to the top of the circle: the frame's chord is then
+  // the bisector of (0, 1) and F2, which passes through (0.25, 0.5) ...
+  ASSERT_EQ(x_->Drag(w_, 320 + 150, 240 - 175, 320, 11), "");
+  auto atTop = [](const WindowImage& i) {
+    // ... and its ends (0.966, 0.259) and (-0.766, -0.643) on the circle.
+    return i.At(320 + 222, 240 - 59) == kWhite || i.At(320 + 222, 240 - 60) == kWhite;
+  };
+  EXPECT_TRUE(atTop(x_->GrabWhen(w_, atTop))) << "the chord for P at the top";
+  EXPECT_EQ(x_->Title(w_), "ellipse-envelope - F2 = (0.50, 0.00) ellipse") << "F2 stayed";
+  Keys("space");
+  EndWithEsc();
+}
+
 // --frames scripts the key that freezes the animation, whatever the mode:
 // exploring too, where the final picture is exported and the run then
 // waits for Esc.
@@ -155,8 +257,9 @@ TEST_F(ExploreWindow, TheScriptedKeyFreezesTheAnimation) {
   TempDir folder;
   const std::string path = folder.Path("ef.png");
   ASSERT_NO_FATAL_FAILURE(Start(1, {"--frames", "100", "--export", path}));
-  EXPECT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                .Count(kMagenta), 0) << "the final picture";
+  EXPECT_GT(CountMagentaish(x_->GrabWhen(w_, [](const WindowImage& i) {
+              return CountMagentaish(i) > 0;
+            })), 0) << "the final picture";
   EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(path).empty(); })) << "the export written";
   Keys("Escape");
   EXPECT_EQ(program_->Wait(), 0);

@@ -18,7 +18,7 @@
 namespace {
 
 // The export formats; a new one is one more entry.
-const std::vector<std::string> kExportExtensions = {".png", ".gif"};
+const std::vector<std::string> kExportExtensions = {".png", ".gif", ".mp4"};
 
 const std::string kOldContent = "the picture from an earlier run\n";
 
@@ -196,6 +196,38 @@ TEST_P(ExportFault, BreakMidRunStillWritesWholeFile) {
     EXPECT_EQ(image.height, 480);
   }
   EXPECT_FALSE(HasTemporaryFile(dir_));
+}
+
+// The target's name taken by a folder while an animation is exported (the
+// user's `mkdir out.gif` mid-run): the export fails with status 4 and the
+// reason, and no temporary file is left. Where the format writes as it
+// goes, the folder comes after its temporary file, so that the rename is
+// what fails; otherwise once the run is under way.
+TEST(ExportTakenMidRun, IsAFailureAndLeavesNothing) {
+  for (const char* ext : {".gif", ".webp"}) {
+    SCOPED_TRACE(ext);
+    TempDir temp;
+    const std::string target = temp.Path(std::string("out") + ext);
+    ChildSetup setup;
+    setup.arguments = {"--headless", "--frames", "2000", "--pause-ms", "1", "--export", target};
+    setup.inputBytes = "0.5\n";
+    Child child(setup);
+    ASSERT_TRUE(child.WaitForOutput("Enter the abscissa"));
+    const bool writesAsItGoes = std::string(ext) == ".gif";
+    if (writesAsItGoes) {
+      ASSERT_TRUE(WaitUntil([&] { return HasTemporaryFile(temp.path()); }));
+    }
+    const bool temporaryThere = HasTemporaryFile(temp.path());
+    ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+    ASSERT_EQ(child.Wait(), kExportFailedStatus) << child.err();
+    EXPECT_EQ(child.err(), temporaryThere
+                               ? "ellipse-envelope: cannot rename into place " + target +
+                                     ": Is a directory\n"
+                               : "ellipse-envelope: cannot write " + target +
+                                     ": not a regular file\n");
+    EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{std::string("out") + ext});
+    EXPECT_TRUE(ListDirectory(target).empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFault, ::testing::ValuesIn(kExportExtensions),

@@ -197,7 +197,7 @@ TEST(GifExport, OtherExtensionsAreRefusedBeforeTheRun) {
     ChildResult run = RunEllipse({"--headless", "--export", dir + name}, "0.5\n");
     EXPECT_EQ(run.status, kUsageStatus);
     EXPECT_EQ(run.out, "") << "refused before the prompt";
-    EXPECT_NE(run.err.find(".png, .gif, .svg or .webp"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(".png, .gif, .svg, .webp or .mp4"), std::string::npos) << run.err;
   }
   EXPECT_TRUE(FilesIn(dir).empty());
   ChildResult upper = RunEllipse({"--headless", "--frames", "2", "--export", dir + "/X.GIF"},

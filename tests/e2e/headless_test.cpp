@@ -53,6 +53,51 @@ TEST_F(Headless, EntriesThatBreakTheGeometryAreRefused) {
   EXPECT_EQ(RunEllipse({"--headless", "--frames", "3"}, "-0.9995\n").status, 0);
 }
 
+// A focus given on the axis inside the circle is the typed entry's run,
+// byte for byte, without the prompt and without reading standard input.
+TEST_F(Headless, AGivenFocusOnTheAxisDrawsWhatTheTypedOneDraws) {
+  struct Case {
+    const char* entry;
+    const char* frames;
+  } cases[] = {{"0.5", "628"}, {"-0.7", "157"}, {"0.93", "5"}};
+  for (const Case& c : cases) {
+    for (const char* ext : {".png", ".gif"}) {
+      SCOPED_TRACE(std::string(c.entry) + ext);
+      const std::string typed = Path(std::string("typed") + ext), given = Path(std::string("given") + ext);
+      ChildResult typedRun = RunEllipse({"--headless", "--frames", c.frames, "--export", typed},
+                                        std::string(c.entry) + "\n");
+      ChildResult givenRun =
+          RunEllipse({"--headless", "--frames", c.frames, "--focus", c.entry, "--export", given}, "");
+      ASSERT_EQ(typedRun.status, 0) << typedRun.err;
+      ASSERT_EQ(givenRun.status, 0) << givenRun.err;
+      EXPECT_EQ(givenRun.out, "") << "no prompt";
+      const std::string bytes = ReadWholeFile(typed);
+      EXPECT_GT(bytes.size(), 1000u);
+      EXPECT_TRUE(ReadWholeFile(given) == bytes) << "not the same bytes";
+    }
+  }
+}
+
+// Off the axis and outside the circle every export is written; a focus off
+// the screen is refused before anything is drawn.
+TEST_F(Headless, AGivenFocusAnywhereOnTheScreenIsExported) {
+  for (const char* focus : {"1.2,0.3", "0.6,0.8", "0.3,-0.5", "0,0"}) {
+    for (const char* ext : {".png", ".gif", ".svg", ".webp"}) {
+      SCOPED_TRACE(std::string(focus) + ext);
+      const std::string path = Path(std::string("f") + ext);
+      ChildResult run =
+          RunEllipse({"--focus", focus, "--headless", "--frames", "300", "--trace", "--export", path}, "");
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_GT(ReadWholeFile(path).size(), 1000u);
+    }
+  }
+  ChildResult off = RunEllipse({"--focus", "1.5,0", "--headless", "--export", Path("off.png")}, "");
+  EXPECT_EQ(off.status, 2);
+  EXPECT_EQ(off.out, "");
+  EXPECT_NE(off.err.find("320/230"), std::string::npos) << off.err;
+  EXPECT_EQ(access(Path("off.png").c_str(), F_OK), -1);
+}
+
 TEST_F(Headless, EndOfInputBeforeANumberEndsClearly) {
   for (const char* input : {"", "  \n\n "}) {
     ChildResult result = RunEllipse({"--headless"}, input);

@@ -48,6 +48,26 @@ TEST(SoftExtendedProgram, DrawsTheSamePicturesAsTheHardwareType) {
   }
 }
 
+// F2 anywhere, given: the tilted ellipse, the hyperbola and F2 on the
+// circle, with the trace and the final picture's labels.
+TEST(SoftExtendedProgram, DrawsTheSameConicsAsTheHardwareType) {
+  TempDir dir;
+  for (const char* focus : {"0.5,0.3", "-0.5877,0.5571", "1.2,0.3", "-1.3,-0.9", "0.6,0.8", "1", "0,1.04"}) {
+    for (int n : {157, 628}) {
+      for (const char* program : {ELLIPSE_PROGRAM, ELLIPSE_SOFT_PROGRAM}) {
+        std::string name = program == std::string(ELLIPSE_PROGRAM) ? "hard.png" : "soft.png";
+        ASSERT_EQ(RunHeadless(program, "", {"--focus", focus, "--trace", "--frames", std::to_string(n),
+                                            "--export", dir.Path(name)}),
+                  0)
+            << focus;
+      }
+      std::string hard = ReadWholeFile(dir.Path("hard.png"));
+      ASSERT_FALSE(hard.empty());
+      EXPECT_TRUE(hard == ReadWholeFile(dir.Path("soft.png"))) << focus << " after " << n << " frames";
+    }
+  }
+}
+
 TEST(SoftExtendedProgram, StopsOnTheSameEntries) {
   for (const char* entry : {"abc", "0,5", "1e4999", "2e38", "1.7e38", "2", "-1", "1e-4950"})
     EXPECT_EQ(RunHeadless(ELLIPSE_SOFT_PROGRAM, entry, {"--frames", "1"}),

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "control/control.h"
+#include "geometry/geometry.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/test_support.h"
@@ -72,21 +73,26 @@ double MatchedShare(const PngImage& png, const RgbImage& rendered) {
 TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
   TempDir temp;
   const std::string& dir = temp.path();
+  // An entry with a comma is given as --focus: the tilted ellipse, the
+  // hyperbola and F2 on the circle.
   struct Case {
     const char* entry;
     int frames;
     bool trace;
-  } cases[] = {{"0.5", 628, false}, {"0.5", 628, true}, {"-0.7", 157, true}, {"0.93", 5, false}};
+  } cases[] = {{"0.5", 628, false}, {"0.5", 628, true}, {"-0.7", 157, true}, {"0.93", 5, false},
+               {"0.5,0.3", 628, false}, {"1.2,0.3", 628, true}, {"-0.6,0.8", 300, false}};
   for (const Case& c : cases) {
+    const bool given = std::string(c.entry).find(',') != std::string::npos;
     std::string name = std::string(c.entry) + "_" + std::to_string(c.frames) + (c.trace ? "_t" : "");
     SCOPED_TRACE(name);
     std::vector<std::string> options = {"--headless", "--frames", std::to_string(c.frames)};
     if (c.trace) options.push_back("--trace");
+    if (given) options.insert(options.end(), {"--focus", c.entry});
     std::string base = dir + "/" + name;
     for (const char* ext : {".png", ".svg"}) {
       std::vector<std::string> arguments = options;
       arguments.insert(arguments.end(), {"--export", base + ext});
-      ChildResult run = RunEllipse(arguments, std::string(c.entry) + "\n");
+      ChildResult run = RunEllipse(arguments, given ? "" : std::string(c.entry) + "\n");
       ASSERT_EQ(run.status, 0) << run.err;
     }
     std::string command = "rsvg-convert -w 640 -h 480 -o '" + base + ".rendered.png' '" + base +
@@ -109,6 +115,27 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
     std::cout << "[ share    ] " << name << ": " << share * 100
               << " % of the PNG's figure pixels matched within one pixel\n";
     EXPECT_GT(share, 0.95);
+    // The focus pixels, one pixel each, are exact: where the PNG shows one,
+    // the rendering shows that colour at that very pixel.
+    int16_t f2sx = 0, f2sy = 0;
+    MapToScreen(StoredReal(std::strtold(c.entry, nullptr)), 0.0L, f2sx, f2sy);
+    struct Focus {
+      int x, y, index;
+    } foci[] = {{320, 240, kRed}, {f2sx, f2sy, kYellow}};
+    int shown = 0;
+    for (const Focus& f : foci) {
+      if (png.At(f.x, f.y) != f.index) continue;
+      ++shown;
+      Rgb seen = rendered.At(f.x, f.y), colour = png.palette[f.index];
+      char shows[8];
+      std::snprintf(shows, sizeof shows, "#%02x%02x%02x", seen.r, seen.g, seen.b);
+      EXPECT_EQ(Distance(seen, colour), 0)
+          << "the focus pixel at (" << f.x << ", " << f.y << ") shows " << shows;
+    }
+    std::cout << "[ foci     ] " << name << ": " << shown << " focus pixels in the PNG\n";
+    if (c.frames <= 5) {
+      EXPECT_EQ(shown, 2) << "an early freeze shows both focus pixels";
+    }
     // The background: far from every figure it is the PNG's.
     EXPECT_EQ(Distance(rendered.At(20, 460), png.palette[0]), 0);
   }

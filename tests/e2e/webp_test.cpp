@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,15 @@
 #include "support/files.h"
 #include "support/gif_reader.h"
 #include "support/webp_frames.h"
+#include "support/x_session.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ELLIPSE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ELLIPSE_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -77,6 +90,141 @@ TEST(WebpExport, UnwritablePathLeavesNothing) {
       {"--headless", "--frames", "5", "--export", temp.Path("no/such/dir/x.WEBP")}, "0.5\n");
   EXPECT_EQ(missing.status, kExportFailedStatus);
   EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
+}
+
+// The run's export and the program's own peak memory, measured through a
+// small go-between (a child's peak counts the image it was forked from).
+long ExportPeakKb(const std::string& frames, const std::string& path) {
+  ChildSetup setup;
+  setup.program = ELLIPSE_PEAK_RSS;
+  setup.arguments = {ELLIPSE_PROGRAM, "--headless", "--frames", frames, "--export", path};
+  setup.inputBytes = "0.5\n";
+  setup.timeoutSeconds = 300;
+  ChildResult result = RunChild(setup);
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string kPeak = "peak_rss_kb=";
+  size_t at = result.err.rfind(kPeak);
+  EXPECT_NE(at, std::string::npos) << result.err;
+  return at == std::string::npos ? 0 : std::atol(result.err.c_str() + at + kPeak.size());
+}
+
+// Ten turns take no more memory than one: each frame goes to the file as
+// soon as it is encoded, and the file is still laid out as libwebpmux lays
+// out those frames.
+TEST(WebpExport, MemoryStaysFlatHoweverManyFrames) {
+  TempDir temp;
+  long turn = ExportPeakKb("628", temp.Path("turn.webp"));
+  long tenTurns = ExportPeakKb("6284", temp.Path("ten.webp"));
+  std::cout << "peak RSS: one turn " << turn << " KB, ten turns " << tenTurns << " KB\n";
+  EXPECT_GT(turn, 0);
+#ifndef ELLIPSE_UNDER_ASAN  // the sanitizer keeps freed memory aside, more in a longer run
+  constexpr long kMostKb = 64 * 1024, kFlatKb = 4 * 1024;
+  EXPECT_LE(tenTurns, turn + kFlatKb);
+  EXPECT_LE(tenTurns, kMostKb);
+#endif
+  std::string assembled;
+  ASSERT_TRUE(AssembleWithLibwebpmux(temp.Path("ten.webp"), assembled));
+  EXPECT_TRUE(ReadWholeFile(temp.Path("ten.webp")) == assembled) << "laid out otherwise than libwebpmux";
+}
+
+const std::vector<std::string> kLimitedRun = {"--headless", "--frames", "300", "--export"};
+
+// The program under `limits` (prlimit's options), maybe as another user.
+ChildResult RunLimited(const std::vector<std::string>& limits, const std::string& path,
+                       bool asNobody = false) {
+  ChildSetup setup;
+  setup.program = "prlimit";
+  if (asNobody) {
+    setup.program = "setpriv";
+    setup.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", "prlimit"};
+  }
+  setup.arguments.insert(setup.arguments.end(), limits.begin(), limits.end());
+  setup.arguments.push_back("--");
+  setup.arguments.push_back(ELLIPSE_PROGRAM);
+  setup.arguments.insert(setup.arguments.end(), kLimitedRun.begin(), kLimitedRun.end());
+  setup.arguments.push_back(path);
+  setup.inputBytes = "0.5\n";
+  // The leak check at the end starts a thread of its own, which such a
+  // limit refuses.
+  static const std::string sanitizer =
+      std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") + ":detect_leaks=0";
+  setup.environment.push_back({"ASAN_OPTIONS", sanitizer.c_str()});
+  return RunChild(setup);
+}
+
+std::string UnlimitedExport(const TempDir& temp) {
+  std::vector<std::string> arguments = kLimitedRun;
+  arguments.push_back(temp.Path("unlimited.webp"));
+  ChildResult run = RunEllipse(arguments, "0.5\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadWholeFile(temp.Path("unlimited.webp"));
+}
+
+// No threads for the encoder, or fewer than it asks for (a user at the
+// limit of their processes): the frames are encoded on those there are, or
+// on the program's own thread, into the same file.
+TEST(WebpExport, ThreadsRefusedTheFramesAreEncodedWithoutThem) {
+  const bool root = geteuid() == 0;  // whose processes are not limited: runs as nobody
+  TempDir temp;
+  ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
+  const std::string unlimited = UnlimitedExport(temp);
+  ASSERT_FALSE(unlimited.empty());
+  for (const char* processes : {"1", "3"}) {
+    SCOPED_TRACE(std::string("at most ") + processes + " processes");
+    const std::string path = temp.Path(std::string("threads-") + processes + ".webp");
+    ChildResult run = RunLimited({std::string("--nproc=") + processes}, path, root);
+    ASSERT_EQ(run.ShellStatus(), 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ReadWholeFile(path) == unlimited) << "not the file written with every thread";
+  }
+}
+
+// Under an address-space limit (ulimit -v) the export is written whole, the
+// same file as without a limit, or refused by name as out of memory, with
+// nothing left behind; it never aborts.
+TEST(WebpExport, UnderAMemoryLimitWrittenWholeOrRefusedByName) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  TempDir temp;
+  const std::string unlimited = UnlimitedExport(temp);
+  ASSERT_FALSE(unlimited.empty());
+  TempDir dir;
+  const std::string path = dir.Path("limited.webp");
+  for (long kilobytes : {30000, 60000, 100000, 150000, 300000}) {
+    SCOPED_TRACE(std::to_string(kilobytes) + " kB");
+    ChildResult run = RunLimited({"--as=" + std::to_string(kilobytes * 1024)}, path);
+    if (run.ShellStatus() == 0) {
+      EXPECT_TRUE(ReadWholeFile(path) == unlimited) << "not the file written without a limit";
+      ASSERT_EQ(unlink(path.c_str()), 0);
+      continue;
+    }
+    EXPECT_EQ(run.ShellStatus(), kExportFailedStatus);
+    EXPECT_EQ(run.err, "ellipse-envelope: cannot write " + path + ": out of memory\n");
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+  }
+}
+
+// The window closed while the animation runs: the WebP is named as the
+// file not written, as the other exports are, and nothing is left.
+TEST(WebpExport, WindowClosedBeforeTheFinalPictureNamesTheFile) {
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start (scripts/test.sh installs it)";
+  TempDir dir;
+  ChildSetup setup;
+  setup.arguments = {"--scale", "1", "--export", dir.Path("run.webp")};
+  setup.inputBytes = "0.5\n";
+  setup.environment = x.ChildEnvironment();
+  Child program(setup);
+  unsigned long window = x.WaitForWindow("ellipse-envelope");
+  ASSERT_NE(window, 0u) << program.err();
+  // The ellipse is drawn from the second frame on.
+  x.GrabWhen(window, [](const WindowImage& shot) { return shot.Count(0xFFFF55) > 400; });
+  x.RequestClose(window);
+  EXPECT_EQ(program.Wait(), kExportFailedStatus);
+  EXPECT_EQ(program.err(), "ellipse-envelope: " + dir.Path("run.webp") +
+                               " was not written: the window was closed before the final picture\n");
+  EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
 }  // namespace

@@ -263,6 +263,46 @@ TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   EXPECT_EQ(Stdout(), kPrompt);
 }
 
+// F1 reaches the program from the window's keyboard (0, then its scan
+// code) and toggles the help line: it freezes nothing, as other keys do.
+TEST_F(WindowTest, F1ReachesTheProgramAndLeavesTheAnimationRunning) {
+  Start({"--scale", "1"});
+  unsigned long w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  WaitForAnimation(w);
+  SendKeys(w, "F1");
+  auto until = test_wait::Clock::now() + kNoEndWindow;
+  while (test_wait::Clock::now() < until)
+    ASSERT_FALSE(ShowsFinalPicture(x_->Grab(w))) << "F1 froze the animation";
+  SendKeys(w, "F1 x");
+  EXPECT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  SendKeys(w, "F1 Escape");
+  EXPECT_EQ(Finish(), 0);
+}
+
+// A given focus needs no prompt: outside the circle the window shows the
+// hyperbola's two branches, the bisector across the screen.
+TEST_F(WindowTest, AGivenFocusOutsideTheCircleShowsTheHyperbola) {
+  Start({"--scale", "1", "--focus", "1.2,0.3"});
+  unsigned long w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  // Both vertices on the axis F1F2, 115 pixels either side of (458, 205.5).
+  const double along = std::hypot(276.0, -69.0);
+  auto vertex = [&](int side, const WindowImage& i) {
+    int x = static_cast<int>(std::lround(458 + side * 115 * 276 / along));
+    int y = static_cast<int>(std::lround(205.5 - side * 115 * 69 / along));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (i.At(x + dx, y + dy) == kYellow) return true;
+    return false;
+  };
+  WindowImage shot = x_->GrabWhen(w, [&](const WindowImage& i) { return vertex(1, i) && vertex(-1, i); });
+  EXPECT_TRUE(vertex(1, shot) && vertex(-1, shot)) << "the branches' vertices";
+  SendKeys(w, "Escape");
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(Stdout(), "") << "no prompt";
+}
+
 // Ctrl+Break from the window's keyboard or from the terminal.
 class WindowBreakTest : public WindowTest, public testing::WithParamInterface<const char*> {};
 
@@ -315,6 +355,36 @@ TEST_F(WindowTest, TheCloseButtonOrSighupEndTheWaitForEsc) {
   ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
   program_->Signal(SIGHUP);
   EXPECT_EQ(Finish(), 128 + SIGHUP);
+}
+
+// The close button on the final picture, once the export is written, is an
+// ordinary end: status 0, the file as it was written, and nothing said
+// about an export left unwritten.
+TEST_F(WindowTest, TheCloseButtonAfterTheExportEndsWithStatusZeroAndKeepsTheFile) {
+  TempDir dir;
+  struct Case {
+    const char* ext;
+    std::string magic;
+  } cases[] = {{".png", "\x89PNG"}, {".gif", "GIF89a"}, {".webp", "RIFF"}, {".svg", "<?xml"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string target = dir.Path(std::string("final") + c.ext);
+    Start({"--scale", "1", "--export", target});
+    unsigned long w = WaitForWindow();
+    ASSERT_NE(w, 0u);
+    SendKeys(w, "space");
+    ASSERT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(target).empty(); })) << "not exported";
+    const std::string written = ReadWholeFile(target);
+    EXPECT_EQ(written.substr(0, c.magic.size()), c.magic);
+    x_->RequestClose(w);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Stderr(), "");
+    EXPECT_EQ(Stdout(), kPrompt);
+    EXPECT_EQ(ReadWholeFile(target), written);
+  }
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"final.gif", "final.png", "final.svg", "final.webp"}));
 }
 
 // Without --scale the window takes the largest whole factor that fits the

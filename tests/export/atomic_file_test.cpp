@@ -69,6 +69,21 @@ TEST(AtomicFile, RefusesWhatItCannotReplace) {
   EXPECT_TRUE(ListDirectory(temp.Path("folder")).empty());
 }
 
+// The target's name taken by a folder while the file is written: the rename
+// fails, and that is the failure reported, with nothing left beside it.
+TEST(AtomicFile, ARenameThatFailsIsAFailure) {
+  TempDir temp;
+  std::string target = temp.Path("picture");
+  AtomicFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(target, error)) << error;
+  std::fputs("new", file.Stream());
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  EXPECT_FALSE(file.Commit(error));
+  EXPECT_EQ(error, "cannot rename into place " + target + ": Is a directory");
+  EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{"picture"});
+  EXPECT_TRUE(ListDirectory(target).empty());
+}
 
 class AtomicFileInFolder : public testing::Test {
  protected:

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 
 #include "support/test_support.h"
 
 namespace {
+
+struct Point2 {
+  double x, y;
+};
 
 Figure LineFigure(int x1, int y1, int x2, int y2, int colour, bool beneath = false) {
   Figure f;
@@ -111,6 +116,78 @@ TEST(SvgDocument, BackgroundTraceThenFiguresAtPixelCentres) {
   OutTextXY(0, 0, "esc");
   EXPECT_EQ(pixels, CountColour(CurrentRaster(), 14));
   CloseGraph();
+}
+
+Figure ConicFigure(double x2, double y2) {
+  Figure f;
+  f.kind = Figure::Kind::kConic;
+  f.x1 = 320;
+  f.y1 = 240;
+  f.focusX = x2;
+  f.focusY = y2;
+  f.xRadius = 230;
+  f.colour = 14;
+  return f;
+}
+
+std::string Document(const Figure& figure) {
+  OpenMemorySurface();
+  FigureList list;
+  list.Add(figure);
+  std::string svg = SvgDocument(list, CurrentRaster());
+  CloseGraph();
+  return svg;
+}
+
+// The ellipse of two foci is an <ellipse> turned along F1F2 about the
+// point midway; foci the axis apart have no curve.
+TEST(SvgDocument, AConicsEllipseIsTurnedAlongItsFoci) {
+  // F2 - F1 = (115, -69): the centre 57.5 and -34.5 pixels on, the minor
+  // semi-axis sqrt(115^2 - (134.11 / 2)^2).
+  std::string svg = Document(ConicFigure(435, 171));
+  EXPECT_NE(svg.find("<ellipse cx=\"378.000\" cy=\"206.000\" rx=\"115.000\" ry=\"93.426\" "
+                     "transform=\"rotate(-30.964 378.000 206.000)\" stroke=\"#ffff55\"/>"),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(Document(ConicFigure(458, 56)).find("<path"), std::string::npos) << "no curve";
+}
+
+// The hyperbola's branches: two paths of cubic pieces, every piece's ends
+// and middle on the curve (|r1 - r2| = 230 about the pixel centres), each
+// path starting and ending outside the picture.
+TEST(SvgDocument, AHyperbolaIsTwoPathsOnTheCurveAcrossThePicture) {
+  for (Point2 f2 : {Point2{596, 171}, Point2{21, 240}, Point2{320, 0.8}}) {
+    SCOPED_TRACE(testing::Message() << f2.x << "," << f2.y);
+    std::string svg = Document(ConicFigure(f2.x, f2.y));
+    std::regex pathPattern("<path stroke=\"#ffff55\" d=\"([^\"]*)\"/>");
+    int paths = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pathPattern); it != std::sregex_iterator();
+         ++it) {
+      ++paths;
+      std::string d = (*it)[1];
+      std::vector<double> v;
+      std::regex number("-?[0-9]+\\.[0-9]+");
+      for (auto n = std::sregex_iterator(d.begin(), d.end(), number); n != std::sregex_iterator(); ++n)
+        v.push_back(std::stod((*n)[0]));
+      ASSERT_EQ(v.size() % 6, 2u);
+      auto offCurve = [&](double x, double y) {
+        return std::fabs(std::fabs(std::hypot(x - 320.5, y - 240.5) -
+                                   std::hypot(x - f2.x - 0.5, y - f2.y - 0.5)) - 230);
+      };
+      auto outside = [](double x, double y) { return x < 0 || y < 0 || x > 640 || y > 480; };
+      EXPECT_TRUE(outside(v[0], v[1]));
+      EXPECT_TRUE(outside(v[v.size() - 2], v[v.size() - 1]));
+      for (size_t i = 2; i + 6 <= v.size(); i += 6) {
+        const double x0 = v[i - 2], y0 = v[i - 1];
+        EXPECT_LT(offCurve(v[i + 4], v[i + 5]), 0.01);
+        // The piece's middle: (P0 + 3 C1 + 3 C2 + P3) / 8.
+        const double mx = (x0 + 3 * v[i] + 3 * v[i + 2] + v[i + 4]) / 8;
+        const double my = (y0 + 3 * v[i + 1] + 3 * v[i + 3] + v[i + 5]) / 8;
+        EXPECT_LT(offCurve(mx, my), 0.01) << "piece at " << x0 << "," << y0;
+      }
+    }
+    EXPECT_EQ(paths, 2);
+  }
 }
 
 }  // namespace

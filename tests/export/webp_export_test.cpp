@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "export/webp_encoder.h"
 #include "support/files.h"
 #include "support/test_support.h"
 #include "support/webp_frames.h"
@@ -43,6 +44,88 @@ TEST(WebpRecorder, UnchangedAndOddPlacedFramesKeepTheirPlace) {
     }
   EXPECT_EQ(webp.frames[2][(77 * kScreenWidth + 101) * 4], 0xFF) << "light magenta's red";
   EXPECT_NE(webp.frames[1][(77 * kScreenWidth + 101) * 4], 0xFF);
+}
+
+// The file is laid out as libwebpmux lays out the same frames, byte for
+// byte: frames over the one before and a first frame that replaces the
+// canvas, frames with and without transparent pixels; and a run of a
+// single frame, which is a still picture.
+TEST(WebpRecorder, TheFileIsWhatLibwebpmuxMakesOfItsFrames) {
+  for (int delays : {0, 1, 4}) {
+    SCOPED_TRACE(std::to_string(delays) + " frames before the final one");
+    TempDir temp;
+    std::string path = temp.Path("laid-out.webp");
+    OpenScene(0.5L);
+    std::unique_ptr<SurfaceRecorder> recorder = MakeWebpRecorder(path);
+    for (int i = 0; i < delays; ++i) {
+      if (i % 2) DrawConstruction(0.3L * i, 14);
+      recorder->OnDelay(CurrentRaster(), 10.0 * i);
+    }
+    DrawConstruction(1.0L, 15);
+    std::string error;
+    ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+    EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{"laid-out.webp"});
+
+    std::string assembled;
+    ASSERT_TRUE(AssembleWithLibwebpmux(path, assembled));
+    EXPECT_TRUE(ReadWholeFile(path) == assembled) << "the bytes differ from libwebpmux's";
+    WebpAnimation webp;
+    ASSERT_TRUE(ReadWebpAnimation(path, webp));
+    ASSERT_EQ(webp.frames.size(), static_cast<size_t>(delays + 1));
+    const Raster& last = CurrentRaster();
+    for (int y = 0; y < kScreenHeight; y += 7)
+      for (int x = 0; x < kScreenWidth; x += 3) {
+        const uint8_t* pixel = &webp.frames.back()[(static_cast<size_t>(y) * kScreenWidth + x) * 4];
+        Rgb colour = last.Shown(last.pixels[y][x]);
+        ASSERT_TRUE(pixel[0] == colour.r && pixel[1] == colour.g && pixel[2] == colour.b)
+            << x << ", " << y;
+      }
+  }
+}
+
+// Frames of every size come back in the order they went in, each encoded
+// as it would be alone, on any number of threads and on none (the caller's
+// thread then encodes them).
+TEST(WebpFrameEncoder, FramesComeBackInOrderOnAnyNumberOfThreads) {
+  auto frameNumber = [](int n) {
+    WebpFrame frame;
+    frame.width = 1 + (n * 97) % 640;
+    frame.height = 1 + (n * 53) % 480;
+    frame.milliseconds = n;
+    frame.argb.resize(static_cast<size_t>(frame.width) * frame.height);
+    for (size_t p = 0; p < frame.argb.size(); ++p)
+      frame.argb[p] = (p + n) % 5 ? 0 : 0xFF000000u | static_cast<uint32_t>(p * 2654435761u >> 8);
+    return frame;
+  };
+  constexpr int kFrames = 20;
+  std::vector<std::string> alone;
+  for (int n = 0; n < kFrames; ++n) {
+    WebpFrame frame = frameNumber(n);
+    EncodeWebpFrame(frame);
+    ASSERT_EQ(frame.outcome, WebpFrame::Outcome::kEncoded);
+    EXPECT_TRUE(frame.argb.empty()) << "the pixels are let go once encoded";
+    alone.emplace_back(reinterpret_cast<const char*>(frame.encoded.get()), frame.encodedSize);
+  }
+  for (int workers : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(workers) + " threads");
+    WebpFrameEncoder encoder(workers);
+    EXPECT_EQ(encoder.Workers(), workers);
+    std::vector<std::string> back;
+    auto take = [&](WebpFrame& frame) {
+      ASSERT_EQ(frame.outcome, WebpFrame::Outcome::kEncoded);
+      EXPECT_EQ(frame.milliseconds, static_cast<int>(back.size()));
+      back.emplace_back(reinterpret_cast<const char*>(frame.encoded.get()), frame.encodedSize);
+    };
+    WebpFrame done;
+    for (int n = 0; n < kFrames; ++n) {
+      while (encoder.Full() && encoder.Next(done, true)) take(done);
+      encoder.Submit(frameNumber(n));
+      while (encoder.Next(done, false)) take(done);
+    }
+    while (encoder.Next(done, true)) take(done);
+    EXPECT_FALSE(encoder.Next(done, true)) << "none left";
+    EXPECT_TRUE(back == alone);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/geometry.h"
 
 namespace {
@@ -84,3 +86,84 @@ TEST_F(Construction, FarPointIsTheResultThatIsNotP) {
 }
 
 }  // namespace
+
+// Every angle of the ten turns, for F2 anywhere: the line drawn first is
+// the perpendicular bisector of that angle's P and F2, to within the
+// mapping's truncation: inside the circle a chord (both ends on the circle,
+// three lines, the far point on the circle too), outside or on it the
+// bisector across the screen (both ends on the screen's edge, one line).
+// (-0.5877, 0.5571) has a nearly vertical bisector at t = 38.29, which
+// solving for x would cut off the circle by pixels.
+TEST(ConstructionAnywhere, TheFirstLineIsTheBisectorOfPAndF2AtEveryAngle) {
+  struct Case {
+    Extended f2x, f2y;
+    bool inside;
+  } cases[] = {
+      {0.5L, 0.3L, true},   {-0.2L, -0.7L, true},  {0.05L, 0.9L, true},  {0.0L, -0.5L, true},
+      {-0.5877L, 0.5571L, true},
+      {1.2L, 0.3L, false},  {-1.3L, 0.0L, false},  {0.0L, 1.04L, false}, {0.6L, 0.8L, false},
+      {1.0L, 0.0L, false},  {-1.39L, -1.04L, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2x) << ", " << static_cast<double>(c.f2y));
+    state.f2x = c.f2x;
+    state.f2y = c.f2y;
+    const double fx = state.f2x.Value(), fy = state.f2y.Value();
+    StoredReal t = 0.0L;
+    int worst = 0;
+    for (int frame = 0; frame < 6284; ++frame, t = t + StoredReal(0.01L)) {
+      const ConstructionEnds ends = PlaceConstruction(t);
+      const double px = state.cosT.Value(), py = state.sinT.Value();
+      const double dx = fx - px, dy = fy - py, length = std::hypot(dx, dy);
+      if (length == 0) {
+        EXPECT_EQ(ends.lines, 0) << "P on F2: no bisector";
+        continue;
+      }
+      ASSERT_EQ(ends.lines, c.inside ? 3 : 1) << "t = " << t.Value();
+      const double mx = (fx + px) / 2, my = (fy + py) / 2;
+      for (int i = 0; i < 2; ++i) {
+        const double ex = (ends.x[i] - 320) / 230.0, ey = (240 - ends.y[i]) / 230.0;
+        const double off = std::fabs(dx * (ex - mx) + dy * (ey - my)) / length * 230;
+        EXPECT_LT(off, 1.5) << "t = " << t.Value() << ": end " << i << " off the bisector";
+        if (c.inside)
+          EXPECT_LT(std::fabs(std::hypot(ex, ey) - 1) * 230, 1.5) << "t = " << t.Value();
+        else
+          EXPECT_TRUE(ends.x[i] == 0 || ends.x[i] == 639 || ends.y[i] == 0 || ends.y[i] == 479)
+              << "t = " << t.Value() << ": " << ends.x[i] << "," << ends.y[i];
+        if (off >= 1.5 && ++worst > 5) return;
+      }
+      if (c.inside) {
+        const double ex = (ends.x[2] - 320) / 230.0, ey = (240 - ends.y[2]) / 230.0;
+        EXPECT_LT(std::fabs(std::hypot(ex, ey) - 1) * 230, 1.5) << "t = " << t.Value() << ": far point";
+      }
+    }
+  }
+}
+
+TEST(ConstructionAnywhere, TheFocusNamesItsCurve) {
+  struct Case {
+    Extended f2x, f2y;
+    ConicKind conic;
+    bool demonstration;
+  } cases[] = {
+      {0.5L, 0.0L, ConicKind::kEllipse, true},
+      {-0.999L, 0.0L, ConicKind::kEllipse, true},
+      {0.9999999999L, 0.0L, ConicKind::kEllipse, true},  // typed, it runs as ever
+      {0.0L, 0.0L, ConicKind::kCircle, true},
+      {0.5L, 0.3L, ConicKind::kEllipse, false},
+      {0.0L, -0.999L, ConicKind::kEllipse, false},
+      {0.6L, 0.8L, ConicKind::kNone, false},
+      {1.0L, 0.0L, ConicKind::kNone, false},
+      {-1.0L, 0.0L, ConicKind::kNone, false},
+      {0.6L, 0.8000001L, ConicKind::kHyperbola, false},
+      {1.2L, 0.3L, ConicKind::kHyperbola, false},
+      {0.0L, 1.04L, ConicKind::kHyperbola, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2x) << ", " << static_cast<double>(c.f2y));
+    state.f2x = c.f2x;
+    state.f2y = c.f2y;
+    EXPECT_EQ(FocusConic(), c.conic);
+    EXPECT_EQ(DemonstrationFocus(), c.demonstration);
+  }
+}

@@ -24,12 +24,13 @@ MemoryDriver& OpenMemorySurface() {
   return static_cast<MemoryDriver&>(OpenSurface(std::make_unique<MemoryDriver>()));
 }
 
-MemoryDriver& OpenScene(Extended f2x) {
+MemoryDriver& OpenScene(Extended f2x, Extended f2y) {
   MemoryDriver& backend = OpenMemorySurface();
   SetDelayLength(0);
   ProgramState& s = state;
-  s.f1x = s.f1y = s.f2y = 0.0L;
+  s.f1x = s.f1y = 0.0L;
   s.f2x = f2x;
+  s.f2y = f2y;
   DrawStaticScene();
   return backend;
 }

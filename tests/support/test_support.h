@@ -18,9 +18,9 @@ GraphicsDriver& OpenSurface(std::unique_ptr<GraphicsDriver> backend);
 // The returned backend stays owned by the surface.
 MemoryDriver& OpenMemorySurface();
 
-// OpenMemorySurface, then the static scene for F2 = (f2x, 0) as the program
-// draws it before the animation, with no pause.
-MemoryDriver& OpenScene(Extended f2x);
+// OpenMemorySurface, then the static scene for F2 = (f2x, f2y) as the
+// program draws it before the animation, with no pause.
+MemoryDriver& OpenScene(Extended f2x, Extended f2y = 0.0L);
 
 // The figures a frame's wipe puts back (an ellipse, the director circle and
 // the auxiliary circle) drawn as the surface's figure layer, and into `copy`

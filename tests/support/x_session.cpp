@@ -23,6 +23,13 @@ int WindowImage::Count(uint32_t colour) const {
   return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
 }
 
+int CountMagentaish(const WindowImage& image) {
+  return static_cast<int>(std::count_if(image.pixels.begin(), image.pixels.end(), [](uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 0x80 && b > 0x80 && r - g > 0x40;
+  }));
+}
+
 XSession::XSession(int width, int height, const std::string& withoutExtension) {
   int ready[2];
   if (pipe(ready) != 0) return;
@@ -58,11 +65,36 @@ XSession::XSession(int width, int height, const std::string& withoutExtension) {
 }
 
 XSession::~XSession() {
+  windowManager_.reset();  // killed by ~Child
   if (connection_) XCloseDisplay(connection_);
   if (server_ && server_->Running()) {
     server_->Signal(SIGTERM);
     server_->Wait();  // killed by ~Child if it does not end
   }
+}
+
+bool XSession::StartWindowManager() {
+  if (!connection_) return false;
+  ChildSetup setup;
+  setup.program = "evilwm";
+  setup.arguments = {"-fn", "fixed"};  // the server's own font: no font packages needed
+  setup.input = ChildSetup::Input::kDevNull;
+  setup.output = setup.error = ChildSetup::Output::kDevNull;
+  setup.environment = ChildEnvironment();
+  windowManager_ = std::make_unique<Child>(setup);
+  // Up once it names itself on the root window, as window managers do.
+  Atom check = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+  return WaitUntil([&] {
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    bool named = XGetWindowProperty(connection_, DefaultRootWindow(connection_), check, 0, 1, False,
+                                    AnyPropertyType, &type, &format, &items, &after,
+                                    &data) == Success && items > 0;
+    if (data) XFree(data);
+    return named;
+  });
 }
 
 XSession::Environment XSession::ChildEnvironment() const {
@@ -75,24 +107,35 @@ XSession::Environment XSession::NoDisplay() {
   return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
 }
 
-unsigned long XSession::FindWindow(const std::string& title) const {
-  if (!connection_) return 0;
+namespace {
+
+// The viewable window of that title among `under`'s children, or, `depth`
+// levels down, theirs.
+Window FindTitled(Display* connection, Window under, const std::string& title, int depth) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count))
-    return 0;
+  if (!XQueryTree(connection, under, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     char* name = nullptr;
     XWindowAttributes attributes;
-    if (XFetchName(connection_, children[i], &name) && name && title == name &&
-        XGetWindowAttributes(connection_, children[i], &attributes) &&
+    if (XFetchName(connection, children[i], &name) && name && title == name &&
+        XGetWindowAttributes(connection, children[i], &attributes) &&
         attributes.map_state == IsViewable)
       found = children[i];
     if (name) XFree(name);
   }
+  for (unsigned i = 0; i < count && !found && depth > 0; ++i)
+    found = FindTitled(connection, children[i], title, depth - 1);
   if (children) XFree(children);
   return found;
+}
+
+}  // namespace
+
+unsigned long XSession::FindWindow(const std::string& title) const {
+  if (!connection_) return 0;
+  return FindTitled(connection_, DefaultRootWindow(connection_), title, 1);
 }
 
 unsigned long XSession::WaitForWindow(const std::string& title, test_wait::Duration timeout) const {
@@ -178,6 +221,12 @@ void XSession::RequestClose(unsigned long window) const {
 void XSession::Resize(unsigned long window, int width, int height) const {
   if (!connection_) return;
   XResizeWindow(connection_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(connection_);
+}
+
+void XSession::Move(unsigned long window, int x, int y) const {
+  if (!connection_) return;
+  XMoveWindow(connection_, window, x, y);
   XFlush(connection_);
 }
 

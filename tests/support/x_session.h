@@ -28,6 +28,12 @@ struct WindowImage {
   int Count(uint32_t colour) const;
 };
 
+// Pixels of the final picture's light magenta, or, where the picture is
+// scaled smoothly, of it mixed with the blue round it: red and blue high,
+// green well below red (no other colour of the picture, mixed with the
+// blue, is like that).
+int CountMagentaish(const WindowImage& image);
+
 class XSession {
  public:
   using Environment = std::vector<std::pair<std::string, const char*>>;
@@ -40,13 +46,18 @@ class XSession {
   XSession& operator=(const XSession&) = delete;
 
   bool ok() const { return connection_ != nullptr; }
+  // Starts a window manager (evilwm, which scripts/test.sh installs) on the
+  // server, as a desktop has: full screen is its to grant. False when it
+  // did not come up.
+  bool StartWindowManager();
   const std::string& display() const { return display_; }  // ":N"
   // The changes that point a child at this server and at no other display.
   Environment ChildEnvironment() const;
   // The changes that leave a child with no display at all.
   static Environment NoDisplay();
 
-  // The mapped top-level window of that title, or 0.
+  // The mapped top-level window of that title (in a window manager's frame
+  // too), or 0.
   unsigned long FindWindow(const std::string& title) const;
   // FindWindow until one is there; 0 at the deadline.
   unsigned long WaitForWindow(const std::string& title, test_wait::Duration timeout = kDeadline) const;
@@ -75,6 +86,8 @@ class XSession {
   // What the window manager sends when the close button is clicked.
   void RequestClose(unsigned long window) const;
   void Resize(unsigned long window, int width, int height) const;
+  // The window's top-left corner to that point of the screen.
+  void Move(unsigned long window, int x, int y) const;
   // Where the window's top-left corner is on the screen; false when it is gone.
   bool Position(unsigned long window, int& x, int& y) const;
   // What another client can do: destroy the window outright, or cut the
@@ -84,6 +97,7 @@ class XSession {
 
  private:
   std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> windowManager_;
   std::string display_;
   struct _XDisplay* connection_ = nullptr;
 };

@@ -6,14 +6,16 @@
 // (touch): the picture crisp on screen at the largest whole scale that fits,
 // nothing scrolling sideways, entry and keys by touch. Exploring: the focus
 // moved by keys, the mouse and a finger, the pause, the step and the trace.
-// The run's exports: the GIF, WebP and SVG saved from the final picture are
-// the native program's exports of the same run, byte for byte; a recording
-// stopped at its limit keeps its frames and the final picture. The keys of
-// each mode under the picture, and the Explore and Trace buttons.
+// And the native program's MP4 export played in a <video> element to its
+// end, where it shows the final picture. The run's exports: the GIF, WebP
+// and SVG saved from the final picture are the native program's exports of
+// the same run, byte for byte; a recording stopped at its limit keeps its
+// frames and the final picture. The keys of each mode beside the picture,
+// and the Explore and Trace buttons.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
-// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, exports or
-// modes; all when none)
+// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, video,
+// exports or modes; all when none)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -34,17 +36,19 @@ function check(condition, what) {
   if (!condition) failures++;
 }
 
-function nativePicture(entry, frames) {
+function nativeExport(entry, frames, name) {
   const dir = mkdtempSync(join(tmpdir(), 'ellipse-web-'));
   try {
-    const file = join(dir, 'native.png');
+    const file = join(dir, name);
     execFileSync(nativeProgram, ['--headless', '--frames', String(frames), '--export', file],
       { input: entry + '\n', stdio: ['pipe', 'ignore', 'inherit'] });
-    return decodePng(readFileSync(file));
+    return readFileSync(file);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+const nativePicture = (entry, frames) => decodePng(nativeExport(entry, frames, 'native.png'));
 
 // ---- The page ------------------------------------------------------------
 // The canvas's own pixels (as a PNG, which carries them exactly and fast).
@@ -544,10 +548,12 @@ async function narrow(browser, origin, track) {
 }
 
 // ---- Exploring -----------------------------------------------------------
-// ?explore=1: arrows (with Shift) and a drag move the focus, shown under the
-// canvas; the picture follows. Space holds the frame, "." steps one, T
-// traces; a finger drags too. ?trace=1 traces from the start.
-const DARK_GREY = [0x55, 0x55, 0x55];
+// ?explore=1: arrows (with Shift) and a drag move the focus in the plane,
+// shown under the canvas; the picture follows, the hyperbola outside the
+// circle; Home puts it back. Q shows the proof, F1 and H the help line over
+// the canvas. Space holds the frame, "." steps one, T traces, C clears; a
+// finger drags too. ?trace=1 traces from the start.
+const DARK_GREY = [0x55, 0x55, 0x55], LIGHT_GREEN = [0x55, 0xff, 0x55], LIGHT_RED = [0xff, 0x55, 0x55];
 const focusText = (page) => page.evaluate(() => document.getElementById('focus').textContent);
 const waitFocus = (page, text) =>
   waitFor(page, (t) => document.getElementById('focus').textContent === t, text, `"${text}" under the canvas`);
@@ -586,6 +592,29 @@ async function stillPicture(page) {
   }
 }
 
+// Some pixel of the 3 x 3 about (x, y) is `colour`.
+function nearColour(rgb, x, y, colour) {
+  for (let dy = -1; dy <= 1; ++dy) for (let dx = -1; dx <= 1; ++dx) if (isColour(rgb, x + dx, y + dy, colour)) return true;
+  return false;
+}
+
+// Looks at the canvas until `ready` holds for it, or for twenty seconds.
+async function waitPicture(page, ready) {
+  const deadline = Date.now() + 20000;
+  do if (ready(await canvasRgb(page))) return true;
+  while (Date.now() < deadline);
+  return false;
+}
+
+async function mouseDrag(page, x1, y1, x2, y2) {
+  const from = await clientPoint(page, x1, y1), to = await clientPoint(page, x2, y2);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+  await page.mouse.move(to.x, to.y);
+  await page.mouse.up();
+}
+
 // The client point of a picture pixel.
 async function clientPoint(page, x, y) {
   const box = await page.evaluate(() => {
@@ -603,26 +632,52 @@ async function explore(browser, origin, track) {
   await waitPhase(page, 'console');
   await typeLine(page, '0.5');
   await waitPhase(page, 'graphics');
-  await waitFocus(page, 'c = 0.50');
+  await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
   await waitShowsFocus(page, 0.5, 'at the start');
 
   for (let i = 0; i < 10; ++i) await page.keyboard.press('ArrowRight');
-  await waitFocus(page, 'c = 0.60');
+  await waitFocus(page, 'F2 = (0.60, 0.00) ellipse');
   const moved = await waitShowsFocus(page, 0.6, 'ten times Right');
   check(!isColour(moved, 262, 240, YELLOW), 'the old ellipse is gone');
   await page.keyboard.press('Shift+ArrowLeft');
-  await waitFocus(page, 'c = 0.50');
+  await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
 
-  // A mouse drag: c follows the pointer, (500 - 320) / 230.
-  const from = await clientPoint(page, 400, 300), to = await clientPoint(page, 500, 100);
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
-  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
-  await page.mouse.move(to.x, to.y);
-  await page.mouse.up();
-  await waitFocus(page, 'c = 0.783');
-  await waitShowsFocus(page, 180 / 230, 'a mouse drag');
+  // A mouse drag: F2 follows the pointer in the plane, ((500 - 320) / 230,
+  // (240 - 100) / 230), and the ellipse tilts along F1F2: its co-vertex 15
+  // pixels across the axis from (410, 170).
+  await mouseDrag(page, 400, 300, 500, 100);
+  await waitFocus(page, 'F2 = (0.783, 0.609) ellipse');
+  const along = Math.hypot(180, 140);
+  const coVertex = [Math.round(410 + 15 * 140 / along), Math.round(170 + 15 * 180 / along)];
+  check(await waitPicture(page, (rgb) => nearColour(rgb, coVertex[0], coVertex[1], YELLOW)),
+    'a mouse drag in two dimensions: the tilted ellipse');
   check(await page.evaluate(() => document.body.dataset.phase) === 'graphics', 'a drag is no key: still animating');
+
+  // Outside the circle: the hyperbola, and Home puts F2 back.
+  await mouseDrag(page, 500, 100, 600, 200);
+  await waitFocus(page, 'F2 = (1.217, 0.174) hyperbola');
+  check(await waitPicture(page, (rgb) => countColour(rgb, YELLOW) > 600), 'the hyperbola across the picture');
+  await page.keyboard.press('Home');
+  await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
+  await waitShowsFocus(page, 0.5, 'Home');
+
+  // Q: the proof's marks in the picture; Q again takes them away.
+  await page.keyboard.press('q');
+  check(await waitPicture(page, (rgb) => countColour(rgb, LIGHT_GREEN) > 20 && countColour(rgb, LIGHT_RED) > 20),
+    'Q: F1Q in light green, QF2 and QP in light red');
+  await page.keyboard.press('q');
+  check(await waitPicture(page, (rgb) => countColour(rgb, LIGHT_GREEN) === 0 && countColour(rgb, LIGHT_RED) === 0),
+    'Q again: the marks are gone');
+
+  // F1 (and H): the help line over the picture, not in it.
+  const helpText = () => page.evaluate(() => document.getElementById('help').textContent);
+  const helpShown = () => page.evaluate(() => getComputedStyle(document.getElementById('help')).display !== 'none');
+  await page.keyboard.press('F1');
+  await waitFor(page, () => document.getElementById('help').textContent.includes('Q: proof'), null, 'F1: the help line');
+  check(await helpShown(), 'the help line is shown over the canvas');
+  await page.keyboard.press('h');
+  await waitFor(page, () => document.getElementById('help').textContent === '', null, 'H: the help line hidden');
+  check(!(await helpShown()) && (await helpText()) === '', 'H hides it');
 
   // Paused, the frame stays; "." one frame on; Space goes on.
   await page.keyboard.press(' ');
@@ -639,6 +694,14 @@ async function explore(browser, origin, track) {
   await page.keyboard.press(' ');
   await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 20, heldFrames, 'running again');
   check(countColour(await canvasRgb(page), DARK_GREY) > 500, 'T: the chords stay in dark grey');
+  await page.keyboard.press(' ');
+  await page.keyboard.press('c');
+  check(await waitPicture(page, (rgb) => countColour(rgb, DARK_GREY) === 0 && countColour(rgb, YELLOW) > 300),
+    'C (paused): the trace cleared, the ellipse kept');
+  await page.keyboard.press(' ');
+  const tracing = await frames(page);
+  await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 30, tracing, 'tracing on');
+  check(countColour(await canvasRgb(page), DARK_GREY) > 500, 'and still traced');
 
   await page.keyboard.press('x');
   await waitPhase(page, 'final');
@@ -658,7 +721,7 @@ async function explore(browser, origin, track) {
   await phonePage.keyboard.insertText('0.5');
   await phonePage.keyboard.press('Enter');
   await waitPhase(phonePage, 'graphics');
-  await waitFocus(phonePage, 'c = 0.50');
+  await waitFocus(phonePage, 'F2 = (0.50, 0.00) ellipse');
   await waitFor(phonePage, () => Number(document.body.dataset.frames) > 30, null, 'frames on the phone');
   check(countColour(await canvasRgb(phonePage), DARK_GREY) > 500, '?trace=1: the chords stay in dark grey');
   const start = await clientPoint(phonePage, 300, 240), end = await clientPoint(phonePage, 228, 240);
@@ -669,26 +732,12 @@ async function explore(browser, origin, track) {
   await touch('touchMove', { x: (start.x + end.x) / 2, y: start.y });
   await touch('touchMove', end);
   await touch('touchEnd');
-  await waitFocus(phonePage, 'c = -0.40');  // (228 - 320) / 230
+  await waitFocus(phonePage, 'F2 = (-0.40, 0.00) ellipse');  // (228 - 320) / 230
   await waitShowsFocus(phonePage, -0.4, 'a finger drag');
   await phoneContext.close();
 }
 
 // ---- The run's exports ---------------------------------------------------
-// The native program's export of the same run: `frames` frames, then the
-// final picture.
-function nativeExport(entry, frames, extension) {
-  const dir = mkdtempSync(join(tmpdir(), 'ellipse-web-'));
-  try {
-    const file = join(dir, `native.${extension}`);
-    execFileSync(nativeProgram, ['--headless', '--frames', String(frames), '--export', file],
-      { input: entry + '\n', stdio: ['pipe', 'ignore', 'inherit'] });
-    return readFileSync(file);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
-
 // What a key or a click in the final picture downloads: its name and bytes.
 async function downloaded(page, action, timeout = 10000) {
   const [download] = await Promise.all([page.waitForEvent('download', { timeout }), action()]);
@@ -722,13 +771,13 @@ async function exportsGroup(browser, origin, track) {
   await waitPhase(page, 'final');
   check((await exportButtons(page)).every((disabled) => !disabled), 'the final picture offers GIF, WebP and SVG');
   const gif = await downloaded(page, () => page.keyboard.press('g'));
-  check(gif.name === 'ellipse-envelope.gif' && gif.bytes.equals(nativeExport('0.5', 157, 'gif')),
+  check(gif.name === 'ellipse-envelope.gif' && gif.bytes.equals(nativeExport('0.5', 157, 'native.gif')),
     `G saves the GIF of --frames 157, byte for byte (${gif.name}, ${gif.bytes.length} bytes)`);
   const svg = await downloaded(page, () => page.click('#save-svg'));
-  check(svg.name === 'ellipse-envelope.svg' && svg.bytes.equals(nativeExport('0.5', 157, 'svg')),
+  check(svg.name === 'ellipse-envelope.svg' && svg.bytes.equals(nativeExport('0.5', 157, 'native.svg')),
     `Save SVG saves the SVG of --frames 157, byte for byte (${svg.name}, ${svg.bytes.length} bytes)`);
   const webp = await downloaded(page, () => page.keyboard.press('w'), 120000);
-  check(webp.name === 'ellipse-envelope.webp' && webp.bytes.equals(nativeExport('0.5', 157, 'webp')),
+  check(webp.name === 'ellipse-envelope.webp' && webp.bytes.equals(nativeExport('0.5', 157, 'native.webp')),
     `W makes and saves the WebP of --frames 157, byte for byte (${webp.name}, ${webp.bytes.length} bytes)`);
   const again = await downloaded(page, () => page.click('#save-webp'));
   check(again.bytes.equals(webp.bytes), 'Save WebP saves the WebP made once again');
@@ -745,7 +794,7 @@ async function exportsGroup(browser, origin, track) {
     'the recording stopped');
   await waitPhase(page, 'final');
   const limited = await downloaded(page, () => page.click('#save-gif'));
-  const nativeBytes = nativeExport('-0.5', 60, 'gif');
+  const nativeBytes = nativeExport('-0.5', 60, 'native.gif');
   const stopped = readGif(limited.bytes);
   const prefix = readGif(nativeBytes).images[24].end;
   check(stopped.images.length === 26 && limited.bytes.subarray(0, prefix).equals(nativeBytes.subarray(0, prefix)),
@@ -794,7 +843,7 @@ async function modes(browser, origin, track) {
   await typeLine(page, '0.5');
   await waitPhase(page, 'graphics');
   const exploring = await keysLine(page);
-  check(['Left Right', 'drag', 'Space', '+ -', 'T the trace', 'any other key'].every((k) => exploring.includes(k)),
+  check(['drag', 'arrows', 'Home', 'Space', '+ -', 'T the trace', 'Q', 'any other key'].every((k) => exploring.includes(k)),
     `the explorer's keys: "${exploring}"`);
   const beside = await page.evaluate(() => {
     const keys = document.getElementById('keys').getBoundingClientRect();
@@ -813,6 +862,69 @@ async function modes(browser, origin, track) {
   const plain = new URL(page.url()).searchParams;
   check(!plain.has('explore') && !plain.has('trace') && await pressed(page, 'explore-mode') === 'false',
     `pressed again, each takes its mode away (${page.url()})`);
+  await context.close();
+}
+
+// ---- The video -------------------------------------------------------------
+// The largest difference, in any of R, G and B, between a pixel of the
+// video as shown and the colour of the picture pixel it stands for (each a
+// 2 x 2 block): the video is lossy, but only just.
+const MOST_VIDEO_ERROR = 6;
+const GIF_FINAL_HOLD_S = 3;
+
+// The native program's MP4, handed to the page as a blob (no request made),
+// played from start to end; at its end the video shows the final picture,
+// which is the native PNG's.
+async function video(browser, origin, track) {
+  const context = track(await browser.newContext());
+  const page = await context.newPage();
+  watch(page);
+  const frameCount = 60;
+  const mp4 = nativeExport('0.5', frameCount, 'native.mp4');
+  const png = nativePicture('0.5', frameCount);
+  await page.setContent('<video id="v" muted playsinline></video>');
+  const support = await page.evaluate(() => document.getElementById('v').canPlayType('video/mp4; codecs="avc1.640028"'));
+  check(support !== '', `this Chromium plays H.264 in MP4 ("${support}")`);
+  const played = await page.evaluate(async ({ bytes, waitMs }) => {
+    const v = document.getElementById('v');
+    const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+    v.src = URL.createObjectURL(new Blob([data], { type: 'video/mp4' }));
+    await new Promise((resolve, reject) => {
+      v.onloadedmetadata = resolve;
+      v.onerror = () => reject(new Error(`the video does not load: ${v.error && v.error.message}`));
+    });
+    const ended = new Promise((resolve) => { v.onended = () => resolve(true); });
+    await v.play();
+    const reached = await Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(false), waitMs))]);
+    const canvas = document.createElement('canvas');
+    canvas.width = v.videoWidth;
+    canvas.height = v.videoHeight;
+    const context2d = canvas.getContext('2d');
+    context2d.drawImage(v, 0, 0);
+    const pixels = context2d.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return { reached, width: v.videoWidth, height: v.videoHeight, duration: v.duration, at: v.currentTime,
+      frames: v.getVideoPlaybackQuality().totalVideoFrames, rgb: btoa(text) };
+  }, { bytes: mp4.toString('base64'), waitMs: 30000 });
+  const expectedS = frameCount * 0.02 + GIF_FINAL_HOLD_S;
+  check(played.width === 1280 && played.height === 960, `the video is 1280 x 960 (${played.width} x ${played.height})`);
+  check(Math.abs(played.duration - expectedS) < 0.01,
+    `it lasts the frames' pauses and the final picture's hold (${played.duration} s, ${expectedS} s expected)`);
+  check(played.reached && Math.abs(played.at - played.duration) < 0.01,
+    `the <video> plays to its end (ended: ${played.reached}, at ${played.at} s)`);
+  check(played.frames === frameCount + 1, `every frame is decoded (${played.frames} of ${frameCount + 1})`);
+  const shown = Buffer.from(played.rgb, 'base64');
+  let largest = 0;
+  for (let y = 0; y < 960; ++y) {
+    for (let x = 0; x < 1280; ++x) {
+      const s = 3 * (y * 1280 + x), p = 3 * ((y >> 1) * 640 + (x >> 1));
+      for (let c = 0; c < 3; ++c) largest = Math.max(largest, Math.abs(shown[s + c] - png.rgb[p + c]));
+    }
+  }
+  check(largest <= MOST_VIDEO_ERROR,
+    `at its end the video shows the final picture, the native PNG's, each pixel a 2 x 2 block ` +
+    `(largest difference ${largest}, at most ${MOST_VIDEO_ERROR})`);
   await context.close();
 }
 
@@ -849,7 +961,7 @@ async function main() {
     return context;
   };
   try {
-    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, exports: exportsGroup, modes };
+    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, video, exports: exportsGroup, modes };
     for (const [name, group] of Object.entries(groups)) {
       if (only.length > 0 && !only.includes(name)) continue;
       console.log(`-- ${name}`);

@@ -13,6 +13,8 @@ struct DriverSettings {
   // ... this one: Enter, which no mode takes for its own (exploring takes
   // Space), so it freezes the animation in every mode.
   int scriptedKey = '\r';
+  bool fullscreen = false;   // the window opens on the whole screen
+  bool fit = false;          // the picture fills the window, scaled smoothly
 };
 
 struct DriverBootstrap {

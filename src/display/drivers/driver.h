@@ -36,13 +36,18 @@ class GraphicsDriver {
   // without a character, both its bytes).
   virtual bool LastKeyShifted() const { return false; }
   // Where the pointer was dragged to, in picture pixels, when it was
-  // pressed or moved with a button (or a finger) down since the last call.
+  // pressed or moved with a button (or a finger) down since the last call;
+  // a press is reported on its own, before the moves after it.
   virtual bool TakePointer(int& /*x*/, int& /*y*/) { return false; }
+  // A button (or a finger) is down on the picture now: the drag goes on.
+  virtual bool PointerHeld() const { return false; }
   // Shows `raster`, then waits at most `milliseconds` for input (a key or
   // the pointer); returns early when some comes or the wait is cut short.
   virtual void WaitInput(const Raster& raster, double /*milliseconds*/) { Present(raster); }
   // A short status shown beside the picture (the window's title).
   virtual void ShowStatus(const std::string& /*status*/) {}
+  // A line of help shown over the picture, not part of it; empty hides it.
+  virtual void ShowHelp(const std::string& /*help*/) {}
   // The user asked to close the window.
   virtual bool CloseRequested() const { return false; }
   // The picture takes the text screen's place while it is open.

@@ -1,9 +1,9 @@
 // One frame's difference from the picture seen before it: the pixels that
 // changed inside a box, and the tiles that hold them. The animated exports
 // and the window each keep a copy of the picture they last took; a frame
-// changes a few thousand pixels of a box of a hundred thousand or more,
-// scattered along lines, so the box is compared many bytes at a time and
-// only the words that differ are looked at byte by byte.
+// changes few of the pixels in its box, scattered along lines, so the box is
+// compared many bytes at a time and only the words that differ are looked
+// at byte by byte.
 #pragma once
 
 #include <algorithm>

@@ -109,7 +109,8 @@ bool Figure::SameShape(const Figure& other) const {
   return kind == other.kind && beneath == other.beneath && x1 == other.x1 && y1 == other.y1 &&
          x2 == other.x2 && y2 == other.y2 && xRadius == other.xRadius &&
          yRadius == other.yRadius && startAngle == other.startAngle &&
-         endAngle == other.endAngle && text == other.text;
+         endAngle == other.endAngle && focusX == other.focusX && focusY == other.focusY &&
+         text == other.text;
 }
 
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath) {
@@ -208,6 +209,20 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   TellRecorders(figure);
 }
 
+void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
+  RequireInit();
+  const uint8_t colour = surface->colour;
+  const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
+  Draw(colour, {box.left, box.top, box.right, box.bottom},
+       [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
+  if (!Recording()) return;
+  Figure figure = Shape(Figure::Kind::kConic, x1, y1, colour);
+  figure.focusX = x2;
+  figure.focusY = y2;
+  figure.xRadius = axis;
+  TellRecorders(figure);
+}
+
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
   PlotLine(surface->underlay, x1, y1, x2, y2, ColourIndex(colour));
@@ -237,12 +252,25 @@ bool FigureLayerHeld() { return surface->figureLayerHeld; }
 // Told to the recorders as the colour-0 line it stands for.
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  CopyLine(surface->raster, surface->figureLayer, x1, y1, x2, y2);
+  Surface& s = *surface;
+  CopyLine(s.raster, s.figureLayer, x1, y1, x2, y2, s.underlayUsed ? &s.underlay : nullptr);
   surface->raster.touched.Add(x1, y1, x2, y2);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
   figure.x2 = x2;
   figure.y2 = y2;
+  TellRecorders(figure);
+}
+
+// Told to the recorders as the colour-0 text it stands for.
+void RestoreText(int16_t x, int16_t y, const std::string& text) {
+  RequireInit();
+  Surface& s = *surface;
+  CopyText(s.raster, s.figureLayer, x, y, text, s.underlayUsed ? &s.underlay : nullptr);
+  surface->raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
+  if (!Recording()) return;
+  Figure figure = Shape(Figure::Kind::kText, x, y, kBlack);
+  figure.text = text;
   TellRecorders(figure);
 }
 
@@ -287,11 +315,17 @@ void SurfaceShowStatus(const std::string& status) {
   if (surface->initialised) driver->ShowStatus(status);
 }
 
+void SurfaceShowHelp(const std::string& help) {
+  if (surface->initialised) driver->ShowHelp(help);
+}
+
 bool SurfaceKeyShifted() { return surface->initialised && driver->LastKeyShifted(); }
 
 bool SurfacePointerDragged(int& x, int& y) {
   return surface->initialised && driver->TakePointer(x, y);
 }
+
+bool SurfacePointerHeld() { return surface->initialised && driver->PointerHeld(); }
 
 void SurfaceWaitInput(double milliseconds) {
   if (surface->initialised) driver->WaitInput(surface->raster, milliseconds);

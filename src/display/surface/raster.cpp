@@ -131,10 +131,16 @@ void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
   WalkLine(x1, y1, x2, y2, [pixels, colour](int at) { pixels[at] = colour; });
 }
 
-void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2) {
+void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2, const Raster* below) {
   uint8_t* pixels = to.pixels[0];
   const uint8_t* source = from.pixels[0];
-  WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
+  if (!below) {
+    WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
+    return;
+  }
+  const uint8_t* under = below->pixels[0];
+  WalkLine(x1, y1, x2, y2,
+           [pixels, source, under](int at) { pixels[at] = source[at] ? source[at] : under[at]; });
 }
 
 void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
@@ -204,14 +210,94 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
   }
 }
 
-void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour) {
+namespace {
+
+// Calls `plot(x, y)` for every pixel PlotText sets.
+template <typename Plot>
+void WalkText(int x, int y, const std::string& text, Plot plot) {
   for (unsigned char c : text) {
     if (c >= 32 && c <= 126) {
       const uint8_t* glyph = kFont[c - 32];
       for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column)
-          if (glyph[row] & (0x80 >> column)) PlotPixel(raster, x + column, y + row, colour);
+          if (glyph[row] & (0x80 >> column)) plot(x + column, y + row);
     }
     x += 8;
+  }
+}
+
+}  // namespace
+
+void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour) {
+  WalkText(x, y, text, [&](int px, int py) { PlotPixel(raster, px, py, colour); });
+}
+
+void CopyText(Raster& to, const Raster& from, int x, int y, const std::string& text,
+              const Raster* below) {
+  WalkText(x, y, text, [&](int px, int py) {
+    if (!OnScreen(px, py)) return;
+    const uint8_t pixel = from.pixels[py][px];
+    to.pixels[py][px] = pixel || !below ? pixel : below->pixels[py][px];
+  });
+}
+
+PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis) {
+  PixelBox box;
+  const double c = x2 - x1, d = y2 - y1;
+  if (c * c + d * d < static_cast<double>(axis) * axis) {
+    // The ellipse lies within half the axis of its centre, midway between
+    // the foci; two pixels more keep the box's own pairs off it.
+    const double half = axis / 2.0 + 2;
+    const double cx = x1 + c / 2, cy = y1 + d / 2;
+    box.Add(static_cast<int>(std::floor(cx - half)), static_cast<int>(std::floor(cy - half)),
+            static_cast<int>(std::ceil(cx + half)), static_cast<int>(std::ceil(cy + half)));
+  } else {
+    box.Whole();
+  }
+  return box;
+}
+
+void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour) {
+  // With F1 at the origin, F2 = (c, d) and r1, r2 the distances to them,
+  // r1^2 - r2^2 = 2cu + 2dv - c^2 - d^2 is linear in the point (u, v), and
+  // the curve is f = (r1^2 - r2^2 - a^2)^2 - 4 a^2 r2^2 = 0, which holds
+  // just where r1 = |r2 +- a|: r1 + r2 = a, or r1 - r2 = +-a. f is a
+  // polynomial of the second degree; it is worked out at every pixel of the
+  // box in doubles, the same on every target, and a pair whose signs differ
+  // (0 counting as positive) has the curve between its centres.
+  const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
+  const double c = x2 - x1, d = y2 - y1, a = axis;
+  if (box.Empty() || c * c + d * d == a * a) return;
+  const double offset = c * c + d * d + a * a;
+  const double scale = 4 * a * a;
+  double rows[2][kScreenWidth];
+  double* above = rows[0];
+  double* row = rows[1];
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const double v = y - y1;
+    const double hRow = 2 * d * v - offset;
+    const double dv = v - d;
+    const double dv2 = dv * dv;
+    for (int x = box.left; x <= box.right; ++x) {
+      const double u = x - x1;
+      const double h = hRow + 2 * c * u;
+      const double du = u - c;
+      row[x] = h * h - scale * (du * du + dv2);
+    }
+    uint8_t* pixels = raster.pixels[y];
+    for (int x = box.left; x < box.right; ++x)
+      if ((row[x] < 0) != (row[x + 1] < 0))
+        pixels[std::fabs(row[x]) <= std::fabs(row[x + 1]) ? x : x + 1] = colour;
+    if (y > box.top) {
+      uint8_t* pixelsAbove = raster.pixels[y - 1];
+      for (int x = box.left; x <= box.right; ++x)
+        if ((above[x] < 0) != (row[x] < 0)) {
+          if (std::fabs(above[x]) <= std::fabs(row[x]))
+            pixelsAbove[x] = colour;
+          else
+            pixels[x] = colour;
+        }
+    }
+    std::swap(above, row);
   }
 }

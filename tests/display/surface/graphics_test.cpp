@@ -71,6 +71,8 @@ TEST_F(Surface, EveryFigureDrawnAgainInColourZeroIsGone) {
     Ellipse(600, 200, 0, 360, 115, 0);  // flat, and partly off the screen
     OutTextXY(0, 0, "esc");
     OutTextXY(630, 475, "F2");  // partly off the screen
+    Conic(320, 240, 435.5, 171.25, 230);  // a tilted ellipse
+    Conic(320, 240, 596, 171, 230);       // both branches of a hyperbola
   };
   SetColor(13);
   drawAll();
@@ -206,6 +208,51 @@ TEST(SurfaceFigureLayer, KeepsWhatWasDrawnWhileItWasOpen) {
   EXPECT_EQ(CurrentColor(), 15) << "restoring leaves the colour alone";
   ClearDevice();
   EXPECT_FALSE(FigureLayerHeld());
+  CloseGraph();
+}
+
+// Over a used underlay the restores put back its pixels where the layer
+// holds no figure: the picture of the plain wipe, lines and a text drawn
+// again in colour 0 and the figures drawn again.
+TEST(SurfaceFigureLayer, RestoringOverTheUnderlayIsThePlainWipe) {
+  auto figures = [] {
+    SetColor(14);
+    Conic(320, 240, 596, 171, 230);
+    SetColor(2);
+    Circle(377, 240, 114);
+  };
+  auto moving = [] {
+    Line(300, 0, 400, 479);
+    Line(0, 240, 639, 241);
+    OutTextXY(0, 472, "QF1 + QF2 = 0.613 + 0.387 = 1.000");
+  };
+  auto underlay = [] {
+    UnderlayLine(0, 0, 639, 479, 8);
+    UnderlayLine(0, 476, 639, 470, 8);
+  };
+  static Raster plain;
+  OpenMemorySurface();
+  figures();
+  underlay();
+  SetColor(15);
+  moving();
+  SetColor(0);
+  moving();
+  figures();
+  std::memcpy(&plain, &CurrentRaster(), sizeof plain);
+  EXPECT_GT(CountColour(plain, 8), 20);
+
+  OpenMemorySurface();
+  BeginFigureLayer();
+  figures();
+  EndFigureLayer();
+  underlay();
+  SetColor(15);
+  moving();
+  RestoreLine(300, 0, 400, 479);
+  RestoreLine(0, 240, 639, 241);
+  RestoreText(0, 472, "QF1 + QF2 = 0.613 + 0.387 = 1.000");
+  EXPECT_EQ(CountDifferences(plain, CurrentRaster()), 0);
   CloseGraph();
 }
 

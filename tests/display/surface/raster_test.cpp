@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -83,3 +85,169 @@ TEST(Raster, CopyLineCopiesTheSourceAlongTheLine) {
 }
 
 }  // namespace
+
+// ---- Conics ----------------------------------------------------------------
+
+struct Point {
+  double x, y;
+};
+
+// The true curve through the foci's parametrisation, in screen pixels,
+// sampled at most a twentieth of a pixel apart, each branch or the ellipse
+// in order along it.
+std::vector<std::vector<Point>> TrueConic(double x1, double y1, double x2, double y2, double axis) {
+  const double half = std::hypot(x2 - x1, y2 - y1) / 2, a = axis / 2;
+  const double ex = half > 0 ? (x2 - x1) / (2 * half) : 1, ey = half > 0 ? (y2 - y1) / (2 * half) : 0;
+  const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  std::vector<std::vector<Point>> branches;
+  auto at = [&](double along, double across) {
+    return Point{mx + along * ex - across * ey, my + along * ey + across * ex};
+  };
+  if (half < a) {
+    const double b = std::sqrt(a * a - half * half);
+    branches.emplace_back();
+    const int samples = static_cast<int>(2 * M_PI * a / 0.05) + 1;
+    for (int i = 0; i <= samples; ++i) {
+      double angle = 2 * M_PI * i / samples;
+      branches.back().push_back(at(a * std::cos(angle), b * std::sin(angle)));
+    }
+    return branches;
+  }
+  const double b = std::sqrt(half * half - a * a);
+  for (int side : {1, -1}) {
+    branches.emplace_back();
+    // From far off the screen on one side, through the vertex, to the other.
+    double s = -std::asinh(2000 / b);
+    while (s <= std::asinh(2000 / b)) {
+      branches.back().push_back(at(side * a * std::cosh(s), b * std::sinh(s)));
+      const double speed = std::hypot(a * std::sinh(s), b * std::cosh(s));
+      s += 0.05 / speed;
+    }
+  }
+  return branches;
+}
+
+bool Inside(const Point& p, double margin) {
+  return p.x >= margin && p.y >= margin && p.x <= kScreenWidth - 1 - margin &&
+         p.y <= kScreenHeight - 1 - margin;
+}
+
+// The 8-connected pieces of the pixels of colour 1.
+int Pieces(const Raster& raster) {
+  static uint8_t seen[kScreenHeight][kScreenWidth];
+  std::memset(seen, 0, sizeof seen);
+  int pieces = 0;
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (raster.pixels[y][x] != 1 || seen[y][x]) continue;
+      ++pieces;
+      stack.push_back({x, y});
+      seen[y][x] = 1;
+      while (!stack.empty()) {
+        auto [px, py] = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= kScreenWidth || ny >= kScreenHeight) continue;
+            if (raster.pixels[ny][nx] != 1 || seen[ny][nx]) continue;
+            seen[ny][nx] = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+    }
+  return pieces;
+}
+
+// A table of foci: ellipses on the axis, tilted, thin and round, hyperbolas
+// wide and thin, off the axis, with a focus at the screen's edge, and a
+// first focus away from the centre. Every pixel set lies within a pixel of
+// the true curve, every point of the curve on the screen has a pixel set
+// within a pixel and a half (the diagonal of the square it crosses), and
+// the pixels make one 8-connected piece for each stretch of the curve on
+// the screen.
+TEST(Raster, ConicsLieOnTheirCurveCoverItAndHangTogether) {
+  struct Case {
+    const char* what;
+    int x1, y1;
+    double x2, y2;
+    int pieces;
+  } cases[] = {
+      {"the ellipse of 0.5", 320, 240, 435, 240, 1},
+      {"the circle: F2 on F1", 320, 240, 320, 240, 1},
+      {"tilted: (0.5, 0.3)", 320, 240, 435, 171, 1},
+      {"thin: (0.7, 0.71)", 320, 240, 481, 76.7, 1},
+      {"a focus between pixels", 320, 240, 401.37, 301.91, 1},
+      {"hyperbola (1.2, 0.3)", 320, 240, 596, 171, 2},
+      {"hyperbola on the axis, F2 at the left", 320, 240, 21, 240, 2},
+      {"hyperbola, F2 at the top edge", 320, 240, 320, 0.8, 2},
+      {"hyperbola, F2 in the corner", 320, 240, 639.7, 479.2, 2},
+      {"thin hyperbola, just outside", 320, 240, 552.3, 240, 2},
+      {"another first focus", 100, 400, 300.5, 380.25, 1},
+  };
+  static Raster raster;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(raster.pixels, 0, sizeof raster.pixels);
+    PlotConic(raster, c.x1, c.y1, c.x2, c.y2, 230, 1);
+    const auto branches = TrueConic(c.x1, c.y1, c.x2, c.y2, 230);
+
+    // The samples near each pixel, found through a grid of cells.
+    std::vector<std::vector<Point>> cells(kScreenWidth * kScreenHeight);
+    for (const auto& branch : branches)
+      for (const Point& p : branch)
+        if (Inside(p, -2)) {
+          int cx = std::clamp(static_cast<int>(p.x), 0, kScreenWidth - 1);
+          int cy = std::clamp(static_cast<int>(p.y), 0, kScreenHeight - 1);
+          cells[cy * kScreenWidth + cx].push_back(p);
+        }
+    auto nearest = [&](double x, double y) {
+      double best = 1e9;
+      for (int cy = static_cast<int>(y) - 2; cy <= static_cast<int>(y) + 2; ++cy)
+        for (int cx = static_cast<int>(x) - 2; cx <= static_cast<int>(x) + 2; ++cx) {
+          if (cx < 0 || cy < 0 || cx >= kScreenWidth || cy >= kScreenHeight) continue;
+          for (const Point& p : cells[cy * kScreenWidth + cx])
+            best = std::min(best, std::hypot(p.x - x, p.y - y));
+        }
+      return best;
+    };
+    int set = 0, far = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        if (raster.pixels[y][x] == 1) {
+          ++set;
+          if (nearest(x, y) > 1.0 + 0.05 && far++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " off the curve";
+        }
+    EXPECT_GT(set, 300);
+
+    int uncovered = 0, stretches = 0;
+    for (const auto& branch : branches) {
+      bool inside = false;
+      for (const Point& p : branch) {
+        if (Inside(p, 0) && !inside) ++stretches;
+        inside = Inside(p, 0);
+        if (!Inside(p, 1)) continue;
+        bool covered = false;
+        for (int dy = -2; dy <= 2 && !covered; ++dy)
+          for (int dx = -2; dx <= 2 && !covered; ++dx) {
+            int px = static_cast<int>(std::lround(p.x)) + dx, py = static_cast<int>(std::lround(p.y)) + dy;
+            if (px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight) continue;
+            covered = raster.pixels[py][px] == 1 && std::hypot(px - p.x, py - p.y) <= 1.5;
+          }
+        if (!covered && uncovered++ < 5) ADD_FAILURE() << "curve at " << p.x << "," << p.y << " not drawn";
+      }
+    }
+    EXPECT_EQ(stretches, c.pieces) << "the table's count of stretches on the screen";
+    EXPECT_EQ(Pieces(raster), c.pieces);
+  }
+}
+
+// Foci exactly the axis apart: no curve, and nothing is set.
+TEST(Raster, FociTheAxisApartGiveNoCurve) {
+  static Raster raster;
+  std::memset(raster.pixels, 0, sizeof raster.pixels);
+  PlotConic(raster, 320, 240, 550, 240, 230, 1);
+  PlotConic(raster, 320, 240, 458, 56, 230, 1);  // 138, 184: 230 apart as well
+  EXPECT_EQ(CountColour(raster, 1), 0);
+}

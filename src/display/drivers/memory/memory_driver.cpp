@@ -20,11 +20,11 @@ std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
 const DriverBootstrap kMemoryDriverBootstrap = {"memory", Available, Create};
 
 void MemoryDriver::ScheduleKey(int afterFrames, int key, bool shifted) {
-  script_.push_back({afterFrames, key, shifted, 0});
+  script_.push_back({afterFrames, key, shifted, 0, 0, false});
 }
 
-void MemoryDriver::ScheduleDrag(int afterFrames, int x) {
-  script_.push_back({afterFrames, kNoKey, false, x});
+void MemoryDriver::ScheduleDrag(int afterFrames, int x, int y, bool held) {
+  script_.push_back({afterFrames, kNoKey, false, x, y, held});
 }
 
 bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
@@ -63,14 +63,15 @@ bool MemoryDriver::TakePointer(int& x, int& y) {
   if (script_.empty() || script_.front().key != kNoKey || script_.front().afterFrames > frames_)
     return false;
   x = script_.front().x;
-  y = kScreenHeight / 2;
+  y = script_.front().y;
+  pointerHeld_ = script_.front().held;
   script_.pop_front();
   return true;
 }
 
 void MemoryDriver::WaitInput(const Raster&, double) {
   if (script_.empty()) {
-    script_.push_back({frames_, kEsc, false, 0});
+    script_.push_back({frames_, kEsc, false, 0, 0, false});
     return;
   }
   if (script_.front().afterFrames > frames_) frames_ = script_.front().afterFrames;

@@ -15,8 +15,9 @@ class MemoryDriver : public GraphicsDriver {
   // Queues `key` to arrive after the `afterFrames`-th frame (0: waiting
   // from the start). Keys are kept in the order given.
   void ScheduleKey(int afterFrames, int key, bool shifted = false);
-  // A drag of the pointer to picture column `x`, after that many frames.
-  void ScheduleDrag(int afterFrames, int x);
+  // A drag of the pointer to picture pixel (x, y), after that many frames;
+  // `held`: the button stays down after it, until a drag that lets go.
+  void ScheduleDrag(int afterFrames, int x, int y = kScreenHeight / 2, bool held = false);
   // When false, Open fails as if no display were found.
   void SetDisplayPresent(bool present) { displayPresent_ = present; }
 
@@ -31,23 +32,29 @@ class MemoryDriver : public GraphicsDriver {
   int WaitKey() override;
   bool LastKeyShifted() const override { return lastShifted_; }
   bool TakePointer(int& x, int& y) override;
+  bool PointerHeld() const override { return pointerHeld_; }
   // Nothing happens in memory while it waits: the time until the next
   // scripted key or drag passes at once, and with nothing left to come an
   // Esc arrives, so a held animation always ends.
   void WaitInput(const Raster&, double) override;
   void ShowStatus(const std::string& status) override { status_ = status; }
   const std::string& Status() const { return status_; }
+  void ShowHelp(const std::string& help) override { help_ = help; }
+  const std::string& Help() const { return help_; }  // empty: hidden
 
  private:
   struct Scripted {
     int afterFrames;
     int key;  // or kNoKey for a drag to column x
     bool shifted;
-    int x;
+    int x, y;
+    bool held;
   };
   std::deque<Scripted> script_;
   bool lastShifted_ = false;
+  bool pointerHeld_ = false;
   std::string status_;
+  std::string help_;
   int frames_ = 0;
   bool open_ = false;
   bool displayPresent_ = true;

@@ -15,22 +15,24 @@
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
-#include "display/drivers/sdl/x_present.h"
 #include "display/drivers/sdl/x_window_watch.h"
+#include "display/surface/raster.h"
 
 namespace {
 
 constexpr char kTitle[] = "ellipse-envelope";
 
 // Longest stretch spent inside SDL's event wait before the signal flags are
-// looked at again. A signal cuts the wait short anyway (it interrupts the
-// poll underneath), so the slice only bounds a wait that missed one; each
-// slice's end costs a wake-up of the idle program.
+// looked at again: SDL's wait on the display goes on through a signal, so
+// the slice bounds how late one is acted on; each slice's end costs a
+// wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
+// The help's rows: a glyph and a pixel above and below.
+constexpr int kHelpLineHeight = 10;
 
-// While the display is quiet SDL's events are still pumped this often:
-// SDL does some of its upkeep there (the screen saver kept off, an input
-// method's answers that come over another connection).
+// SDL's events are pumped at most this often, unless some are queued
+// already: a pump looks at the display several times over, and input is
+// acted on only between frames anyway.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
 // When the display does not say how often it refreshes.
@@ -43,7 +45,9 @@ class SdlDriver : public GraphicsDriver {
   explicit SdlDriver(const DriverSettings& settings)
       : scale_(settings.scale),
         keyAfterFrames_(settings.keyAfterFrames),
-        scriptedKey_(settings.scriptedKey) {}
+        scriptedKey_(settings.scriptedKey),
+        fullscreen_(settings.fullscreen),
+        fit_(settings.fit) {}
   // Nothing of SDL is touched once the process ends: the connection to the
   // display goes with the process (see Destroy).
   ~SdlDriver() override = default;
@@ -70,10 +74,10 @@ class SdlDriver : public GraphicsDriver {
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
     window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
                                WindowPosition(usable, true, height), width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    // X's own presenter where it can; SDL's otherwise (trying a renderer
-    // may replace the window, so it comes second).
-    if (!window_ || !(xPresenter_.Open(window_) || presenter_.Open(window_))) {
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    presenter_.SetFill(fit_);
+    if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
       return false;
@@ -104,7 +108,9 @@ class SdlDriver : public GraphicsDriver {
   // frame's pause follows the last one's, and only a frame to be shown
   // waits for its time: the frames between are worked out at once, so the
   // process wakes once for each frame shown instead of once for each frame,
-  // and the screen shows the same frames at the same times.
+  // and the screen shows the same frames at the same times. The frame's
+  // changes are written before the pause, while they are at hand, and
+  // handed to the display when it ends.
   void Frame(const Raster& raster, double milliseconds) override {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
@@ -116,11 +122,10 @@ class SdlDriver : public GraphicsDriver {
       HandlePendingEvents();
       return;
     }
-    // Made ready before the pause, while what was just drawn is at hand.
-    if (xPresenter_.IsOpen()) xPresenter_.Prepare(raster, pending_);
+    Write(raster);
     PauseUntil(start);
     if (Interrupted()) return;
-    Show(raster, false, true);
+    presenter_.Hand();
     nextShow_ += refreshInterval_;
     if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
   }
@@ -146,92 +151,89 @@ class SdlDriver : public GraphicsDriver {
     return input_.TakeDrag(x, y);
   }
 
+  bool PointerHeld() const override { return input_.ButtonDown(); }
+
   void WaitInput(const Raster& raster, double milliseconds) override {
-    Show(raster, true);
+    Show(raster);
     HandlePendingEvents();
     if (input_.Waiting() || Interrupted()) return;
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
+  void ShowHelp(const std::string& help) override {
+    if (help == help_) return;
+    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);  // the old band
+    help_ = help;
+    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);
+    if (window_ && lastPicture_) Show(*lastPicture_);  // at once: the run may be waiting for a key
+  }
+
   void ShowStatus(const std::string& status) override {
     if (window_) SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + status).c_str());
-    NoteXConnectionUsed();
   }
 
   // What is shown for a wait: the user (or a screenshot) looks at it, so
   // it is on the screen when the wait begins.
-  void Present(const Raster& raster) override { Show(raster, true); }
+  void Present(const Raster& raster) override { Show(raster); }
 
  private:
   // Changes since the frame last shown count from every frame, shown or
-  // not. `finished`: the picture to be looked at, not one of many.
-  // `prepared`: X's presenter has the picture ready to send.
-  void Show(const Raster& raster, bool finished, bool prepared = false) {
+  // not.
+  void Write(const Raster& raster) {
+    lastPicture_ = &raster;
     pending_.Add(raster.touched);
-    lastShown_ = &raster;
-    if (xPresenter_.IsOpen()) {
-      if (!prepared) xPresenter_.Prepare(raster, pending_);
-      xPresenter_.Send(raster, finished);
-    }
-    if (!xPresenter_.IsOpen() || !xPresenter_.Fits()) {
-      presenter_.Show(raster, pending_);
-      NoteXConnectionUsed();  // SDL waits for the server after each
-    }
+    presenter_.Write(help_.empty() ? raster : WithHelp(raster), pending_);
     pending_ = PixelBox();
   }
-
-  // A window shrunk below the picture is SDL's to show, X's again once it
-  // holds the picture whole.
-  void Refit() {
-    if (!xPresenter_.IsOpen()) {
-      presenter_.Refit();
-      return;
+  // The help's band at the picture's foot: a line of 8 x 8 text a row.
+  int HelpTop() const {
+    const int lines = 1 + static_cast<int>(std::count(help_.begin(), help_.end(), '\n'));
+    return kScreenHeight - (kHelpLineHeight * lines + 2);
+  }
+  // The picture with the help over its foot, for the screen alone: the
+  // picture itself, and every export of it, never holds it.
+  const Raster& WithHelp(const Raster& raster) {
+    std::memcpy(&withHelp_, &raster, sizeof withHelp_);
+    const int top = std::max(0, HelpTop());
+    for (int y = top; y < kScreenHeight; ++y) std::memset(withHelp_.pixels[y], kDarkGray, kScreenWidth);
+    int y = top + 2;
+    for (size_t from = 0; from <= help_.size(); y += kHelpLineHeight) {
+      size_t end = help_.find('\n', from);
+      if (end == std::string::npos) end = help_.size();
+      PlotText(withHelp_, 4, y, help_.substr(from, end - from), kWhite);
+      from = end + 1;
     }
-    xPresenter_.Refit();
-    if (xPresenter_.Fits()) return;
-    if (presenter_.IsOpen())
-      presenter_.Refit();
-    else if (!presenter_.Open(window_, true))
-      return;
-    if (lastShown_) presenter_.Show(*lastShown_, PixelBox());
-    NoteXConnectionUsed();
+    return withHelp_;
   }
-
-  void Repaint() {
-    if (xPresenter_.IsOpen() && xPresenter_.Fits())
-      xPresenter_.Repaint();
-    else
-      presenter_.Repaint();
-  }
-
-  void ToPicture(int& x, int& y) const {
-    if (xPresenter_.IsOpen() && xPresenter_.Fits())
-      xPresenter_.ToPicture(x, y);
-    else
-      presenter_.ToPicture(x, y);
+  void Show(const Raster& raster) {
+    Write(raster);
+    presenter_.Hand();
   }
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
 
-  // Input is acted on as it comes, and a signal or a close ends the wait.
+  // The pause is one wait. One no longer than the pump interval is a plain
+  // sleep, to the nanosecond: what comes meanwhile is taken in at the next
+  // pump, as soon as it would be without the sleep (a key acts once the
+  // frame's pause has ended anyway), and SDL's event wait would look at the
+  // display several times over for nothing. A longer pause waits in SDL's
+  // event wait, where input is acted on as it comes and a signal or a close
+  // ends the wait; it ends at the nearest millisecond, that wait's unit,
+  // and the frames' clock runs on from the deadline, not from the waking,
+  // so the pace keeps.
   void PauseUntil(Clock::time_point deadline) {
+    HandlePendingEvents();
+    if (Interrupted()) return;
+    if (deadline - Clock::now() <= kPumpInterval) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
     for (;;) {
+      auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+      if (left < 0.5) return;
+      WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(std::lround(left))));
       HandlePendingEvents();
       if (Interrupted()) return;
-      auto now = Clock::now();
-      if (now >= deadline) return;
-      // The whole pause in one sleep on the display's connection, to the
-      // nanosecond; woken early only by input, a signal or the next pump.
-      // A pump due shortly before the pause ends waits for its end: a
-      // frame's pause is not cut in two for it.
-      auto until = std::min(deadline, now + std::chrono::milliseconds(kWaitSliceMs));
-      if (nextPump_ + kPumpInterval / 2 < until) until = nextPump_;
-      if (WaitOnXConnection(std::max(until - now, Clock::duration(0)))) continue;
-      auto left = std::chrono::duration<double, std::milli>(deadline - now).count();
-      if (left >= 1)
-        WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(left)));
-      else
-        std::this_thread::sleep_until(deadline);  // SDL's wait counts whole milliseconds
     }
   }
 
@@ -240,20 +242,18 @@ class SdlDriver : public GraphicsDriver {
   void WaitForEvent(int ms) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
-    NoteXConnectionUsed();
   }
 
-  // Pumping SDL's events looks at the display several times over; while
-  // nothing has come only the pump's upkeep needs it, now and then.
+  // What SDL has queued is acted on at once; the display itself is looked
+  // at now and then (see kPumpInterval).
   void HandlePendingEvents() {
     auto now = Clock::now();
-    if (now < nextPump_ && !XInputMayWait() &&
+    if (now < nextPump_ &&
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
       return;
     nextPump_ = now + kPumpInterval;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    NoteXConnectionUsed();
   }
 
   void Handle(const SDL_Event& event) {
@@ -267,11 +267,11 @@ class SdlDriver : public GraphicsDriver {
             closeRequested_ = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Refit();
+            presenter_.Refit();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-            Repaint();
+            presenter_.Repaint();
             break;
         }
         break;
@@ -282,16 +282,56 @@ class SdlDriver : public GraphicsDriver {
       case SDL_SYSWMEVENT:
         NoteWindowSystemEvent(event);
         break;
-      default: {  // the pointer's place in picture pixels
-        SDL_Event taken = event;
-        if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
-          ToPicture(taken.button.x, taken.button.y);
-        else if (taken.type == SDL_MOUSEMOTION)
-          ToPicture(taken.motion.x, taken.motion.y);
-        input_.Handle(taken, 1);
+      case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {  // the window's own key
+          if (!event.key.repeat) ToggleFullscreen();
+          break;
+        }
+        Take(event);
         break;
-      }
+      case SDL_TEXTINPUT:
+        TakeText(event);
+        break;
+      default:
+        Take(event);
+        break;
     }
+  }
+
+  // The program's input: keys, and the pointer's place in picture pixels.
+  void Take(const SDL_Event& event) {
+    SDL_Event taken = event;
+    if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
+      presenter_.ToPicture(taken.button.x, taken.button.y);
+    else if (taken.type == SDL_MOUSEMOTION)
+      presenter_.ToPicture(taken.motion.x, taken.motion.y);
+    input_.Handle(taken, 1);
+  }
+
+  // '=' is the window's own key, as F11 is: it switches between the
+  // pixel-exact picture and the one that fills the window, and the program
+  // never sees it. Typed text comes from the layout, so '=' is found there,
+  // wherever the layout puts it.
+  void TakeText(const SDL_Event& event) {
+    std::string rest;
+    for (const char* c = event.text.text; *c; ++c) {
+      if (*c == '=')
+        presenter_.SetFill(!presenter_.Fills());
+      else
+        rest += *c;
+    }
+    if (rest.empty()) return;
+    SDL_Event taken = event;
+    std::snprintf(taken.text.text, sizeof taken.text.text, "%s", rest.c_str());
+    input_.Handle(taken, 1);
+  }
+
+  // Full screen at the desktop's own mode, and back to the window as it
+  // was; the resize that follows places the picture.
+  void ToggleFullscreen() {
+    if (!window_) return;
+    const bool on = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
   // The window goes at once; the video subsystem stays up until the
@@ -305,27 +345,27 @@ class SdlDriver : public GraphicsDriver {
   // signal as the session ends).
   void Destroy() {
     if (!ProcessEnding() && !XConnectionLostNow()) {
-      xPresenter_.Close();
       presenter_.Close();
       if (window_) SDL_DestroyWindow(window_);
     } else {
-      xPresenter_.Forget();
       presenter_.Forget();
     }
     window_ = nullptr;
-    lastShown_ = nullptr;
     input_.Clear();
   }
 
   int scale_;
   int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
   int scriptedKey_;
+  bool fullscreen_;
+  bool fit_;
   int frames_ = 0;
   SDL_Window* window_ = nullptr;
-  XPresenter xPresenter_;
-  SdlPresenter presenter_;  // where X's cannot show (or not whole)
-  const Raster* lastShown_ = nullptr;
+  SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
+  std::string help_;  // shown over the picture's foot when not empty
+  Raster withHelp_{};
+  const Raster* lastPicture_ = nullptr;  // the surface's, alive while it is open
   Clock::time_point nextShow_;  // when the animation's next frame is shown
   Clock::time_point frameEnd_;  // when the last frame's pause ends
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came

@@ -23,11 +23,16 @@ bool SdlInput::Handle(const SDL_Event& event, int pictureScale) {
     case SDL_TEXTINPUT:
       for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c), false);
       return true;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) buttonDown_ = false;
+      return true;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return true;
-      dragX_ = event.button.x / pictureScale;
-      dragY_ = event.button.y / pictureScale;
-      dragMoved_ = true;
+      buttonDown_ = true;
+      pressX_ = event.button.x / pictureScale;
+      pressY_ = event.button.y / pictureScale;
+      pressWaiting_ = true;  // reported on its own: where a drag starts matters
+      dragMoved_ = false;
       return true;
     case SDL_MOUSEMOTION:
       if (!(event.motion.state & SDL_BUTTON_LMASK)) return true;
@@ -48,6 +53,12 @@ int SdlInput::TakeKey() {
 }
 
 bool SdlInput::TakeDrag(int& x, int& y) {
+  if (pressWaiting_) {
+    pressWaiting_ = false;
+    x = pressX_;
+    y = pressY_;
+    return true;
+  }
   if (!dragMoved_) return false;
   dragMoved_ = false;
   x = dragX_;
@@ -57,7 +68,7 @@ bool SdlInput::TakeDrag(int& x, int& y) {
 
 void SdlInput::Clear() {
   keys_.clear();
-  dragMoved_ = false;
+  dragMoved_ = buttonDown_ = pressWaiting_ = false;
 }
 
 // A key's bytes go in whole or, with the buffer full, not at all.

@@ -18,9 +18,11 @@ class SdlInput {
   bool KeyWaiting() const { return !keys_.empty(); }
   int TakeKey();  // only when KeyWaiting()
   bool LastKeyShifted() const { return lastShifted_; }
-  // Where the pointer was dragged to since the last call, in picture pixels.
+  // Where the pointer was dragged to since the last call, in picture pixels:
+  // where the button went down first, then where it was moved to.
   bool TakeDrag(int& x, int& y);
-  bool Waiting() const { return !keys_.empty() || dragMoved_; }
+  bool ButtonDown() const { return buttonDown_; }  // the drag goes on
+  bool Waiting() const { return !keys_.empty() || dragMoved_ || pressWaiting_; }
   void Clear();
   // A key's bytes into the buffer, as a key press puts them (whole, or
   // not at all when the buffer is full).
@@ -36,4 +38,7 @@ class SdlInput {
   bool lastShifted_ = false;
   int dragX_ = 0, dragY_ = 0;
   bool dragMoved_ = false;
+  bool buttonDown_ = false;
+  int pressX_ = 0, pressY_ = 0;
+  bool pressWaiting_ = false;
 };

@@ -25,12 +25,33 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// Division rounding down, so that a point left of or above the picture
+// never lands on its first column or row.
+int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The largest picture of the picture's aspect that a w x h window holds.
+void Filling(int w, int h, int& shownW, int& shownH) {
+  if (int64_t{w} * kScreenHeight <= int64_t{h} * kScreenWidth) {
+    shownW = w;
+    shownH = static_cast<int>(int64_t{w} * kScreenHeight / kScreenWidth);
+  } else {
+    shownH = h;
+    shownW = static_cast<int>(int64_t{h} * kScreenWidth / kScreenHeight);
+  }
+}
+
+// The whole factor that shows the picture `shownW` wide, or 0.
+int WholeFactor(int shownW, int shownH) {
+  const int k = shownW / kScreenWidth;
+  return k > 0 && shownW == k * kScreenWidth && shownH == k * kScreenHeight ? k : 0;
+}
+
 }  // namespace
 
-bool SdlPresenter::Open(SDL_Window* window, bool surfaceOnly) {
+bool SdlPresenter::Open(SDL_Window* window) {
   window_ = window;
   whole_ = true;
-  if ((!surfaceOnly && OpenRenderer()) || OpenSurface()) return true;
+  if (OpenRenderer() || OpenSurface()) return true;
   Close();
   return false;
 }
@@ -52,7 +73,6 @@ bool SdlPresenter::OpenRenderer() {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
   SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
-  argb_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   Fit();
   return true;
 }
@@ -92,37 +112,60 @@ void SdlPresenter::Forget() {
 void SdlPresenter::ToPicture(int& x, int& y) const {
   if (!surface_) return;
   if (scale_ > 0) {
-    x = (x - left_) / scale_;
-    y = (y - top_) / scale_;
-    return;
-  }
-  const int shownW = surface_->w - 2 * left_, shownH = surface_->h - 2 * top_;
-  if (shownW > 0 && shownH > 0) {
-    x = (x - left_) * kScreenWidth / shownW;
-    y = (y - top_) * kScreenHeight / shownH;
+    x = FloorDivide(x - left_, scale_);
+    y = FloorDivide(y - top_, scale_);
+  } else if (shownW_ > 0 && shownH_ > 0) {
+    x = FloorDivide((x - left_) * kScreenWidth, shownW_);
+    y = FloorDivide((y - top_) * kScreenHeight, shownH_);
   }
 }
 
+void SdlPresenter::SetFill(bool fill) {
+  fill_ = fill;
+  if (!format_) return;
+  Fit();
+  if (last_) Show(*last_, PixelBox());
+}
+
 // Whole factors keep the pixels square and sharp; a window smaller than
-// the picture shrinks it rather than cutting it off.
+// the picture shrinks it rather than cutting it off. Filling the window,
+// the picture is as large as the window holds, at a whole factor only
+// where that fills it.
 void SdlPresenter::Fit() {
   whole_ = true;
-  int w = 0, h = 0;
   if (renderer_) {
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    bool fits = w >= kScreenWidth && h >= kScreenHeight;
-    SDL_RenderSetIntegerScale(renderer_, fits ? SDL_TRUE : SDL_FALSE);
+    FitRenderer();
     return;
   }
   surface_ = SDL_GetWindowSurface(window_);  // a new one after every resize
   if (!surface_) return;
-  w = surface_->w;
-  h = surface_->h;
-  scale_ = std::min(w / kScreenWidth, h / kScreenHeight);
-  int shownW = scale_ > 0 ? kScreenWidth * scale_ : std::min(w, h * kScreenWidth / kScreenHeight);
-  int shownH = scale_ > 0 ? kScreenHeight * scale_ : shownW * kScreenHeight / kScreenWidth;
-  left_ = (w - shownW) / 2;
-  top_ = (h - shownH) / 2;
+  const int w = surface_->w, h = surface_->h;
+  Filling(w, h, shownW_, shownH_);
+  if (fill_) {
+    scale_ = WholeFactor(shownW_, shownH_);
+  } else {
+    scale_ = std::min(w / kScreenWidth, h / kScreenHeight);
+    if (scale_ > 0) shownW_ = kScreenWidth * scale_, shownH_ = kScreenHeight * scale_;
+  }
+  smooth_ = fill_ && scale_ == 0 && shownW_ > 0 && shownH_ > 0;
+  if (smooth_) smoothScale_.Resize(kScreenWidth, kScreenHeight, shownW_, shownH_);
+  argb_.assign(smooth_ ? static_cast<size_t>(kScreenWidth) * kScreenHeight : 0, 0);
+  left_ = (w - shownW_) / 2;
+  top_ = (h - shownH_) / 2;
+}
+
+// The renderer scales the texture to its logical size: by whole factors
+// where the window holds one, else (filling, or a window smaller than the
+// picture) to the window's height or width, smoothly when filling.
+void SdlPresenter::FitRenderer() {
+  int w = 0, h = 0, shownW = 0, shownH = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  Filling(w, h, shownW, shownH);
+  const bool fits = w >= kScreenWidth && h >= kScreenHeight;
+  const bool smooth = fill_ && WholeFactor(shownW, shownH) == 0;
+  SDL_RenderSetIntegerScale(renderer_, fits && !fill_ ? SDL_TRUE : SDL_FALSE);
+  SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  argb_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 
 void SdlPresenter::Refit() {
@@ -142,68 +185,23 @@ void SdlPresenter::Repaint() {
   }
 }
 
-void SdlPresenter::Show(const Raster& raster, const PixelBox& changed) {
+// The pixels that differ from the picture shown, written where they show,
+// and the tiles that hold them marked.
+void SdlPresenter::Write(const Raster& raster, const PixelBox& changed) {
   if (!format_ || (!surface_ && !renderer_)) return;
   last_ = &raster;
-  if (whole_ || raster.background != background_ || (surface_ && scale_ == 0)) {
+  if (whole_ || raster.background != background_ || (surface_ && scale_ == 0 && !smooth_)) {
     PaintAll(raster);
     return;
   }
-  ColourIn(raster, changed);
-  Update();
-}
-
-// Every pixel, and the letterbox round the picture.
-void SdlPresenter::PaintAll(const Raster& raster) {
-  whole_ = false;
-  background_ = raster.background;
-  for (int i = 0; i < 16; ++i) {
-    Rgb c = raster.Shown(i);
-    colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
-  }
-  std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
-  lines_.Forget();
-  if (renderer_) {
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x)
-        argb_[static_cast<size_t>(y) * kScreenWidth + x] = colours_[raster.pixels[y][x]];
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
-    Repaint();
-    return;
-  }
-  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
-  SDL_FillRect(surface_, nullptr, SDL_MapRGB(format_, 0, 0, 0));  // the letterbox
-  auto* base = static_cast<uint8_t*>(surface_->pixels);
-  if (scale_ > 0) {
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int i = 0; i < scale_; ++i) {
-        auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_;
-        for (int x = 0; x < kScreenWidth; ++x, out += scale_)
-          std::fill_n(out, scale_, colours_[raster.pixels[y][x]]);
-      }
-  } else {  // shrunk: the nearest picture pixel for each window pixel
-    const int shownW = surface_->w - 2 * left_, shownH = surface_->h - 2 * top_;
-    for (int y = 0; y < shownH; ++y) {
-      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y) * surface_->pitch) + left_;
-      const uint8_t* row = raster.pixels[y * kScreenHeight / shownH];
-      for (int x = 0; x < shownW; ++x) out[x] = colours_[row[x * kScreenWidth / shownW]];
-    }
-  }
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  SDL_UpdateWindowSurface(window_);
-}
-
-// The pixels that differ from the picture shown, written where they show,
-// and the tiles that hold them marked.
-void SdlPresenter::ColourIn(const Raster& raster, const PixelBox& changed) {
   if (changed.Empty()) return;
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  lines_.ForEachChange(raster, shown_, changed, [&](int x, int y, uint8_t index) {
+  ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
     const uint32_t colour = colours_[index];
     tiles_.Mark(x, y);
-    if (renderer_) {
+    if (renderer_ || smooth_) {
       argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
       return;
     }
@@ -216,21 +214,97 @@ void SdlPresenter::ColourIn(const Raster& raster, const PixelBox& changed) {
   if (locked) SDL_UnlockSurface(surface_);
 }
 
-// The marked tiles to the display, a run of them along a row at a time.
-void SdlPresenter::Update() {
+// Every pixel, and the letterbox round the picture.
+void SdlPresenter::PaintAll(const Raster& raster) {
+  whole_ = false;
+  paintedAll_ = true;
+  background_ = raster.background;
+  for (int i = 0; i < 16; ++i) {
+    Rgb c = raster.Shown(i);
+    colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
+  }
+  std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
+  if (!argb_.empty())
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        argb_[static_cast<size_t>(y) * kScreenWidth + x] = colours_[raster.pixels[y][x]];
+  if (renderer_) return;
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  PaintSurface(raster);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+}
+
+// The window's surface, whole: the letterbox and the picture at its scale.
+void SdlPresenter::PaintSurface(const Raster& raster) {
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(format_, 0, 0, 0));  // the letterbox
+  auto* base = static_cast<uint8_t*>(surface_->pixels);
+  if (smooth_) {
+    auto* corner = reinterpret_cast<uint32_t*>(base + top_ * surface_->pitch) + left_;
+    smoothScale_.Scale(argb_.data(), {0, 0, shownW_, shownH_}, corner, surface_->pitch / 4);
+  } else if (scale_ > 0) {
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int i = 0; i < scale_; ++i) {
+        auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_;
+        for (int x = 0; x < kScreenWidth; ++x, out += scale_)
+          std::fill_n(out, scale_, colours_[raster.pixels[y][x]]);
+      }
+  } else {  // shrunk: the nearest picture pixel for each window pixel
+    for (int y = 0; y < shownH_; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y) * surface_->pitch) + left_;
+      const uint8_t* row = raster.pixels[y * kScreenHeight / shownH_];
+      for (int x = 0; x < shownW_; ++x) out[x] = colours_[row[x * kScreenWidth / shownW_]];
+    }
+  }
+}
+
+// What was written to the display: everything after a whole paint, else
+// the marked tiles, a run of them along a row at a time.
+void SdlPresenter::Hand() {
+  if (!format_ || (!surface_ && !renderer_)) return;
   const std::vector<TileRun>& runs = tiles_.TakeRuns();
+  if (paintedAll_) {
+    paintedAll_ = false;
+    if (renderer_) SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
+    Repaint();
+    return;
+  }
   if (runs.empty()) return;
-  if (renderer_) {  // the band of rows that changed into the texture
+  if (renderer_) {  // the rectangle round the changed tiles into the texture
+    int left = kScreenWidth, right = 0;
+    for (const TileRun& run : runs) {
+      left = std::min(left, run.x);
+      right = std::max(right, run.x + run.width);
+    }
     const int top = runs.front().y, bottom = runs.back().y + runs.back().height;
-    SDL_Rect band = {0, top, kScreenWidth, bottom - top};
-    SDL_UpdateTexture(texture_, &band, &argb_[static_cast<size_t>(band.y) * kScreenWidth],
+    SDL_Rect box = {left, top, right - left, bottom - top};
+    SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(top) * kScreenWidth + left],
                       kScreenWidth * 4);
     Repaint();
     return;
   }
   rects_.clear();
-  for (const TileRun& run : runs)
-    rects_.push_back({left_ + run.x * scale_, top_ + run.y * scale_, run.width * scale_,
-                      run.height * scale_});
+  if (smooth_) {
+    HandSmoothTiles(runs);
+  } else {
+    for (const TileRun& run : runs)
+      rects_.push_back({left_ + run.x * scale_, top_ + run.y * scale_, run.width * scale_,
+                        run.height * scale_});
+  }
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+}
+
+// Scaled smoothly, a changed tile changes the window's pixels that mix any
+// of its pixels: those are scaled anew, and handed over.
+void SdlPresenter::HandSmoothTiles(const std::vector<TileRun>& runs) {
+  const bool locked = SDL_MUSTLOCK(surface_);
+  if (locked && SDL_LockSurface(surface_) != 0) return;
+  auto* corner = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                             top_ * surface_->pitch) + left_;
+  for (const TileRun& run : runs) {
+    const AreaRect part = smoothScale_.Covering({run.x, run.y, run.width, run.height});
+    if (part.width <= 0) continue;
+    smoothScale_.Scale(argb_.data(), part, corner, surface_->pitch / 4);
+    rects_.push_back({left_ + part.x, top_ + part.y, part.width, part.height});
+  }
+  if (locked) SDL_UnlockSurface(surface_);
 }

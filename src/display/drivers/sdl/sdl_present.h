@@ -1,7 +1,8 @@
 // Showing the raster in the SDL window, pixel-exact at a whole scale and
 // letterboxed in black, at the cost of what changed: each shown frame
 // colours in only the pixels that differ from the last one shown and hands
-// the display only the tiles around them.
+// the display only the tiles around them. Asked to fill the window, it
+// scales the picture smoothly to the window's height or width instead.
 #pragma once
 
 #include <SDL.h>
@@ -9,8 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/drivers/sdl/picture_changes.h"
+#include "display/drivers/sdl/smooth_scale.h"
 #include "display/graphics.h"
+#include "display/surface/frame_diff.h"
 
 class SdlPresenter {
  public:
@@ -21,18 +23,23 @@ class SdlPresenter {
 
   // Takes the window over for showing; false (SDL's error set) when it
   // cannot be shown in at all. Trying a renderer may replace the window
-  // underneath, so the window is shown only after this; `surfaceOnly`
-  // leaves the window as it is.
-  bool Open(SDL_Window* window, bool surfaceOnly = false);
+  // underneath, so the window is shown only after this.
+  bool Open(SDL_Window* window);
   bool IsOpen() const { return format_ != nullptr; }
   void Close();
   // The connection to the display is gone: let go of everything without a
   // word to it (it has let go of it all already).
   void Forget();
 
-  // Shows `raster`; only pixels inside `changed` can differ from the last
-  // picture shown.
-  void Show(const Raster& raster, const PixelBox& changed);
+  // Shows `raster` in two steps: its changes written, then handed to the
+  // display; only pixels inside `changed` can differ from the last picture
+  // written.
+  void Write(const Raster& raster, const PixelBox& changed);
+  void Hand();
+  void Show(const Raster& raster, const PixelBox& changed) {
+    Write(raster, changed);
+    Hand();
+  }
   // The window's size changed, or its picture was lost: the next Show
   // paints everything, and the last picture is shown again now.
   void Refit();
@@ -40,14 +47,20 @@ class SdlPresenter {
   void Repaint();
   // A position that SDL gives the pointer in, in picture pixels.
   void ToPicture(int& x, int& y) const;
+  // Whether the picture fills the window's height or width, aspect kept,
+  // scaled smoothly where no whole factor fills it; the last picture is
+  // shown again the new way.
+  void SetFill(bool fill);
+  bool Fills() const { return fill_; }
 
  private:
   bool OpenRenderer();
   bool OpenSurface();
   void Fit();
+  void FitRenderer();
   void PaintAll(const Raster& raster);
-  void ColourIn(const Raster& raster, const PixelBox& changed);
-  void Update();
+  void PaintSurface(const Raster& raster);
+  void HandSmoothTiles(const std::vector<TileRun>& runs);
 
   SDL_Window* window_ = nullptr;
   // With a graphics card: a renderer scales a 640 x 480 streaming texture.
@@ -56,14 +69,19 @@ class SdlPresenter {
   // Otherwise the window's own surface, written at the scale directly.
   SDL_Surface* surface_ = nullptr;
   SDL_PixelFormat* format_ = nullptr;  // of what is written
-  int scale_ = 1, left_ = 0, top_ = 0;  // on the surface: the picture's place
+  // On the surface: the picture's place, and its whole factor (0: none,
+  // shrunk to the nearest pixels or scaled smoothly).
+  int scale_ = 1, left_ = 0, top_ = 0, shownW_ = kScreenWidth, shownH_ = kScreenHeight;
+  bool fill_ = false;       // the picture fills the window's height or width
+  bool smooth_ = false;     // ... and no whole factor does: scaled from argb_
+  SmoothScale smoothScale_;
   bool whole_ = true;                   // everything to be painted next time
+  bool paintedAll_ = false;             // written whole, to be handed over whole
   uint8_t background_ = 0;
   uint32_t colours_[16] = {};
   const Raster* last_ = nullptr;  // the raster last shown, for repaints
   Raster shown_;                  // what the window holds
-  ShownLines lines_;              // the lines standing on it
-  std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480
+  std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480 (or what is scaled smoothly)
   std::vector<SDL_Rect> rects_;   // the window's parts to update
   // Each run of tiles is a request of its own to the display: large tiles.
   ChangedTiles<16> tiles_;

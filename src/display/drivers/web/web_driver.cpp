@@ -85,3 +85,5 @@ void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
 }
 
 void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status); }
+
+void WebDriver::ShowHelp(const std::string& help) { PageShowHelp(help); }

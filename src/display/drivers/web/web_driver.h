@@ -5,6 +5,7 @@
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
+#include "display/drivers/web/web_page.h"
 
 class WebDriver : public GraphicsDriver {
  public:
@@ -21,8 +22,10 @@ class WebDriver : public GraphicsDriver {
   int WaitKey() override;
   bool LastKeyShifted() const override { return lastShifted_; }
   bool TakePointer(int& x, int& y) override;
+  bool PointerHeld() const override { return PagePointerHeld(); }
   void WaitInput(const Raster& raster, double milliseconds) override;
   void ShowStatus(const std::string& status) override;
+  void ShowHelp(const std::string& help) override;
 
  private:
   bool ScriptedKeyDue() const {

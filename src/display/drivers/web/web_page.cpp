@@ -19,8 +19,12 @@ EM_JS(void, js_console_erase, (int count), { ellipsePage.consoleErase(count); })
 EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
 EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
+EM_JS(int, js_pointer_held, (), { return ellipsePage.pointerHeld() ? 1 : 0; });
 EM_JS(void, js_show_status, (const char* text, int length), {
   ellipsePage.showStatus(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
+});
+EM_JS(void, js_show_help, (const char* text, int length), {
+  ellipsePage.showHelp(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
 });
 // The memory is handed over as a function: the page may look at the picture
 // later, after the heap has grown.
@@ -77,8 +81,14 @@ bool PageTakeDrag(int& x, int& y) {
   return true;
 }
 
+bool PagePointerHeld() { return js_pointer_held() != 0; }
+
 void PageShowStatus(const std::string& status) {
   js_show_status(status.data(), static_cast<int>(status.size()));
+}
+
+void PageShowHelp(const std::string& help) {
+  js_show_help(help.data(), static_cast<int>(help.size()));
 }
 
 void PagePresent(const Raster& raster, bool now) {

@@ -25,9 +25,12 @@ bool PageLastKeyShifted();  // Shift was held for the key last taken
 // Where the pointer (or a finger) was dragged to on the canvas, in picture
 // pixels, since the last call; false when it was not.
 bool PageTakeDrag(int& x, int& y);
+bool PagePointerHeld();  // a button or finger is still down on the canvas
 
 // The line under the canvas.
 void PageShowStatus(const std::string& status);
+// The help line over the canvas; empty hides it.
+void PageShowHelp(const std::string& help);
 
 // The canvas: the raster through the palette, handed over as the rectangle
 // that changed. With `now` the page shows it at once; otherwise at its next

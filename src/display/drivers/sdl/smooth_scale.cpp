@@ -1,0 +1,82 @@
+#include "display/drivers/sdl/smooth_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kEvenBytes = 0x00FF00FF;
+
+// `a` and `b` mixed channel by channel, `weight` / 256 of the way to `b`:
+// two channels at a time, each with room to spare in its 16 bits.
+inline uint32_t Mix(uint32_t a, uint32_t b, int weight) {
+  const uint32_t keep = 256 - weight, take = weight;
+  const uint32_t even = ((a & kEvenBytes) * keep + (b & kEvenBytes) * take) >> 8;
+  const uint32_t odd = ((a >> 8 & kEvenBytes) * keep + (b >> 8 & kEvenBytes) * take) >> 8;
+  return (even & kEvenBytes) | (odd & kEvenBytes) << 8;
+}
+
+}  // namespace
+
+// The centre of area pixel i samples the picture at (i + 1/2) * ratio - 1/2;
+// beyond the picture's outer pixel centres the outer pixel holds.
+std::vector<SmoothScale::Sample> SmoothScale::Samples(int sourceSize, int size) {
+  std::vector<Sample> samples(static_cast<size_t>(std::max(size, 0)));
+  const double ratio = static_cast<double>(sourceSize) / size;
+  for (int i = 0; i < size; ++i) {
+    const double at = (i + 0.5) * ratio - 0.5;
+    Sample& s = samples[static_cast<size_t>(i)];
+    if (sourceSize < 2 || at <= 0) {
+      s = {0, 0};
+    } else if (at >= sourceSize - 1) {
+      s = {sourceSize - 2, 256};
+    } else {
+      s.first = static_cast<int>(at);
+      s.weight = static_cast<int>(std::lround((at - s.first) * 256));
+    }
+  }
+  return samples;
+}
+
+void SmoothScale::Resize(int sourceWidth, int sourceHeight, int width, int height) {
+  sourceWidth_ = sourceWidth;
+  columns_ = Samples(sourceWidth, width);
+  rows_ = Samples(sourceHeight, height);
+}
+
+// The samples that mix a picture pixel in [from, to): those whose pair
+// (first, first + 1) reaches into it. `first` never falls along the area.
+void SmoothScale::Range(const std::vector<Sample>& samples, int from, int to, int& begin,
+                        int& end) {
+  auto low = std::lower_bound(samples.begin(), samples.end(), from - 1,
+                              [](const Sample& s, int value) { return s.first < value; });
+  auto high = std::lower_bound(low, samples.end(), to,
+                               [](const Sample& s, int value) { return s.first < value; });
+  begin = static_cast<int>(low - samples.begin());
+  end = static_cast<int>(high - samples.begin());
+}
+
+AreaRect SmoothScale::Covering(const AreaRect& source) const {
+  int left, right, top, bottom;
+  Range(columns_, source.x, source.x + source.width, left, right);
+  Range(rows_, source.y, source.y + source.height, top, bottom);
+  if (right <= left || bottom <= top) return {0, 0, 0, 0};
+  return {left, top, right - left, bottom - top};
+}
+
+void SmoothScale::Scale(const uint32_t* source, const AreaRect& part, uint32_t* out,
+                        int outPitch) const {
+  for (int y = part.y; y < part.y + part.height; ++y) {
+    const Sample& row = rows_[static_cast<size_t>(y)];
+    const uint32_t* upper = source + static_cast<size_t>(row.first) * sourceWidth_;
+    const uint32_t* lower = upper + (row.weight ? sourceWidth_ : 0);
+    uint32_t* line = out + static_cast<size_t>(y) * outPitch;
+    for (int x = part.x; x < part.x + part.width; ++x) {
+      const Sample& column = columns_[static_cast<size_t>(x)];
+      const int next = column.weight ? 1 : 0;
+      const uint32_t top = Mix(upper[column.first], upper[column.first + next], column.weight);
+      const uint32_t bottom = Mix(lower[column.first], lower[column.first + next], column.weight);
+      line[x] = Mix(top, bottom, row.weight);
+    }
+  }
+}

@@ -1,0 +1,406 @@
+#include "export/mp4_export.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "export/atomic_file.h"
+#include "export/gif_export.h"
+
+// libavformat writes the MP4 through the atomic file's stream; to put the
+// index first (+faststart) it reads back what it wrote, which comes
+// straight from the file, past the stream's buffer.
+
+namespace {
+
+constexpr int kMillisecondsPerGifUnit = 10;
+constexpr AVRational kTimeBase = {1, 1000};  // each frame's pause, exactly
+constexpr int kIoBufferSize = 1 << 16;
+
+// libx264's settings. The pictures are mostly still, and what moves is
+// thin lines whose runs of pixels the frames before hold somewhere along
+// the same lines: an exhaustive motion search over a few of them finds
+// those runs, so a quantizer next to lossless costs little and every
+// colour comes out as drawn. No B-frames, so that the frames are stored in the
+// order shown, each with its own length. A keyframe every few seconds for
+// players that seek, and no others; no lookahead, no deblocking or
+// psychovisual tuning (the pictures are sharp), no weighted prediction
+// (nothing fades).
+constexpr char kPreset[] = "medium";
+constexpr char kQuantizer[] = "1";
+constexpr char kX264Params[] =
+    "me=esa:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
+constexpr int kReferenceFrames = 4;
+constexpr int kKeyframeInterval = 250;
+constexpr int kThreads = 6;  // fixed, so that the file is the same on every machine
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const uint8_t*;
+#else
+using WrittenBytes = uint8_t*;
+#endif
+
+struct Yuv {
+  uint8_t y, u, v;
+};
+
+uint8_t Level(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+// The BT.601 weights in studio range, as the stream says: the ones that
+// browsers' software players apply best. The primaries said are BT.709's,
+// which are sRGB's, as for the palette.
+Yuv ToYuv(Rgb c) {
+  double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
+  double y = 0.299 * r + 0.587 * g + 0.114 * b;
+  return {Level(16 + 219 * y), Level(128 + 224 * (b - y) / 1.772),
+          Level(128 + 224 * (r - y) / 1.402)};
+}
+
+// A delay as the GIF writes it, in its units.
+int GifDelay(double milliseconds) {
+  double centiseconds = std::round(milliseconds / 10.0);
+  return centiseconds < kGifMinDelay ? kGifMinDelay
+         : centiseconds > 65535     ? 65535
+                                    : static_cast<int>(centiseconds);
+}
+
+// The file as libavformat writes it; `error` keeps the system's reason.
+struct Output {
+  FILE* stream = nullptr;
+  int error = 0;
+};
+
+int WriteOut(void* opaque, WrittenBytes data, int size) {
+  auto* out = static_cast<Output*>(opaque);
+  if (std::fwrite(data, 1, static_cast<size_t>(size), out->stream) == static_cast<size_t>(size))
+    return size;
+  out->error = errno != 0 ? errno : EIO;
+  return AVERROR(out->error);
+}
+
+int64_t FileSize(FILE* stream) {
+  struct stat info;
+  if (std::fflush(stream) != 0 || fstat(fileno(stream), &info) != 0) return AVERROR(errno);
+  return info.st_size;
+}
+
+int64_t SeekOut(void* opaque, int64_t offset, int whence) {
+  auto* out = static_cast<Output*>(opaque);
+  if (whence == AVSEEK_SIZE) return FileSize(out->stream);
+  if (fseeko(out->stream, offset, whence & ~AVSEEK_FORCE) != 0) {
+    out->error = errno;
+    return AVERROR(errno);
+  }
+  return ftello(out->stream);
+}
+
+// Reading back: the stream flushed first, then the file read where asked.
+struct ReadBack {
+  FILE* stream;
+  int64_t at = 0;
+};
+
+int ReadBackPacket(void* opaque, uint8_t* data, int size) {
+  auto* back = static_cast<ReadBack*>(opaque);
+  if (std::fflush(back->stream) != 0) return AVERROR(errno);
+  ssize_t got = pread(fileno(back->stream), data, static_cast<size_t>(size), back->at);
+  if (got < 0) return AVERROR(errno);
+  if (got == 0) return AVERROR_EOF;
+  back->at += got;
+  return static_cast<int>(got);
+}
+
+int64_t SeekBack(void* opaque, int64_t offset, int whence) {
+  auto* back = static_cast<ReadBack*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE) return FileSize(back->stream);
+  if (whence == SEEK_END) {
+    int64_t size = FileSize(back->stream);
+    if (size < 0) return size;
+    offset += size;
+  } else if (whence == SEEK_CUR) {
+    offset += back->at;
+  }
+  if (offset < 0) return AVERROR(EINVAL);
+  back->at = offset;
+  return offset;
+}
+
+int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags,
+                 AVDictionary**) {
+  if (flags & AVIO_FLAG_WRITE) return AVERROR(EINVAL);
+  auto* out = static_cast<Output*>(format->opaque);
+  auto* back = new (std::nothrow) ReadBack{out->stream};
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+  *pb = back && buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, back, ReadBackPacket,
+                                            nullptr, SeekBack)
+                       : nullptr;
+  if (*pb) return 0;
+  av_free(buffer);
+  delete back;
+  return AVERROR(ENOMEM);
+}
+
+int CloseReadBack(AVFormatContext*, AVIOContext* pb) {
+  delete static_cast<ReadBack*>(pb->opaque);
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
+  return 0;
+}
+
+class Mp4Recorder : public SurfaceRecorder {
+ public:
+  Mp4Recorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  ~Mp4Recorder() override { Release(); }
+
+  void OnDelay(const Raster& raster, double milliseconds) override {
+    AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
+  }
+
+  std::string FileName() const override { return path_; }
+
+  bool OnFinal(const Raster& raster, std::string& error) override {
+    AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
+    if (!failed_) Encode(nullptr);  // the frames the encoder still holds
+    if (!failed_) Check(av_write_trailer(format_));
+    if (!failed_) {
+      avio_flush(format_->pb);
+      if (format_->pb->error < 0) Check(format_->pb->error);
+    }
+    if (!failed_ && !file_.Commit(error_)) failed_ = true;
+    Release();
+    if (failed_) {
+      file_.Discard();
+      error = error_;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Fail(const std::string& why) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = "cannot write " + path_ + ": " + why;
+  }
+
+  // False, with the run's failure set, for a libav error code.
+  bool Check(int code) {
+    if (code >= 0) return true;
+    if (code == AVERROR(ENOMEM)) {
+      Fail("out of memory");
+    } else if (output_.error != 0) {
+      Fail(std::strerror(output_.error));
+    } else {
+      char text[AV_ERROR_MAX_STRING_SIZE] = {};
+      av_strerror(code, text, sizeof text);
+      Fail(text);
+    }
+    return false;
+  }
+
+  // The encoder's own failures come as one code: with the settings it has
+  // taken, libx264 fails only for want of memory (or of threads).
+  bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
+
+  int Width() const { return kScreenWidth * scale_; }
+  int Height() const { return kScreenHeight * scale_; }
+
+  bool Start() {
+    av_log_set_level(AV_LOG_QUIET);  // failures are told as the other exports tell them
+    const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+    if (!h264) {
+      Fail("libavcodec was built without the H.264 encoder (libx264)");
+      return false;
+    }
+    if (!file_.Open(path_, error_)) {
+      failed_ = true;
+      return false;
+    }
+    output_.stream = file_.Stream();
+    return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
+  }
+
+  bool OpenEncoder(const AVCodec* h264) {
+    codec_ = avcodec_alloc_context3(h264);
+    if (!codec_) return Check(AVERROR(ENOMEM));
+    codec_->width = Width();
+    codec_->height = Height();
+    codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec_->time_base = kTimeBase;
+    codec_->framerate = {1000 / (kGifMinDelay * kMillisecondsPerGifUnit), 1};  // the usual pace
+    codec_->gop_size = kKeyframeInterval;
+    codec_->max_b_frames = 0;
+    codec_->refs = kReferenceFrames;
+    codec_->thread_count = kThreads;
+    codec_->color_range = AVCOL_RANGE_MPEG;
+    codec_->colorspace = AVCOL_SPC_SMPTE170M;
+    codec_->color_primaries = AVCOL_PRI_BT709;
+    codec_->color_trc = AVCOL_TRC_BT709;
+    codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameters in its index
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "preset", kPreset, 0);
+    av_dict_set(&options, "profile", "high", 0);
+    av_dict_set(&options, "qp", kQuantizer, 0);
+    av_dict_set(&options, "x264-params", kX264Params, 0);
+    int opened = avcodec_open2(codec_, h264, &options);
+    av_dict_free(&options);
+    return CheckEncoder(opened);
+  }
+
+  bool OpenMuxer() {
+    if (!Check(avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr))) return false;
+    AVStream* stream = avformat_new_stream(format_, nullptr);
+    if (!stream) return Check(AVERROR(ENOMEM));
+    stream->time_base = kTimeBase;
+    if (!Check(avcodec_parameters_from_context(stream->codecpar, codec_))) return false;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (!buffer) return Check(AVERROR(ENOMEM));
+    format_->pb = avio_alloc_context(buffer, kIoBufferSize, 1, &output_, nullptr, WriteOut, SeekOut);
+    if (!format_->pb) {
+      av_free(buffer);
+      return Check(AVERROR(ENOMEM));
+    }
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format_->opaque = &output_;
+    format_->io_open = OpenReadBack;
+    format_->io_close2 = CloseReadBack;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    int written = avformat_write_header(format_, &options);
+    av_dict_free(&options);
+    if (!Check(written)) return false;
+    timeBase_ = stream->time_base;
+    return true;
+  }
+
+  bool AllocateFrame() {
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (!frame_ || !packet_) return Check(AVERROR(ENOMEM));
+    frame_->format = AV_PIX_FMT_YUV420P;
+    frame_->width = Width();
+    frame_->height = Height();
+    return Check(av_frame_get_buffer(frame_, 0));
+  }
+
+  void AddFrame(const Raster& raster, int milliseconds) {
+    if (failed_) return;
+    bool first = !frame_;
+    if (first && !Start()) return;
+    if (!Check(av_frame_make_writable(frame_))) return;
+    PixelBox box = raster.touched;
+    if (first) box.Whole();
+    if (!box.Empty()) Paint(raster, box);
+    frame_->pts = elapsed_;
+    durations_.emplace_back(elapsed_, milliseconds);
+    elapsed_ += milliseconds;
+    Encode(frame_);
+  }
+
+  // The picture's pixels inside `box` into the frame's planes.
+  void Paint(const Raster& raster, const PixelBox& box) {
+    Yuv colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = ToYuv(raster.Shown(i));
+    const int k = scale_;
+    uint8_t* planeY = frame_->data[0];
+    const int strideY = frame_->linesize[0];
+    for (int y = box.top; y <= box.bottom; ++y) {
+      uint8_t* row = planeY + static_cast<ptrdiff_t>(y) * k * strideY;
+      for (int x = box.left; x <= box.right; ++x)
+        std::memset(row + x * k, colours[raster.pixels[y][x]].y, static_cast<size_t>(k));
+      for (int copy = 1; copy < k; ++copy)
+        std::memcpy(row + copy * strideY + box.left * k, row + box.left * k,
+                    static_cast<size_t>(box.right - box.left + 1) * k);
+    }
+    // Each colour sample covers 2 x 2 pixels of the frame: the mean of the
+    // picture pixels under them, which is one pixel's colour at an even scale.
+    const int left = box.left * k / 2, right = ((box.right + 1) * k - 1) / 2;
+    const int top = box.top * k / 2, bottom = ((box.bottom + 1) * k - 1) / 2;
+    for (int cy = top; cy <= bottom; ++cy) {
+      const uint8_t* rows[2] = {raster.pixels[2 * cy / k], raster.pixels[(2 * cy + 1) / k]};
+      uint8_t* u = frame_->data[1] + static_cast<ptrdiff_t>(cy) * frame_->linesize[1];
+      uint8_t* v = frame_->data[2] + static_cast<ptrdiff_t>(cy) * frame_->linesize[2];
+      for (int cx = left; cx <= right; ++cx) {
+        int x0 = 2 * cx / k, x1 = (2 * cx + 1) / k;
+        const Yuv& a = colours[rows[0][x0]];
+        const Yuv& b = colours[rows[0][x1]];
+        const Yuv& c = colours[rows[1][x0]];
+        const Yuv& d = colours[rows[1][x1]];
+        u[cx] = static_cast<uint8_t>((a.u + b.u + c.u + d.u + 2) / 4);
+        v[cx] = static_cast<uint8_t>((a.v + b.v + c.v + d.v + 2) / 4);
+      }
+    }
+  }
+
+  // Hands the encoder a frame (none: the end) and writes what it gives back.
+  void Encode(const AVFrame* frame) {
+    if (!CheckEncoder(avcodec_send_frame(codec_, frame))) return;
+    for (;;) {
+      int got = avcodec_receive_packet(codec_, packet_);
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+      if (!CheckEncoder(got)) return;
+      packet_->duration = DurationOf(packet_->pts);
+      av_packet_rescale_ts(packet_, kTimeBase, timeBase_);
+      packet_->stream_index = 0;
+      if (!Check(av_write_frame(format_, packet_))) return;
+    }
+  }
+
+  // How long the frame shown at `pts` stays: the encoder may hand frames
+  // back in another order, the muxer wants each one's length.
+  int64_t DurationOf(int64_t pts) {
+    auto at = std::find_if(durations_.begin(), durations_.end(),
+                           [&](const auto& entry) { return entry.first == pts; });
+    if (at == durations_.end()) return 0;
+    int64_t duration = at->second;
+    durations_.erase(at);
+    return duration;
+  }
+
+  void Release() {
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+    if (format_) {
+      if (format_->pb) {
+        av_freep(&format_->pb->buffer);
+        avio_context_free(&format_->pb);
+      }
+      avformat_free_context(format_);
+      format_ = nullptr;
+    }
+  }
+
+  std::string path_;
+  int scale_;
+  AtomicFile file_;
+  Output output_;
+  AVCodecContext* codec_ = nullptr;
+  AVFormatContext* format_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  AVRational timeBase_ = kTimeBase;
+  int64_t elapsed_ = 0;                              // ms, the next frame's start
+  std::deque<std::pair<int64_t, int64_t>> durations_;  // frames in the encoder: start, length
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path, int scale) {
+  return std::make_unique<Mp4Recorder>(path, scale);
+}

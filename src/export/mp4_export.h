@@ -1,0 +1,21 @@
+// The run as an H.264 video in an MP4 file, for slides and phones: the
+// GIF's frames, each shown for its pause (the GIF's delays, in the same
+// hundredths of a second), then the final picture held as long. Each
+// picture pixel becomes a block of scale x scale pixels; at an even scale
+// every sample of yuv420p's half-size colour planes covers one picture
+// pixel alone, so one-pixel lines keep their colour. Frames are encoded by
+// libx264 through libavcodec as they come; the file, its index put before
+// the frames so that players start before it is loaded, is written whole
+// or not at all.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/graphics.h"
+
+// Picture pixels are 2 x 2 blocks unless asked otherwise.
+constexpr int kMp4DefaultScale = 2;
+
+std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path,
+                                                 int scale = kMp4DefaultScale);

@@ -1,0 +1,47 @@
+// MakeMp4Recorder for the program: the MP4 encoder lives in a module beside
+// it, loaded only when an MP4 is asked for. FFmpeg's libraries and the
+// hundred more they bring are then never loaded by any other run, which
+// starts several times faster and smaller without them.
+#include <string>
+#include <utility>
+
+#include "common/module_loader.h"
+#include "export/mp4_export.h"
+
+namespace {
+
+constexpr char kModuleName[] = "ellipse-envelope-mp4.so";
+
+using CreateFunction = SurfaceRecorder* (*)(const std::string&, int);
+
+// Taken from where the window driver's module is (common/module_loader.h).
+CreateFunction LoadModule(std::string& error) {
+  void* entry = nullptr;
+  if (!LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error, &entry)) return nullptr;
+  return reinterpret_cast<CreateFunction>(entry);
+}
+
+// Without its module the export cannot be written: the run goes on, and
+// its end says why, as for any export that fails.
+class UnloadedRecorder : public SurfaceRecorder {
+ public:
+  UnloadedRecorder(std::string path, std::string why) : path_(std::move(path)), why_(std::move(why)) {}
+  void OnDelay(const Raster&, double) override {}
+  bool OnFinal(const Raster&, std::string& error) override {
+    error = "cannot write " + path_ + ": cannot load the video encoder: " + why_;
+    return false;
+  }
+  std::string FileName() const override { return path_; }
+
+ private:
+  std::string path_, why_;
+};
+
+}  // namespace
+
+std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path, int scale) {
+  std::string error;
+  CreateFunction create = LoadModule(error);
+  if (!create) return std::make_unique<UnloadedRecorder>(path, error);
+  return std::unique_ptr<SurfaceRecorder>(create(path, scale));
+}

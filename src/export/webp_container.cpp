@@ -1,0 +1,112 @@
+#include "export/webp_container.h"
+
+#include <webp/decode.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kRiffHeader = 12;   // "RIFF", size, "WEBP"
+constexpr size_t kChunkHeader = 8;   // tag, size
+constexpr size_t kVp8xPayload = 10;  // flags, reserved, canvas width and height
+constexpr size_t kAnimPayload = 6;   // background, loop count
+constexpr size_t kAnmfHeader = 16;   // place, size, duration, flags
+constexpr long kVp8xFlagsAt = kRiffHeader + kChunkHeader;
+constexpr uint8_t kAlphaFlag = 0x10, kAnimationFlag = 0x02;
+constexpr uint8_t kNoBlend = 0x02;  // ANMF flags: overwrite, do not dispose
+// The RIFF size is 32 bits and counts all but "RIFF" and itself; the
+// largest that readers take, as libwebp's own limit on a chunk's payload.
+constexpr uint64_t kMostRiffSize = 0xFFFFFFFFu - kChunkHeader - 1;
+
+void Put24(uint8_t* at, uint32_t value) {
+  at[0] = value & 0xFF;
+  at[1] = (value >> 8) & 0xFF;
+  at[2] = (value >> 16) & 0xFF;
+}
+void Put32(uint8_t* at, uint32_t value) {
+  Put24(at, value);
+  at[3] = value >> 24;
+}
+uint32_t Get32(const uint8_t* at) {
+  return at[0] | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+}
+
+// The image's chunks, the part of its file after the RIFF header, when it
+// is a single lossless image: a VP8L chunk, padded to an even size.
+bool LosslessChunk(const uint8_t* image, size_t size, size_t& chunk) {
+  if (size < kRiffHeader + kChunkHeader || std::memcmp(image, "RIFF", 4) != 0 ||
+      std::memcmp(image + 8, "WEBP", 4) != 0 || std::memcmp(image + 12, "VP8L", 4) != 0)
+    return false;
+  const uint64_t payload = Get32(image + 16);
+  chunk = kChunkHeader + payload + (payload & 1);
+  return kRiffHeader + chunk == size;
+}
+
+}  // namespace
+
+std::string WebpAnimationWriter::Put(const void* bytes, size_t size) {
+  if (std::fwrite(bytes, 1, size, out_) != size) return std::strerror(errno);
+  written_ += size;
+  return "";
+}
+
+std::string WebpAnimationWriter::Begin() {
+  begun_ = true;
+  uint8_t head[kRiffHeader + 2 * kChunkHeader + kVp8xPayload + kAnimPayload] = {};
+  uint8_t* at = head;
+  std::memcpy(at, "RIFFxxxxWEBP", kRiffHeader);  // the size comes at the end
+  at += kRiffHeader;
+  std::memcpy(at, "VP8X", 4);
+  Put32(at + 4, kVp8xPayload);
+  at[8] = kAnimationFlag;
+  Put24(at + 12, static_cast<uint32_t>(width_ - 1));
+  Put24(at + 15, static_cast<uint32_t>(height_ - 1));
+  at += kChunkHeader + kVp8xPayload;
+  std::memcpy(at, "ANIM", 4);
+  Put32(at + 4, kAnimPayload);
+  Put32(at + 8, background_);
+  at[12] = loops_ & 0xFF;
+  at[13] = (loops_ >> 8) & 0xFF;
+  return Put(head, sizeof head);
+}
+
+std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
+  size_t chunk = 0;
+  WebPBitstreamFeatures features;
+  if (!LosslessChunk(frame.image, frame.size, chunk) ||
+      WebPGetFeatures(frame.image, frame.size, &features) != VP8_STATUS_OK)
+    return "a frame could not be encoded";
+  if (!begun_) {
+    std::string failed = Begin();
+    if (!failed.empty()) return failed;
+  }
+  uint8_t head[kChunkHeader + kAnmfHeader];
+  if (written_ + sizeof head + chunk - kChunkHeader > kMostRiffSize) return "too large for a WebP file";
+  alpha_ |= features.has_alpha != 0;
+  std::memcpy(head, "ANMF", 4);
+  Put32(head + 4, static_cast<uint32_t>(kAnmfHeader + chunk));
+  Put24(head + 8, static_cast<uint32_t>(frame.left / 2));
+  Put24(head + 11, static_cast<uint32_t>(frame.top / 2));
+  Put24(head + 14, static_cast<uint32_t>(features.width - 1));
+  Put24(head + 17, static_cast<uint32_t>(features.height - 1));
+  Put24(head + 20, static_cast<uint32_t>(frame.milliseconds));
+  head[23] = frame.blend ? 0 : kNoBlend;
+  std::string failed = Put(head, sizeof head);
+  return failed.empty() ? Put(frame.image + kRiffHeader, chunk) : failed;
+}
+
+std::string WebpAnimationWriter::Finish() {
+  if (!begun_) {
+    std::string failed = Begin();
+    if (!failed.empty()) return failed;
+  }
+  uint8_t size[4];
+  Put32(size, static_cast<uint32_t>(written_ - kChunkHeader));
+  const uint8_t flags = kAnimationFlag | (alpha_ ? kAlphaFlag : 0);
+  if (std::fflush(out_) != 0 || std::fseek(out_, 4, SEEK_SET) != 0 ||
+      std::fwrite(size, 1, 4, out_) != 4 || std::fseek(out_, kVp8xFlagsAt, SEEK_SET) != 0 ||
+      std::fwrite(&flags, 1, 1, out_) != 1 || std::fseek(out_, 0, SEEK_END) != 0)
+    return std::strerror(errno);
+  return "";
+}

@@ -1,0 +1,106 @@
+// --export-scale: every raster export at scale K is the scale-1 export with
+// each picture pixel as a K x K block, frame for frame, with the same timing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/gif_reader.h"
+#include "support/test_support.h"
+#include "support/webp_frames.h"
+
+namespace {
+
+// A run of `frames` frames at 0.7 exported to `path`, at `scale` (0: none given).
+void Export(const std::string& path, int frames, int scale) {
+  std::vector<std::string> arguments = {"--headless", "--trace", "--frames",
+                                        std::to_string(frames), "--export", path};
+  if (scale) arguments.insert(arguments.end(), {"--export-scale", std::to_string(scale)});
+  ChildResult run = RunEllipse(arguments, "0.7\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
+// Each pixel of `small` (width x height) as a k x k block of `large`.
+template <typename Pixel>
+int BlocksDiffering(const std::vector<Pixel>& small, const std::vector<Pixel>& large, int width,
+                    int height, int k) {
+  int differing = 0;
+  for (int y = 0; y < height * k; ++y)
+    for (int x = 0; x < width * k; ++x)
+      differing += large[static_cast<size_t>(y) * width * k + x] !=
+                   small[static_cast<size_t>(y / k) * width + x / k];
+  return differing;
+}
+
+TEST(ExportScale, APngIsThePictureWithEachPixelAsABlock) {
+  TempDir folder;
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("one.png"), 40, 0));
+  for (int k : {2, 3}) {
+    SCOPED_TRACE(k);
+    const std::string path = folder.Path("scaled" + std::to_string(k) + ".png");
+    ASSERT_NO_FATAL_FAILURE(Export(path, 40, k));
+    PngImage one, scaled;
+    ASSERT_TRUE(ReadPalettePng(folder.Path("one.png"), one));
+    ASSERT_TRUE(ReadPalettePng(path, scaled));
+    ASSERT_EQ(scaled.width, 640 * k);
+    ASSERT_EQ(scaled.height, 480 * k);
+    EXPECT_EQ(scaled.palette.size(), one.palette.size());
+    EXPECT_EQ(BlocksDiffering(one.indexes, scaled.indexes, 640, 480, k), 0);
+  }
+}
+
+TEST(ExportScale, AGifIsTheRunWithEachPixelAsABlockFrameForFrame) {
+  TempDir folder;
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("one.gif"), 60, 1));
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("two.gif"), 60, 2));
+  Gif one, two;
+  ASSERT_TRUE(ReadGif(folder.Path("one.gif"), one));
+  ASSERT_TRUE(ReadGif(folder.Path("two.gif"), two));
+  ASSERT_EQ(two.width, 1280);
+  ASSERT_EQ(two.height, 960);
+  ASSERT_EQ(two.images.size(), one.images.size());
+  for (size_t i = 0; i < one.images.size(); ++i)
+    ASSERT_EQ(two.images[i].delay, one.images[i].delay) << "image " << i;
+  std::vector<std::vector<uint8_t>> pictures;
+  Compose(one, [&](size_t, const std::vector<uint8_t>& canvas) { pictures.push_back(canvas); });
+  Compose(two, [&](size_t i, const std::vector<uint8_t>& canvas) {
+    ASSERT_LT(i, pictures.size());
+    ASSERT_EQ(BlocksDiffering(pictures[i], canvas, 640, 480, 2), 0) << "image " << i;
+  });
+}
+
+TEST(ExportScale, AWebpIsTheRunWithEachPixelAsABlockFrameForFrame) {
+  TempDir folder;
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("one.webp"), 60, 0));
+  ASSERT_NO_FATAL_FAILURE(Export(folder.Path("two.webp"), 60, 2));
+  WebpAnimation one, two;
+  ASSERT_TRUE(ReadWebpAnimation(folder.Path("one.webp"), one));
+  ASSERT_TRUE(ReadWebpAnimation(folder.Path("two.webp"), two));
+  ASSERT_EQ(two.width, 1280);
+  ASSERT_EQ(two.height, 960);
+  ASSERT_EQ(two.frames.size(), one.frames.size());
+  EXPECT_EQ(two.timestamps, one.timestamps);
+  // RGBA compared a pixel (four bytes) at a time.
+  auto words = [](const std::vector<uint8_t>& rgba) {
+    std::vector<uint32_t> packed(rgba.size() / 4);
+    std::memcpy(packed.data(), rgba.data(), rgba.size());
+    return packed;
+  };
+  for (size_t i = 0; i < one.frames.size(); ++i)
+    ASSERT_EQ(BlocksDiffering(words(one.frames[i]), words(two.frames[i]), 640, 480, 2), 0)
+        << "frame " << i;
+}
+
+TEST(ExportScale, RefusesScalesOutsideOneToEight) {
+  for (const char* bad : {"0", "9", "x", ""}) {
+    ChildResult run = RunEllipse({"--headless", "--export-scale", bad}, "0.5\n");
+    EXPECT_EQ(run.status, kUsageStatus) << bad;
+    EXPECT_NE(run.err.find("--export-scale"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
