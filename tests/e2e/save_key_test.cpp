@@ -95,6 +95,30 @@ TEST_F(SaveKey, AFailureIsSaidAndTheRunGoesOn) {
       << program_->err();
 }
 
+// F1 lays the help line over the picture shown, at its foot, and takes it
+// away again; the picture itself never holds it: a PNG saved with the line
+// up has the picture's own pixels there.
+TEST_F(SaveKey, TheHelpLineLiesOverThePictureNeverInIt) {
+  constexpr uint32_t kDarkGrey = 0x555555, kBlue = 0x0000AA;
+  TempDir folder;
+  ASSERT_NO_FATAL_FAILURE(StartFrozen(folder.path()));
+  ASSERT_EQ(x_->SendKeys(w_, "F1"), "");
+  WindowImage shown = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 478) == kDarkGrey; });
+  ASSERT_EQ(shown.At(1, 478), kDarkGrey) << "the help line's band";
+  ASSERT_EQ(x_->SendKeys(w_, "s"), "");
+  ASSERT_TRUE(TitleStartsWith("ellipse-envelope - saved ")) << x_->Title(w_);
+  std::vector<std::string> files = ListDirectory(folder.path());
+  ASSERT_EQ(files.size(), 1u);
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(folder.Path(files[0]), image));
+  EXPECT_EQ(image.At(1, 478), 0) << "the background, not the band";
+  ASSERT_EQ(x_->SendKeys(w_, "F1"), "");
+  WindowImage hidden = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 478) == kBlue; });
+  EXPECT_EQ(hidden.At(1, 478), kBlue) << "the band gone";
+  ASSERT_EQ(x_->SendKeys(w_, "Escape"), "");
+  EXPECT_EQ(program_->Wait(), 0);
+}
+
 // The key that freezes the animation is not a save, even when it is S.
 TEST_F(SaveKey, SThatFreezesTheAnimationSavesNothing) {
   TempDir folder;
