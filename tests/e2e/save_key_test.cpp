@@ -24,8 +24,8 @@ class SaveKey : public testing::Test {
     x_ = std::make_unique<XSession>();
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
   }
-  // Started in `folder`, frozen in the final picture by a first key.
-  void StartFrozen(const std::string& folder) {
+  // Started in `folder`, then frozen in the final picture by `key`.
+  void StartFrozen(const std::string& folder, const std::string& key = "x") {
     ChildSetup setup;
     setup.arguments = {"--scale", "1"};
     setup.inputBytes = "0.5\n";
@@ -34,7 +34,7 @@ class SaveKey : public testing::Test {
     program_ = std::make_unique<Child>(setup);
     w_ = x_->WaitForWindow("ellipse-envelope");
     ASSERT_NE(w_, 0u);
-    ASSERT_EQ(x_->SendKeys(w_, "x"), "");
+    ASSERT_EQ(x_->SendKeys(w_, key), "");
     ASSERT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
                   .Count(kMagenta), 0);
   }
@@ -122,17 +122,7 @@ TEST_F(SaveKey, TheHelpLineLiesOverThePictureNeverInIt) {
 // The key that freezes the animation is not a save, even when it is S.
 TEST_F(SaveKey, SThatFreezesTheAnimationSavesNothing) {
   TempDir folder;
-  ChildSetup setup;
-  setup.arguments = {"--scale", "1"};
-  setup.inputBytes = "0.5\n";
-  setup.environment = x_->ChildEnvironment();
-  setup.workingDirectory = folder.path();
-  program_ = std::make_unique<Child>(setup);
-  w_ = x_->WaitForWindow("ellipse-envelope");
-  ASSERT_NE(w_, 0u);
-  ASSERT_EQ(x_->SendKeys(w_, "s"), "");
-  ASSERT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                .Count(kMagenta), 0);
+  ASSERT_NO_FATAL_FAILURE(StartFrozen(folder.path(), "s"));
   ASSERT_EQ(x_->SendKeys(w_, "Escape"), "");
   EXPECT_EQ(program_->Wait(), 0);
   EXPECT_TRUE(ListDirectory(folder.path()).empty());
