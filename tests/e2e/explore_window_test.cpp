@@ -234,7 +234,9 @@ TEST_F(ExploreWindow, QShowsTheProofCClearsTheTraceAndADragMovesP) {
   Keys("space");
   Still();
   Keys("c");
-  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && Shows(i, start); };
+  // The held frame's chord may lie over an end of the ellipse: the ellipse
+  // is looked for as a whole.
+  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && i.Count(kYellow) > 400; };
   EXPECT_TRUE(cleared(x_->GrabWhen(w_, cleared))) << "C: no grey, the ellipse kept";
 
   // Held, P dragged to the top of the circle: the frame's chord is then
