@@ -251,6 +251,7 @@ void TakeInput(bool held) {
           SurfaceUnreadKeys(std::string(1, key));
           stopAsked = true;
         }
+        break;
       case 'c':
       case 'C':
         ClearTrace(held);

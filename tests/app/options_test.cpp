@@ -105,17 +105,17 @@ TEST(Options, AFocusIsTakenWhereItsPixelIsOnTheScreen) {
       {"-1.39,1.04", true, -1.39L, 1.04L},       // pixel (1, 1)
       {"1.3913,-1.0434", true, 1.3913L, -1.0434L},  // pixel (639, 479)
       {"-1.3955", true, -1.3955L, 0.0L},          // -320.97 truncates to -320: pixel 0
-      {"1.3914", false},                          // pixel 640
-      {"0,1.05", false},                          // pixel row -1
-      {"0,-1.044", false},                        // pixel row 480
-      {"2e38", false},
-      {"1e4999", false},
-      {"abc", false},
-      {"0.5,", false},
-      {",0.3", false},
-      {"0.5,0.3,0.1", false},
-      {"0.5 0.3", false},
-      {"", false},
+      {"1.3914", false, 0.0L, 0.0L},                          // pixel 640
+      {"0,1.05", false, 0.0L, 0.0L},                          // pixel row -1
+      {"0,-1.044", false, 0.0L, 0.0L},                        // pixel row 480
+      {"2e38", false, 0.0L, 0.0L},
+      {"1e4999", false, 0.0L, 0.0L},
+      {"abc", false, 0.0L, 0.0L},
+      {"0.5,", false, 0.0L, 0.0L},
+      {",0.3", false, 0.0L, 0.0L},
+      {"0.5,0.3,0.1", false, 0.0L, 0.0L},
+      {"0.5 0.3", false, 0.0L, 0.0L},
+      {"", false, 0.0L, 0.0L},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

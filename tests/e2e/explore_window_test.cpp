@@ -175,10 +175,10 @@ TEST_P(LetterboxedExplore, ADragFollowsThePicturesPixels) {
                                                 << box.left << "," << box.top;
   // Picture column 500: (500 - 320) / 230.
   ASSERT_EQ(x_->Drag(w_, box.X(400), box.Y(300), box.X(500), box.Y(100)), "");
-  ASSERT_TRUE(TitleBecomes("c = 0.783")) << x_->Title(w_);
+  ASSERT_TRUE(TitleBecomes("F2 = (0.783, 0.609) ellipse")) << x_->Title(w_);
   // Picture column 228, in the other half: (228 - 320) / 230.
   ASSERT_EQ(x_->Drag(w_, box.X(300), box.Y(100), box.X(228), box.Y(100)), "");
-  ASSERT_TRUE(TitleBecomes("c = -0.40")) << x_->Title(w_);
+  ASSERT_TRUE(TitleBecomes("F2 = (-0.40, 0.609) ellipse")) << x_->Title(w_);
   EndWithEsc();
 }
 
@@ -234,7 +234,9 @@ TEST_F(ExploreWindow, QShowsTheProofCClearsTheTraceAndADragMovesP) {
   Keys("space");
   Still();
   Keys("c");
-  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && Shows(i, start); };
+  // The held frame's chord may lie over an end of the ellipse: the ellipse
+  // is looked for as a whole.
+  auto cleared = [&](const WindowImage& i) { return i.Count(kDarkGrey) == 0 && i.Count(kYellow) > 400; };
   EXPECT_TRUE(cleared(x_->GrabWhen(w_, cleared))) << "C: no grey, the ellipse kept";
 
   // Held, P dragged to the top of the circle: the frame's chord is then

@@ -24,8 +24,8 @@ class SaveKey : public testing::Test {
     x_ = std::make_unique<XSession>();
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
   }
-  // Started in `folder`, frozen in the final picture by a first key.
-  void StartFrozen(const std::string& folder) {
+  // Started in `folder`, then frozen in the final picture by `key`.
+  void StartFrozen(const std::string& folder, const std::string& key = "x") {
     ChildSetup setup;
     setup.arguments = {"--scale", "1"};
     setup.inputBytes = "0.5\n";
@@ -34,7 +34,7 @@ class SaveKey : public testing::Test {
     program_ = std::make_unique<Child>(setup);
     w_ = x_->WaitForWindow("ellipse-envelope");
     ASSERT_NE(w_, 0u);
-    ASSERT_EQ(x_->SendKeys(w_, "x"), "");
+    ASSERT_EQ(x_->SendKeys(w_, key), "");
     ASSERT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
                   .Count(kMagenta), 0);
   }
@@ -95,20 +95,34 @@ TEST_F(SaveKey, AFailureIsSaidAndTheRunGoesOn) {
       << program_->err();
 }
 
+// F1 lays the help line over the picture shown, at its foot, and takes it
+// away again; the picture itself never holds it: a PNG saved with the line
+// up has the picture's own pixels there.
+TEST_F(SaveKey, TheHelpLineLiesOverThePictureNeverInIt) {
+  constexpr uint32_t kDarkGrey = 0x555555, kBlue = 0x0000AA;
+  TempDir folder;
+  ASSERT_NO_FATAL_FAILURE(StartFrozen(folder.path()));
+  ASSERT_EQ(x_->SendKeys(w_, "F1"), "");
+  WindowImage shown = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 478) == kDarkGrey; });
+  ASSERT_EQ(shown.At(1, 478), kDarkGrey) << "the help line's band";
+  ASSERT_EQ(x_->SendKeys(w_, "s"), "");
+  ASSERT_TRUE(TitleStartsWith("ellipse-envelope - saved ")) << x_->Title(w_);
+  std::vector<std::string> files = ListDirectory(folder.path());
+  ASSERT_EQ(files.size(), 1u);
+  PngImage image;
+  ASSERT_TRUE(ReadPalettePng(folder.Path(files[0]), image));
+  EXPECT_EQ(image.At(1, 478), 0) << "the background, not the band";
+  ASSERT_EQ(x_->SendKeys(w_, "F1"), "");
+  WindowImage hidden = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 478) == kBlue; });
+  EXPECT_EQ(hidden.At(1, 478), kBlue) << "the band gone";
+  ASSERT_EQ(x_->SendKeys(w_, "Escape"), "");
+  EXPECT_EQ(program_->Wait(), 0);
+}
+
 // The key that freezes the animation is not a save, even when it is S.
 TEST_F(SaveKey, SThatFreezesTheAnimationSavesNothing) {
   TempDir folder;
-  ChildSetup setup;
-  setup.arguments = {"--scale", "1"};
-  setup.inputBytes = "0.5\n";
-  setup.environment = x_->ChildEnvironment();
-  setup.workingDirectory = folder.path();
-  program_ = std::make_unique<Child>(setup);
-  w_ = x_->WaitForWindow("ellipse-envelope");
-  ASSERT_NE(w_, 0u);
-  ASSERT_EQ(x_->SendKeys(w_, "s"), "");
-  ASSERT_GT(x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kMagenta) > 0; })
-                .Count(kMagenta), 0);
+  ASSERT_NO_FATAL_FAILURE(StartFrozen(folder.path(), "s"));
   ASSERT_EQ(x_->SendKeys(w_, "Escape"), "");
   EXPECT_EQ(program_->Wait(), 0);
   EXPECT_TRUE(ListDirectory(folder.path()).empty());
