@@ -92,13 +92,8 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
   }
 }
 
-}  // namespace
-
-bool GifReplay::Open(const std::string& path, std::string& error) {
-  bytes_.clear();
-  images_.clear();
-  next_ = 0;
-  error = "cannot read " + path + ": not a GIF of this program's";
+// The whole file; false (with `error` set) when it cannot be read.
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     error = "cannot read " + path + ": " + std::strerror(errno);
@@ -106,29 +101,52 @@ bool GifReplay::Open(const std::string& path, std::string& error) {
   }
   uint8_t chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes_.insert(bytes_.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool read = !std::ferror(file);
   std::fclose(file);
-  const std::vector<uint8_t>& b = bytes_;
-  constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
+  if (!read) error = "cannot read " + path + ": " + std::strerror(errno);
+  return read;
+}
+
+constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
+
+// The header of the export's GIFs: the screen's size and a global table of
+// 32 entries, whose first colour is a palette entry (the background).
+bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
   if (b.size() < kTableAt + kTableBytes || std::memcmp(b.data(), "GIF89a", 6) != 0 ||
       Word(b, 6) != kScreenWidth || Word(b, 8) != kScreenHeight ||
       (b[10] & 0x87) != (0x80 | (gif::kTableBits - 1)))
     return false;
-  const Rgb zero{b[kTableAt], b[kTableAt + 1], b[kTableAt + 2]};
-  bool known = false;
-  for (int i = 0; i < 16 && !known; ++i) {
-    if (kPalette[i].r == zero.r && kPalette[i].g == zero.g && kPalette[i].b == zero.b) {
-      background_ = static_cast<uint8_t>(i);
-      known = true;
+  for (int i = 0; i < 16; ++i) {
+    if (kPalette[i].r == b[kTableAt] && kPalette[i].g == b[kTableAt + 1] && kPalette[i].b == b[kTableAt + 2]) {
+      background = static_cast<uint8_t>(i);
+      return true;
     }
   }
-  if (!known) return false;
+  return false;
+}
+
+}  // namespace
+
+bool GifReplay::Open(const std::string& path, std::string& error) {
+  bytes_.clear();
+  images_.clear();
+  next_ = 0;
+  if (!ReadWhole(path, bytes_, error)) return false;
+  error = "cannot read " + path + ": not a GIF of this program's";
+  return ReadHeader(bytes_, background_) && FindImages();
+}
+
+// Each image's place, delay and transparency (from the graphic control
+// before it), up to the trailer; other extensions are passed over.
+bool GifReplay::FindImages() {
+  const std::vector<uint8_t>& b = bytes_;
   size_t at = kTableAt + kTableBytes;
   int delay = 0, transparent = -1;
   while (at < b.size()) {
     const uint8_t kind = b[at++];
-    if (kind == 0x3B) return !images_.empty();  // trailer
-    if (kind == 0x21) {  // an extension: the graphic control's delay and transparency
+    if (kind == 0x3B) return !images_.empty();  // the trailer
+    if (kind == 0x21) {
       if (at + 1 >= b.size()) return false;
       if (b[at] == 0xF9 && at + 6 < b.size() && b[at + 1] == 4) {
         delay = Word(b, at + 3);
@@ -137,11 +155,11 @@ bool GifReplay::Open(const std::string& path, std::string& error) {
       ++at;
       if (!SkipBlocks(b, at)) return false;
     } else if (kind == 0x2C) {
-      if (at + 9 > b.size() || (b[at + 8] & 0xC0) != 0) return false;  // a table of its own, interlaced
-      Image image{at + 9, Word(b, at), Word(b, at + 2), Word(b, at + 4), Word(b, at + 6), delay, transparent};
+      if (at + 10 > b.size() || (b[at + 8] & 0xC0) != 0) return false;  // a table of its own, interlaced
+      const Image image{at + 9, Word(b, at), Word(b, at + 2), Word(b, at + 4), Word(b, at + 6), delay, transparent};
+      const bool whole = image.width == kScreenWidth && image.height == kScreenHeight;
       if (image.width <= 0 || image.height <= 0 || image.left + image.width > kScreenWidth ||
-          image.top + image.height > kScreenHeight || (images_.empty() && image.width * image.height !=
-                                                                               kScreenWidth * kScreenHeight))
+          image.top + image.height > kScreenHeight || (images_.empty() && !whole))
         return false;
       images_.push_back(image);
       at += 10;

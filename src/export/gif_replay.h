@@ -27,6 +27,8 @@ class GifReplay {
   bool Draw(Raster& raster, int& delay);
 
  private:
+  bool FindImages();
+
   struct Image {
     size_t data;  // where its LZW data starts (the minimum code size)
     int left, top, width, height, delay, transparent;
