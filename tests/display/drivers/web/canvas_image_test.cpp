@@ -41,26 +41,34 @@ bool SameBox(const PixelBox& a, const PixelBox& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// What the checker below saw; kept by the test, as the surface owns the
+// checker and lets it go with the recorders.
+struct CanvasSeen {
+  int frames = 0, wrongImages = 0, wrongBoxes = 0;
+  long area = 0;
+};
+
 // At every frame as the page's driver gets it: the image brought up to
 // date, checked against the picture, and the rectangle handed over checked
 // against the pixels that changed in colour since the frame before.
 class CanvasChecker : public SurfaceRecorder {
  public:
+  explicit CanvasChecker(CanvasSeen& seen) : seen_(seen) {}
   void OnDelay(const Raster& raster, double) override {
     const PixelBox changed = image_.Update(raster);
-    ++frames_;
-    if (!SameAsConverted(image_, raster)) ++wrongImages_;
-    if (!SameBox(changed, Differing(raster, *previous_))) ++wrongBoxes_;
+    ++seen_.frames;
+    if (!SameAsConverted(image_, raster)) ++seen_.wrongImages;
+    if (!SameBox(changed, Differing(raster, *previous_))) ++seen_.wrongBoxes;
     if (!changed.Empty())
-      area_ += static_cast<long>(changed.right - changed.left + 1) * (changed.bottom - changed.top + 1);
+      seen_.area += static_cast<long>(changed.right - changed.left + 1) * (changed.bottom - changed.top + 1);
     std::memcpy(previous_.get(), &raster, sizeof raster);
   }
   bool OnFinal(const Raster&, std::string&) override { return true; }
 
+ private:
+  CanvasSeen& seen_;
   CanvasImage image_;
   std::unique_ptr<Raster> previous_ = std::make_unique<Raster>();
-  int frames_ = 0, wrongImages_ = 0, wrongBoxes_ = 0;
-  long area_ = 0;
 };
 
 // The demonstration and the trace: every frame's image is the picture, the
@@ -71,19 +79,18 @@ TEST(CanvasImage, FollowsTheAnimationByTheChangedRectangle) {
     SCOPED_TRACE(trace ? "trace" : "demonstration");
     UseTrace(trace);
     MemoryDriver& backend = OpenScene(0.5L);
-    auto checker = std::make_unique<CanvasChecker>();
-    CanvasChecker& seen = *checker;
-    AddSurfaceRecorder(std::move(checker));
+    CanvasSeen seen;
+    AddSurfaceRecorder(std::make_unique<CanvasChecker>(seen));
     backend.ScheduleKey(120, kSpace);
     Animate();
     ClearSurfaceRecorders();
     UseTrace(false);
-    EXPECT_EQ(seen.frames_, 120);
-    EXPECT_EQ(seen.wrongImages_, 0);
-    EXPECT_EQ(seen.wrongBoxes_, 0);
+    EXPECT_EQ(seen.frames, 120);
+    EXPECT_EQ(seen.wrongImages, 0);
+    EXPECT_EQ(seen.wrongBoxes, 0);
     // The first frame is the whole picture; the rest change a part of it:
     // less than half the picture is handed over in all.
-    EXPECT_LT(seen.area_, 120L * kScreenWidth * kScreenHeight / 2);
+    EXPECT_LT(seen.area, 120L * kScreenWidth * kScreenHeight / 2);
   }
 }
 
