@@ -57,8 +57,8 @@ void EraseFrame(const FrameDrawing& frame) {
 // the two circles drawn again where it crossed them. From the second frame
 // on every figure pixel already shows its figure's colour, so the same
 // picture comes from putting the figure layer back along the lines (and,
-// where no figure is, the trace's grey from the underlay): a few hundred
-// pixels instead of the figures' thousands. The first wipe brings the
+// where no figure is, the trace's grey from the underlay): the pixels under
+// the lines instead of every pixel of the figures. The first wipe brings the
 // conic and the auxiliary circle onto the screen, so it draws them whole,
 // into the layer as well; so does a wipe after the screen was drawn anew
 // (the explorer's new focus).

@@ -12,7 +12,8 @@
 // The GIF89a stream is written here directly, LZW included: the frames of a
 // turn are large and mostly unchanged, and a dictionary indexed by code and
 // pixel, with the transparent pixels of the unchanged parts taken run by
-// run, encodes them several times faster than a general encoder.
+// run, spends its time on the changed pixels alone, where a general encoder
+// looks up every pixel (docs/benchmarks.md has the one-turn figure).
 
 namespace {
 

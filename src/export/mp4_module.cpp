@@ -1,7 +1,7 @@
 // MakeMp4Recorder for the program: the MP4 encoder lives in a module beside
 // it, loaded only when an MP4 is asked for. FFmpeg's libraries and the
-// hundred more they bring are then never loaded by any other run, which
-// starts several times faster and smaller without them.
+// many more they bring are then never loaded by any other run, which
+// starts faster and smaller without them.
 #include <string>
 #include <utility>
 

@@ -30,8 +30,8 @@ constexpr size_t kBufferBytes = 64 * 1024;
 #ifdef ELLIPSE_WEBP_WORKERS
 int Workers() { return ELLIPSE_WEBP_WORKERS; }  // a build without threads: 0
 #else
-// Lossless encoding takes several times what the GIF's does: the frames are
-// encoded side by side on up to this many threads.
+// Lossless encoding costs far more than the GIF's: the frames are encoded
+// side by side on up to this many threads.
 constexpr unsigned kMostWorkers = 8;
 
 int Workers() {

@@ -5,10 +5,9 @@
 
 #include "common/module_loader.h"
 
-// A headless run, the one that scripts make pictures with, starts several
-// times faster without SDL and the libraries behind it (sound servers,
-// Wayland, X extensions): the window driver lives in a module of its own,
-// loaded only to open a window.
+// A headless run, the one that scripts make pictures with, need not load SDL
+// and the libraries behind it (sound servers, Wayland, X extensions): the
+// window driver lives in a module of its own, loaded only to open a window.
 
 namespace {
 

@@ -31,7 +31,7 @@ constexpr int kWaitSliceMs = 250;
 constexpr int kHelpLineHeight = 10;
 
 // SDL's events are pumped at most this often, unless some are queued
-// already: a pump looks at the display several times over, and input is
+// already: a pump looks at the display again each time, and input is
 // acted on only between frames anyway.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
@@ -102,8 +102,8 @@ class SdlDriver : public GraphicsDriver {
   bool CloseRequested() const override { return closeRequested_ || XWindowGone(); }
   bool HidesTextScreen() const override { return true; }
 
-  // A frame comes every few milliseconds, faster than a screen refreshes:
-  // frames are shown on a clock of the screen's refresh rate, and one that
+  // The animation's pace need not be the screen's: frames are shown on a
+  // clock of the screen's refresh rate, and one that
   // would be replaced before the screen could show it is skipped. Each
   // frame's pause follows the last one's, and only a frame to be shown
   // waits for its time: the frames between are worked out at once, so the
@@ -216,7 +216,7 @@ class SdlDriver : public GraphicsDriver {
   // sleep, to the nanosecond: what comes meanwhile is taken in at the next
   // pump, as soon as it would be without the sleep (a key acts once the
   // frame's pause has ended anyway), and SDL's event wait would look at the
-  // display several times over for nothing. A longer pause waits in SDL's
+  // display again and again for nothing. A longer pause waits in SDL's
   // event wait, where input is acted on as it comes and a signal or a close
   // ends the wait; it ends at the nearest millisecond, that wait's unit,
   // and the frames' clock runs on from the deadline, not from the waking,

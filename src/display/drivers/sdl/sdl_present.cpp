@@ -9,8 +9,8 @@ namespace {
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
 // A GL that draws on the processor (Mesa's llvmpipe: no graphics card, or
-// a virtual X server) costs several times what writing into the window's
-// own image does.
+// a virtual X server) costs more than writing into the window's own image
+// does.
 bool DrawsOnProcessor(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return true;

@@ -29,9 +29,9 @@ bool WebDriver::Open(int16_t& driver, int16_t& mode) {
 
 void WebDriver::Close() { PageSetPhase("console"); }
 
-// An animation frame is shown at the page's next display refresh, so a pace
-// faster than the display costs no more drawing; a picture that stays (one
-// the program waits on) is shown at once.
+// An animation frame is shown at the page's next display refresh, so the
+// drawing follows the display, not the animation's pace; a picture that
+// stays (one the program waits on) is shown at once.
 void WebDriver::Frame(const Raster& raster, double milliseconds) {
   PagePresent(raster, false);
   PageFrameDone(++frames_);
