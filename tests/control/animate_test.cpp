@@ -20,10 +20,10 @@ constexpr int kSpace = ' ';
 constexpr int kEsc = 27;
 
 // Keeps a copy of the surface at every pause.
-class FrameGrabber : public SurfaceRecorder {
+class PacedFrameGrabber : public SurfaceRecorder {
  public:
   // The frames' pause is 5000 units of the console's delay, `pauseMs` here.
-  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames, double pauseMs = 1.0)
+  explicit PacedFrameGrabber(std::vector<std::unique_ptr<Raster>>& frames, double pauseMs = 1.0)
       : frames_(frames), pauseMs_(pauseMs) {}
   void OnDelay(const Raster& raster, double milliseconds) override {
     EXPECT_DOUBLE_EQ(milliseconds, pauseMs_);
@@ -92,7 +92,7 @@ TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
   std::vector<std::unique_ptr<Raster>> frames;
   MemoryDriver& backend = OpenScene(0.5L);
   SetDelayLength(1);
-  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+  AddSurfaceRecorder(std::make_unique<PacedFrameGrabber>(frames));
   backend.ScheduleKey(2, kSpace);
   Animate();
   ASSERT_EQ(frames.size(), 2u);
@@ -142,7 +142,7 @@ TEST(Animate, EveryFrameIsThePlainLoopsFrame) {
     constexpr int kFrames = 700;
     std::vector<std::unique_ptr<Raster>> frames;
     MemoryDriver& backend = OpenScene(entry);
-    AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames, 0.0));
+    AddSurfaceRecorder(std::make_unique<PacedFrameGrabber>(frames, 0.0));
     backend.ScheduleKey(kFrames, kSpace);
     Animate();
     ClearSurfaceRecorders();

@@ -25,18 +25,6 @@ struct Focus {
   Extended x, y;
 };
 
-// Keeps a copy of the surface at every pause.
-class FrameGrabber : public SurfaceRecorder {
- public:
-  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
-  void OnDelay(const Raster& raster, double) override {
-    frames_.push_back(std::make_unique<Raster>(raster));
-  }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
-
- private:
-  std::vector<std::unique_ptr<Raster>>& frames_;
-};
 
 std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
   std::vector<std::unique_ptr<Raster>> frames;

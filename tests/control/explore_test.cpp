@@ -29,18 +29,6 @@ class Explore : public testing::Test {
   }
 };
 
-// Keeps a copy of the surface at every pause.
-class FrameGrabber : public SurfaceRecorder {
- public:
-  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
-  void OnDelay(const Raster& raster, double) override {
-    frames_.push_back(std::make_unique<Raster>(raster));
-  }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
-
- private:
-  std::vector<std::unique_ptr<Raster>>& frames_;
-};
 
 void ScheduleScanKey(MemoryDriver& driver, int afterFrames, int scan, bool shifted = false) {
   driver.ScheduleKey(afterFrames, 0, shifted);

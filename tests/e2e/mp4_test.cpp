@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/gif_reader.h"
@@ -137,13 +138,6 @@ TEST(Mp4Export, UnwritablePathLeavesNothing) {
   EXPECT_EQ(lost.err, "ellipse-envelope: cannot write " + missing + ": No such file or directory\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ELLIPSE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ELLIPSE_UNDER_ASAN 1
-#endif
-#endif
 
 // Address-space limits (ulimit -v) from too small to load the encoder's
 // libraries up to enough for the whole video. While they cannot all be

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/sanitizers.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/test_support.h"
@@ -74,13 +75,6 @@ TEST(OddFiles, ExportsThroughALinkAndToTheLongestName) {
   EXPECT_EQ(ListDirectory(dir.Path("shots")), std::vector<std::string>{"real.png"});
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ELLIPSE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ELLIPSE_UNDER_ASAN 1
-#endif
-#endif
 
 // Address-space limits (ulimit -v) from too small to load the program at
 // all up to enough for a whole GIF, in steps finer than what the export

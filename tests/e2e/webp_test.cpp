@@ -10,19 +10,13 @@
 
 #include "app/options.h"
 #include "control/control.h"
+#include "support/sanitizers.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/gif_reader.h"
 #include "support/webp_frames.h"
 #include "support/x_session.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ELLIPSE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ELLIPSE_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 

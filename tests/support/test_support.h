@@ -27,6 +27,19 @@ MemoryDriver& OpenScene(Extended f2x, Extended f2y = 0.0L);
 // on colour 0, as the layer holds them.
 void DrawFigureLayer(Raster& copy);
 
+// A recorder that keeps a copy of the surface at every pause.
+class FrameGrabber : public SurfaceRecorder {
+ public:
+  explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
+  void OnDelay(const Raster& raster, double) override {
+    frames_.push_back(std::make_unique<Raster>(raster));
+  }
+  bool OnFinal(const Raster&, std::string&) override { return true; }
+
+ private:
+  std::vector<std::unique_ptr<Raster>>& frames_;
+};
+
 // Pixels (colour indexes) that differ between two rasters.
 int CountDifferences(const Raster& a, const Raster& b);
 int CountColour(const Raster& raster, uint8_t colour);
