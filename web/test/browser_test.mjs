@@ -16,11 +16,12 @@
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
 // (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, video,
 // exports or modes; all when none)
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { servePage, chromiumPath } from './serve.mjs';
 import { decodePng } from './png.mjs';
 import { readGif, finalPicture } from './gif.mjs';
 
@@ -933,22 +934,9 @@ function watch(page) {
 }
 
 async function main() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /port (\d+)/.exec(seen);
-      if (match) resolve(Number(match[1]));
-    });
-    server.on('exit', () => reject(new Error('the server did not start')));
-  });
+  const { server, port } = await servePage(pageDir);
   const origin = `http://127.0.0.1:${port}`;
-  let executablePath = '/usr/bin/chromium';
-  try {
-    executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim() || executablePath;
-  } catch {}
+  const executablePath = chromiumPath();
   // sRGB throughout, so the screenshots hold the canvas's own colours.
   const browser = await chromium.launch({
     executablePath,

@@ -5,9 +5,10 @@
 // second; it judges nothing.
 //
 // usage: node page_cpu.mjs PAGE_DIR [SECONDS]
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
+import { servePage, chromiumPath } from './serve.mjs';
 
 const [pageDir, secondsArg] = process.argv.slice(2);
 if (!pageDir) {
@@ -59,21 +60,8 @@ async function measure(page, server, what) {
 }
 
 async function main() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /port (\d+)/.exec(seen);
-      if (match) resolve(Number(match[1]));
-    });
-    server.on('exit', () => reject(new Error('the server did not start')));
-  });
-  let executablePath = '/usr/bin/chromium';
-  try {
-    executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim() || executablePath;
-  } catch {}
+  const { server, port } = await servePage(pageDir);
+  const executablePath = chromiumPath();
   const browser = await chromium.launch({
     executablePath,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
