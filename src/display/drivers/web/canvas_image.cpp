@@ -16,8 +16,8 @@ void CanvasImage::SetPixel(int x, int y, uint8_t index) {
   at[3] = 255;
 }
 
-PixelBox CanvasImage::Update(const Raster& raster) {
-  PixelBox changed;
+PixelBox CanvasImage::Update(const Raster& raster, const PixelBox& changed) {
+  PixelBox updated;
   if (blank_ || raster.background != background_) {
     // Every pixel of colour 0 takes another colour: the whole picture.
     blank_ = false;
@@ -25,12 +25,12 @@ PixelBox CanvasImage::Update(const Raster& raster) {
     std::memcpy(shown_->pixels, raster.pixels, sizeof raster.pixels);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x) SetPixel(x, y, raster.pixels[y][x]);
-    changed.Whole();
-    return changed;
+    updated.Whole();
+    return updated;
   }
-  ForEachChangedPixel(raster, *shown_, raster.touched, [&](int x, int y, uint8_t index) {
+  ForEachChangedPixel(raster, *shown_, changed, [&](int x, int y, uint8_t index) {
     SetPixel(x, y, index);
-    changed.Add(x, y, x, y);
+    updated.Add(x, y, x, y);
   });
-  return changed;
+  return updated;
 }

@@ -15,10 +15,10 @@ class CanvasImage {
   CanvasImage();
   // Brings the image up to `raster` and returns the rectangle that changed
   // since the last call (the whole picture the first time, or when the
-  // palette's colour 0 changed); empty when nothing did. Only
-  // `raster.touched` is looked at, so every pixel changed since the last
-  // call must lie inside it.
-  PixelBox Update(const Raster& raster);
+  // palette's colour 0 changed); empty when nothing did. Only `changed` is
+  // looked at, so every pixel changed since the last call must lie inside
+  // it.
+  PixelBox Update(const Raster& raster, const PixelBox& changed);
   const uint8_t* Rgba() const { return rgba_.data(); }
 
  private:

@@ -29,17 +29,30 @@ bool WebDriver::Open(int16_t& driver, int16_t& mode) {
 
 void WebDriver::Close() { PageSetPhase("console"); }
 
-// An animation frame is shown at the page's next display refresh, so the
-// drawing follows the display, not the animation's pace; a picture that
-// stays (one the program waits on) is shown at once.
+// A frame to be shown waits for its time and is drawn at the display
+// refresh then, with the changes of the frames skipped since the last one
+// shown; the others go straight on. A frame shown always yields, even for
+// a zero pause, so the page can draw and take keys.
 void WebDriver::Frame(const Raster& raster, double milliseconds) {
-  PagePresent(raster, false);
   PageFrameDone(++frames_);
-  // Always yield, even for a zero pause, so the page can draw and take keys.
-  emscripten_sleep(static_cast<unsigned>(milliseconds));
+  unshown_.Add(raster.touched);
+  double start;
+  if (!showClock_.Take(emscripten_get_now(), milliseconds, start)) return;
+  PageAwaitRefresh(start);
+  Show(raster);
+  showClock_.Shown(start);
 }
 
-void WebDriver::Present(const Raster& raster) { PagePresent(raster, true); }
+// A picture that stays (one the program waits on) is drawn at once.
+void WebDriver::Present(const Raster& raster) {
+  unshown_.Add(raster.touched);
+  Show(raster);
+}
+
+void WebDriver::Show(const Raster& raster) {
+  PagePresent(raster, unshown_);
+  unshown_ = PixelBox();
+}
 
 bool WebDriver::KeyWaiting() { return ScriptedKeyDue() || pendingScanCode_ >= 0 || PageKeyWaiting(); }
 
@@ -78,7 +91,7 @@ bool WebDriver::TakePointer(int& x, int& y) {
 // The page gets to run (and to take keys and drags) only while the program
 // sleeps, so the wait is slept in short stretches until input is there.
 void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
-  PagePresent(raster, true);
+  Present(raster);
   if (!dragWaiting_) dragWaiting_ = PageTakeDrag(dragX_, dragY_);
   if (KeyWaiting() || dragWaiting_) return;
   emscripten_sleep(static_cast<unsigned>(std::min<double>(milliseconds, kKeyPollMs)));

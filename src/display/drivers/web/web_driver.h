@@ -1,10 +1,12 @@
-// The surface on the page: the raster shown on the canvas at every frame
-// and key wait, keys from the page's queue. Every wait sleeps through
-// Asyncify, so the page keeps running while the program's loop blocks.
+// The surface on the page: the raster shown on the canvas at the frames
+// the page shows and at every key wait, keys from the page's queue. Every
+// wait sleeps through Asyncify, so the page keeps running while the
+// program's loop blocks.
 #pragma once
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
+#include "display/drivers/web/show_clock.h"
 #include "display/drivers/web/web_page.h"
 
 class WebDriver : public GraphicsDriver {
@@ -12,7 +14,12 @@ class WebDriver : public GraphicsDriver {
   // `keyAfterFrames` > 0: a key arrives once that many frames are
   // complete, as the headless run's --frames does.
   WebDriver(int keyAfterFrames, int scriptedKey)
-      : keyAfterFrames_(keyAfterFrames), scriptedKey_(scriptedKey) {}
+      : keyAfterFrames_(keyAfterFrames), scriptedKey_(scriptedKey), showClock_(kShowIntervalMs) {}
+
+  // The page shows the animation at every other refresh of a common
+  // display, a film's rate: each picture shown costs the browser far more
+  // than the program's frames, and that is what a laptop's battery pays for.
+  static constexpr double kShowIntervalMs = 1000.0 / 30;
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
@@ -28,6 +35,7 @@ class WebDriver : public GraphicsDriver {
   void ShowHelp(const std::string& help) override;
 
  private:
+  void Show(const Raster& raster);
   bool ScriptedKeyDue() const {
     return keyAfterFrames_ > 0 && !scriptedKeyTaken_ && frames_ >= keyAfterFrames_;
   }
@@ -35,6 +43,8 @@ class WebDriver : public GraphicsDriver {
   int keyAfterFrames_;
   int scriptedKey_;
   int frames_ = 0;
+  ShowClock showClock_;
+  PixelBox unshown_;  // changed since the canvas was last drawn
   bool scriptedKeyTaken_ = false;
   int pendingScanCode_ = -1;
   bool lastShifted_ = false;

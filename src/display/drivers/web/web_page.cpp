@@ -28,9 +28,10 @@ EM_JS(void, js_show_help, (const char* text, int length), {
 });
 // The memory is handed over as a function: the page may look at the picture
 // later, after the heap has grown.
-EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int height, int now), {
-  ellipsePage.present(() => HEAPU8, rgba, left, top, width, height, now !== 0);
+EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int height), {
+  ellipsePage.present(() => HEAPU8, rgba, left, top, width, height);
 });
+EM_ASYNC_JS(void, js_await_refresh, (double at), { await ellipsePage.awaitRefresh(at); });
 EM_JS(void, js_set_phase, (const char* phase, int length), {
   ellipsePage.setPhase(String.fromCharCode.apply(null, HEAPU8.subarray(phase, phase + length)));
 });
@@ -91,14 +92,14 @@ void PageShowHelp(const std::string& help) {
   js_show_help(help.data(), static_cast<int>(help.size()));
 }
 
-void PagePresent(const Raster& raster, bool now) {
+void PagePresent(const Raster& raster, const PixelBox& changed) {
   static CanvasImage image;
-  const PixelBox changed = image.Update(raster);
-  if (changed.Empty() && !now) return;
-  const int width = changed.Empty() ? 0 : changed.right - changed.left + 1;
-  const int height = changed.Empty() ? 0 : changed.bottom - changed.top + 1;
-  js_present(image.Rgba(), changed.left, changed.top, width, height, now ? 1 : 0);
+  const PixelBox drawn = image.Update(raster, changed);
+  if (drawn.Empty()) return;
+  js_present(image.Rgba(), drawn.left, drawn.top, drawn.right - drawn.left + 1, drawn.bottom - drawn.top + 1);
 }
+
+void PageAwaitRefresh(double atMs) { js_await_refresh(atMs); }
 
 void PageSetPhase(const char* phase) {
   js_set_phase(phase, static_cast<int>(std::char_traits<char>::length(phase)));

@@ -1,6 +1,7 @@
 // The page around the program: its text screen, its keyboard queue, its
-// canvas and the state it shows. Each call returns at once; waiting is done
-// by the callers (with emscripten_sleep), never inside these.
+// canvas and the state it shows. Each call returns at once but
+// PageAwaitRefresh, which sleeps through Asyncify; other waits are the
+// callers' (with emscripten_sleep).
 #pragma once
 
 #include <cstdint>
@@ -32,10 +33,15 @@ void PageShowStatus(const std::string& status);
 // The help line over the canvas; empty hides it.
 void PageShowHelp(const std::string& help);
 
-// The canvas: the raster through the palette, handed over as the rectangle
-// that changed. With `now` the page shows it at once; otherwise at its next
-// display refresh, with whatever came before it since the last one.
-void PagePresent(const Raster& raster, bool now);
+// The canvas: the raster through the palette, drawn at once as the
+// rectangle that changed; every pixel changed since the last call lies in
+// `changed`.
+void PagePresent(const Raster& raster, const PixelBox& changed);
+
+// Sleeps until the display refresh at which a frame starting at `atMs`
+// (the clock of emscripten_get_now) is to be shown, or the next one when
+// that time is past.
+void PageAwaitRefresh(double atMs);
 
 // What the page shows: "console", "graphics" or "final"; and the number of
 // animation frames so far.

@@ -44,19 +44,23 @@ bool SameBox(const PixelBox& a, const PixelBox& b) {
 // What the checker below saw; kept by the test, as the surface owns the
 // checker and lets it go with the recorders.
 struct CanvasSeen {
-  int frames = 0, wrongImages = 0, wrongBoxes = 0;
+  int frames = 0, updates = 0, wrongImages = 0, wrongBoxes = 0;
   long area = 0;
 };
 
-// At every frame as the page's driver gets it: the image brought up to
-// date, checked against the picture, and the rectangle handed over checked
-// against the pixels that changed in colour since the frame before.
+// As the page's driver gets the frames: every `showEvery`th frame the image
+// is brought up to date from the boxes touched since the last update, then
+// checked against the picture, and the rectangle handed over checked
+// against the pixels that changed in colour since that update.
 class CanvasChecker : public SurfaceRecorder {
  public:
-  explicit CanvasChecker(CanvasSeen& seen) : seen_(seen) {}
+  CanvasChecker(CanvasSeen& seen, int showEvery) : seen_(seen), showEvery_(showEvery) {}
   void OnDelay(const Raster& raster, double) override {
-    const PixelBox changed = image_.Update(raster);
-    ++seen_.frames;
+    unshown_.Add(raster.touched);
+    if (seen_.frames++ % showEvery_ != 0) return;
+    const PixelBox changed = image_.Update(raster, unshown_);
+    unshown_ = PixelBox();
+    ++seen_.updates;
     if (!SameAsConverted(image_, raster)) ++seen_.wrongImages;
     if (!SameBox(changed, Differing(raster, *previous_))) ++seen_.wrongBoxes;
     if (!changed.Empty())
@@ -67,31 +71,36 @@ class CanvasChecker : public SurfaceRecorder {
 
  private:
   CanvasSeen& seen_;
+  int showEvery_;
+  PixelBox unshown_;
   CanvasImage image_;
   std::unique_ptr<Raster> previous_ = std::make_unique<Raster>();
 };
 
-// The demonstration and the trace: every frame's image is the picture, the
-// rectangle is exactly around what changed, and smaller on the whole than
-// the picture handed over at every frame.
+// The demonstration and the trace, with every frame shown and with four of
+// five skipped as the page skips them: every image shown is the picture,
+// the rectangle is exactly around what changed, and smaller on the whole
+// than the picture handed over at every update.
 TEST(CanvasImage, FollowsTheAnimationByTheChangedRectangle) {
-  for (bool trace : {false, true}) {
-    SCOPED_TRACE(trace ? "trace" : "demonstration");
-    UseTrace(trace);
-    MemoryDriver& backend = OpenScene(0.5L);
-    CanvasSeen seen;
-    AddSurfaceRecorder(std::make_unique<CanvasChecker>(seen));
-    backend.ScheduleKey(120, kSpace);
-    Animate();
-    ClearSurfaceRecorders();
-    UseTrace(false);
-    EXPECT_EQ(seen.frames, 120);
-    EXPECT_EQ(seen.wrongImages, 0);
-    EXPECT_EQ(seen.wrongBoxes, 0);
-    // The first frame is the whole picture; the rest change a part of it:
-    // less than half the picture is handed over in all.
-    EXPECT_LT(seen.area, 120L * kScreenWidth * kScreenHeight / 2);
-  }
+  for (bool trace : {false, true})
+    for (int showEvery : {1, 5}) {
+      SCOPED_TRACE(std::string(trace ? "trace" : "demonstration") + ", every " + std::to_string(showEvery));
+      UseTrace(trace);
+      MemoryDriver& backend = OpenScene(0.5L);
+      CanvasSeen seen;
+      AddSurfaceRecorder(std::make_unique<CanvasChecker>(seen, showEvery));
+      backend.ScheduleKey(120, kSpace);
+      Animate();
+      ClearSurfaceRecorders();
+      UseTrace(false);
+      EXPECT_EQ(seen.frames, 120);
+      EXPECT_EQ(seen.updates, 120 / showEvery);
+      EXPECT_EQ(seen.wrongImages, 0);
+      EXPECT_EQ(seen.wrongBoxes, 0);
+      // The first update is the whole picture; the rest change a part of
+      // it: less than half the picture is handed over in all.
+      EXPECT_LT(seen.area, 120L / showEvery * kScreenWidth * kScreenHeight / 2);
+    }
 }
 
 // Colour 0 shown in another colour changes every pixel of it; a call with
@@ -101,16 +110,16 @@ TEST(CanvasImage, BackgroundChangeIsTheWholePicture) {
   raster.background = 1;
   raster.touched.Whole();
   CanvasImage image;
-  PixelBox first = image.Update(raster);
+  PixelBox first = image.Update(raster, raster.touched);
   EXPECT_TRUE(SameBox(first, PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
   raster.touched = PixelBox();
-  EXPECT_TRUE(image.Update(raster).Empty());
+  EXPECT_TRUE(image.Update(raster, raster.touched).Empty());
   raster.pixels[10][20] = 14;
   raster.touched.Add(20, 10, 20, 10);
-  EXPECT_TRUE(SameBox(image.Update(raster), PixelBox{20, 10, 20, 10}));
+  EXPECT_TRUE(SameBox(image.Update(raster, raster.touched), PixelBox{20, 10, 20, 10}));
   raster.background = 4;
   raster.touched.Whole();
-  EXPECT_TRUE(SameBox(image.Update(raster), PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
+  EXPECT_TRUE(SameBox(image.Update(raster, raster.touched), PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
   EXPECT_TRUE(SameAsConverted(image, raster));
 }
 
