@@ -306,6 +306,31 @@ async function desktop(browser, origin, track) {
   check(slowEnd - slowStart <= 3, `?pause=400 gives at most 3 frames a second (${slowEnd - slowStart})`);
   await slow.close();
 
+  // At the default pace every frame is worked out at its pace, but the
+  // canvas is drawn at most every other display refresh: the frames in
+  // between are drawn with the next one shown.
+  const paced = await context.newPage();
+  await paced.addInitScript(() => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    window.canvasDraws = 0;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) { ++window.canvasDraws; return put.apply(this, args); };
+  });
+  await paced.goto(`${origin}/index.html`);
+  await waitPhase(paced, 'console');
+  await typeLine(paced, '0.5');
+  await waitFor(paced, () => Number(document.body.dataset.frames) >= 10, null, 'the animation under way');
+  const pacedStart = await paced.evaluate(() => [Number(document.body.dataset.frames), window.canvasDraws, performance.now()]);
+  await paced.waitForTimeout(2000);
+  const pacedEnd = await paced.evaluate(() => [Number(document.body.dataset.frames), window.canvasDraws, performance.now()]);
+  const pacedSeconds = (pacedEnd[2] - pacedStart[2]) / 1000;
+  const framesPerSecond = (pacedEnd[0] - pacedStart[0]) / pacedSeconds;
+  const drawsPerSecond = (pacedEnd[1] - pacedStart[1]) / pacedSeconds;
+  check(framesPerSecond > 80 && framesPerSecond <= 101,
+    `the default pace is a frame each 10 ms (${framesPerSecond.toFixed(1)} frames a second)`);
+  check(drawsPerSecond >= 10 && drawsPerSecond <= 31,
+    `the canvas is drawn at most 30 times a second while it turns (${drawsPerSecond.toFixed(1)})`);
+  await paced.close();
+
   // ?frames and ?pause are checked as --frames and --pause-ms are: a value
   // refused is named under the prompt, and the page runs with its defaults
   // (no key after a count of frames, 10 ms frames).
