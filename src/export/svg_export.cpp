@@ -109,13 +109,24 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
     };
     double px, py, dx, dy;
     at(-end, px, py, dx, dy);
-    std::string d = "M" + Number(px) + " " + Number(py);
+    // Appended piece by piece: over a chain of + here an optimising GCC
+    // warns of an overlapping copy that cannot happen.
+    std::string d;
+    auto point = [&d](char command, double x, double y) {
+      if (command) d += command;
+      d += Number(x);
+      d += ' ';
+      d += Number(y);
+    };
+    point('M', px, py);
     for (int i = 1; i <= pieces; ++i) {
       double qx, qy, ux, uy;
       at(-end + i * step, qx, qy, ux, uy);
-      d += "C" + Number(px + step / 3 * dx) + " " + Number(py + step / 3 * dy) + " " +
-           Number(qx - step / 3 * ux) + " " + Number(qy - step / 3 * uy) + " " + Number(qx) + " " +
-           Number(qy);
+      point('C', px + step / 3 * dx, py + step / 3 * dy);
+      d += ' ';
+      point(0, qx - step / 3 * ux, qy - step / 3 * uy);
+      d += ' ';
+      point(0, qx, qy);
       px = qx, py = qy, dx = ux, dy = uy;
     }
     out += "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
