@@ -13,7 +13,7 @@
 // turn are large and mostly unchanged, and a dictionary indexed by code and
 // pixel, with the transparent pixels of the unchanged parts taken run by
 // run, spends its time on the changed pixels alone, where a general encoder
-// looks up every pixel (docs/benchmarks.md has the one-turn figure).
+// looks up every pixel.
 
 namespace {
 
