@@ -47,7 +47,7 @@ void SetUpRun(const Options& options) {
     AddSurfaceRecorder(MakeWebpRecorder(options.exportPath, scale));
   else if (EndsWith(options.exportPath, ".mp4"))
     AddSurfaceRecorder(MakeMp4Recorder(options.exportPath,
-                                       options.exportScale > 0 ? options.exportScale : 2));
+                                       options.exportScale > 0 ? options.exportScale : kMp4DefaultScale));
   else if (EndsWith(options.exportPath, ".svg"))
     AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
   else if (!options.exportPath.empty())

@@ -30,11 +30,7 @@ class GifRecorder : public SurfaceRecorder {
   GifRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
 
   void OnDelay(const Raster& raster, double milliseconds) override {
-    double centiseconds = std::round(milliseconds / 10.0);
-    int delay = centiseconds < kGifMinDelay ? kGifMinDelay
-                : centiseconds > 65535     ? 65535
-                                           : static_cast<int>(centiseconds);
-    AddImage(raster, delay);
+    AddImage(raster, GifDelay(milliseconds));
   }
 
   std::string FileName() const override { return path_; }

@@ -7,6 +7,7 @@
 // is kept) into a file that is written whole or not at all.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,16 @@
 constexpr int kGifMinDelay = 2;
 // How long the final picture is held before the animation starts again.
 constexpr int kGifFinalHold = 300;
+// The GIF's unit of delay, in milliseconds.
+constexpr int kMillisecondsPerGifUnit = 10;
+
+// A frame's pause as the GIF writes it, in its units: the WebP and the MP4
+// take their frames' times from this too, so that all three keep the same
+// pace.
+inline int GifDelay(double milliseconds) {
+  const double units = std::round(milliseconds / kMillisecondsPerGifUnit);
+  return units < kGifMinDelay ? kGifMinDelay : units > 65535 ? 65535 : static_cast<int>(units);
+}
 
 // `scale`: each picture pixel written as a scale x scale block (1 to 8).
 std::unique_ptr<SurfaceRecorder> MakeGifRecorder(const std::string& path, int scale = 1);

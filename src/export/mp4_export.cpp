@@ -25,7 +25,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kMillisecondsPerGifUnit = 10;
 constexpr AVRational kTimeBase = {1, 1000};  // each frame's pause, exactly
 constexpr int kIoBufferSize = 1 << 16;
 
@@ -66,14 +65,6 @@ Yuv ToYuv(Rgb c) {
   double y = 0.299 * r + 0.587 * g + 0.114 * b;
   return {Level(16 + 219 * y), Level(128 + 224 * (b - y) / 1.772),
           Level(128 + 224 * (r - y) / 1.402)};
-}
-
-// A delay as the GIF writes it, in its units.
-int GifDelay(double milliseconds) {
-  double centiseconds = std::round(milliseconds / 10.0);
-  return centiseconds < kGifMinDelay ? kGifMinDelay
-         : centiseconds > 65535     ? 65535
-                                    : static_cast<int>(centiseconds);
 }
 
 // The file as libavformat writes it; `error` keeps the system's reason.
@@ -305,7 +296,7 @@ class Mp4Recorder : public SurfaceRecorder {
     if (first) box.Whole();
     if (!box.Empty()) Paint(raster, box);
     frame_->pts = elapsed_;
-    durations_.emplace_back(elapsed_, milliseconds);
+    durations_.push_back(milliseconds);
     elapsed_ += milliseconds;
     Encode(frame_);
   }
@@ -352,21 +343,19 @@ class Mp4Recorder : public SurfaceRecorder {
       int got = avcodec_receive_packet(codec_, packet_);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       if (!CheckEncoder(got)) return;
-      packet_->duration = DurationOf(packet_->pts);
+      packet_->duration = TakeDuration();
       av_packet_rescale_ts(packet_, kTimeBase, timeBase_);
       packet_->stream_index = 0;
       if (!Check(av_write_frame(format_, packet_))) return;
     }
   }
 
-  // How long the frame shown at `pts` stays: the encoder may hand frames
-  // back in another order, the muxer wants each one's length.
-  int64_t DurationOf(int64_t pts) {
-    auto at = std::find_if(durations_.begin(), durations_.end(),
-                           [&](const auto& entry) { return entry.first == pts; });
-    if (at == durations_.end()) return 0;
-    int64_t duration = at->second;
-    durations_.erase(at);
+  // How long the packet's frame stays, for the muxer: with no B-frames
+  // the encoder hands packets back in the order the frames went in.
+  int64_t TakeDuration() {
+    if (durations_.empty()) return 0;
+    const int64_t duration = durations_.front();
+    durations_.pop_front();
     return duration;
   }
 
@@ -394,7 +383,7 @@ class Mp4Recorder : public SurfaceRecorder {
   AVPacket* packet_ = nullptr;
   AVRational timeBase_ = kTimeBase;
   int64_t elapsed_ = 0;                              // ms, the next frame's start
-  std::deque<std::pair<int64_t, int64_t>> durations_;  // frames in the encoder: start, length
+  std::deque<int64_t> durations_;  // the lengths of the frames in the encoder, in order
   bool failed_ = false;
   std::string error_;
 };

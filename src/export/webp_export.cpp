@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kMillisecondsPerGifUnit = 10;
 constexpr uint32_t kBackground = 0xFF000000u;  // opaque black
 constexpr int kLoopForEver = 0;
 constexpr size_t kBufferBytes = 64 * 1024;
@@ -49,11 +48,7 @@ class WebpRecorder : public SurfaceRecorder {
   std::string FileName() const override { return path_; }
 
   void OnDelay(const Raster& raster, double milliseconds) override {
-    double centiseconds = std::round(milliseconds / 10.0);
-    int delay = centiseconds < kGifMinDelay ? kGifMinDelay
-                : centiseconds > 65535     ? 65535
-                                           : static_cast<int>(centiseconds);
-    AddFrame(raster, delay * kMillisecondsPerGifUnit);
+    AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
   bool OnFinal(const Raster& raster, std::string& error) override {
@@ -84,8 +79,6 @@ class WebpRecorder : public SurfaceRecorder {
     file_.Discard();
   }
 
-  // The rectangle (its corner on even pixels, as WebP places frames) as
-  // ARGB: the changed pixels opaque, the rest transparent.
   // Each of the frame's pixels as a scale x scale block, its place scaled.
   void Enlarge(WebpFrame& frame) const {
     const int k = scale_;
@@ -98,6 +91,8 @@ class WebpRecorder : public SurfaceRecorder {
     frame.left *= k, frame.top *= k, frame.width *= k, frame.height *= k;
   }
 
+  // The rectangle (its corner on even pixels, as WebP places frames) as
+  // ARGB: the changed pixels opaque, the rest transparent.
   void AddFrame(const Raster& raster, int milliseconds) {
     if (failed_) return;
     if (first_ && !Start()) return;

@@ -1,12 +1,7 @@
 #include "export/webp_from_gif.h"
 
+#include "export/gif_export.h"
 #include "export/webp_export.h"
-
-namespace {
-
-constexpr double kMillisecondsPerGifUnit = 10;
-
-}  // namespace
 
 WebpFromGif::WebpFromGif() : raster_(std::make_unique<Raster>()) {}
 WebpFromGif::~WebpFromGif() = default;
