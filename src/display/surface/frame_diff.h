@@ -1,6 +1,6 @@
 // One frame's difference from the picture seen before it: the pixels that
-// changed inside a box, and the tiles that hold them. The animated exports
-// and the window each keep a copy of the picture they last took; a frame
+// changed inside a box, and the tiles that hold them. The animated exports,
+// the window and the page each keep a copy of the picture they last took; a frame
 // changes few of the pixels in its box, scattered along lines, so the box is
 // compared many bytes at a time and only the words that differ are looked
 // at byte by byte.

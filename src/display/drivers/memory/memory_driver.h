@@ -45,7 +45,7 @@ class MemoryDriver : public GraphicsDriver {
  private:
   struct Scripted {
     int afterFrames;
-    int key;  // or kNoKey for a drag to column x
+    int key;  // or kNoKey for a drag to (x, y)
     bool shifted;
     int x, y;
     bool held;

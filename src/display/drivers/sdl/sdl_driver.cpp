@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/process.h"
+#include "display/drivers/show_clock.h"
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
@@ -84,8 +85,7 @@ class SdlDriver : public GraphicsDriver {
     }
     SDL_DisplayMode display;
     int hz = SDL_GetWindowDisplayMode(window_, &display) == 0 ? display.refresh_rate : 0;
-    refreshInterval_ = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / (hz > 0 ? hz : kDefaultRefreshHz)));
+    showClock_ = ShowClock(1000.0 / (hz > 0 ? hz : kDefaultRefreshHz));
     // Shown only now: trying a renderer may replace the window underneath.
     WatchXWindow(window_);
     SDL_ShowWindow(window_);
@@ -103,31 +103,30 @@ class SdlDriver : public GraphicsDriver {
   bool HidesTextScreen() const override { return true; }
 
   // The animation's pace need not be the screen's: frames are shown on a
-  // clock of the screen's refresh rate, and one that
-  // would be replaced before the screen could show it is skipped. Each
-  // frame's pause follows the last one's, and only a frame to be shown
-  // waits for its time: the frames between are worked out at once, so the
-  // process wakes once for each frame shown instead of once for each frame,
-  // and the screen shows the same frames at the same times. The frame's
-  // changes are written before the pause, while they are at hand, and
-  // handed to the display when it ends.
+  // clock of the screen's refresh rate (show_clock.h), so the screen shows
+  // the same frames at the same times while the process wakes only for
+  // those. The frame's changes are written before the pause, while they are
+  // at hand, and handed to the display when it ends.
   void Frame(const Raster& raster, double milliseconds) override {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
-    const auto start = std::max(frameEnd_, Clock::now());  // fallen behind: from now
-    frameEnd_ = start + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double, std::milli>(milliseconds));
+    double start;
+    const bool show = showClock_.Take(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
-    if (start < nextShow_) {
+    if (!show) {
       HandlePendingEvents();
       return;
     }
     Write(raster);
-    PauseUntil(start);
+    PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
     presenter_.Hand();
-    nextShow_ += refreshInterval_;
-    if (nextShow_ <= start) nextShow_ = start + refreshInterval_;  // fallen behind: start anew
+    showClock_.Shown(start);
+  }
+
+  static double NowMs() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
   }
 
   bool KeyWaiting() override {
@@ -305,7 +304,7 @@ class SdlDriver : public GraphicsDriver {
       presenter_.ToPicture(taken.button.x, taken.button.y);
     else if (taken.type == SDL_MOUSEMOTION)
       presenter_.ToPicture(taken.motion.x, taken.motion.y);
-    input_.Handle(taken, 1);
+    input_.Handle(taken);
   }
 
   // '=' is the window's own key, as F11 is: it switches between the
@@ -323,7 +322,7 @@ class SdlDriver : public GraphicsDriver {
     if (rest.empty()) return;
     SDL_Event taken = event;
     std::snprintf(taken.text.text, sizeof taken.text.text, "%s", rest.c_str());
-    input_.Handle(taken, 1);
+    input_.Handle(taken);
   }
 
   // Full screen at the desktop's own mode, and back to the window as it
@@ -351,6 +350,7 @@ class SdlDriver : public GraphicsDriver {
       presenter_.Forget();
     }
     window_ = nullptr;
+    lastPicture_ = nullptr;  // the surface's raster goes with it
     input_.Clear();
   }
 
@@ -366,10 +366,8 @@ class SdlDriver : public GraphicsDriver {
   std::string help_;  // shown over the picture's foot when not empty
   Raster withHelp_{};
   const Raster* lastPicture_ = nullptr;  // the surface's, alive while it is open
-  Clock::time_point nextShow_;  // when the animation's next frame is shown
-  Clock::time_point frameEnd_;  // when the last frame's pause ends
+  ShowClock showClock_;  // which frames are shown, on the screen's refresh
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
-  Clock::duration refreshInterval_{};
   SdlInput input_;
   bool closeRequested_ = false;  // the close button, or the session's end
 };

@@ -10,7 +10,7 @@ constexpr size_t kKeyBufferBytes = 32;
 
 }  // namespace
 
-bool SdlInput::Handle(const SDL_Event& event, int pictureScale) {
+bool SdlInput::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
@@ -29,15 +29,15 @@ bool SdlInput::Handle(const SDL_Event& event, int pictureScale) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return true;
       buttonDown_ = true;
-      pressX_ = event.button.x / pictureScale;
-      pressY_ = event.button.y / pictureScale;
+      pressX_ = event.button.x;
+      pressY_ = event.button.y;
       pressWaiting_ = true;  // reported on its own: where a drag starts matters
       dragMoved_ = false;
       return true;
     case SDL_MOUSEMOTION:
       if (!(event.motion.state & SDL_BUTTON_LMASK)) return true;
-      dragX_ = event.motion.x / pictureScale;
-      dragY_ = event.motion.y / pictureScale;
+      dragX_ = event.motion.x;
+      dragY_ = event.motion.y;
       dragMoved_ = true;
       return true;
     default:

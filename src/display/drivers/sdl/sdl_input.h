@@ -10,10 +10,9 @@
 
 class SdlInput {
  public:
-  // Takes a key, text or pointer event (false for any other event).
-  // `pictureScale`: window pixels per picture pixel in the renderer's
-  // logical size, which SDL gives the pointer's positions in.
-  bool Handle(const SDL_Event& event, int pictureScale);
+  // Takes a key, text or pointer event (false for any other event); the
+  // pointer's positions come already in picture pixels.
+  bool Handle(const SDL_Event& event);
 
   bool KeyWaiting() const { return !keys_.empty(); }
   int TakeKey();  // only when KeyWaiting()

@@ -73,6 +73,7 @@ bool SdlPresenter::OpenRenderer() {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
   SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox
+  argb_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   Fit();
   return true;
 }
@@ -122,9 +123,7 @@ void SdlPresenter::ToPicture(int& x, int& y) const {
 
 void SdlPresenter::SetFill(bool fill) {
   fill_ = fill;
-  if (!format_) return;
-  Fit();
-  if (last_) Show(*last_, PixelBox());
+  Refit();
 }
 
 // Whole factors keep the pixels square and sharp; a window smaller than
@@ -165,7 +164,6 @@ void SdlPresenter::FitRenderer() {
   const bool smooth = fill_ && WholeFactor(shownW, shownH) == 0;
   SDL_RenderSetIntegerScale(renderer_, fits && !fill_ ? SDL_TRUE : SDL_FALSE);
   SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  argb_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 
 void SdlPresenter::Refit() {

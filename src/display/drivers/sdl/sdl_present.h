@@ -25,7 +25,6 @@ class SdlPresenter {
   // cannot be shown in at all. Trying a renderer may replace the window
   // underneath, so the window is shown only after this.
   bool Open(SDL_Window* window);
-  bool IsOpen() const { return format_ != nullptr; }
   void Close();
   // The connection to the display is gone: let go of everything without a
   // word to it (it has let go of it all already).
@@ -36,11 +35,7 @@ class SdlPresenter {
   // written.
   void Write(const Raster& raster, const PixelBox& changed);
   void Hand();
-  void Show(const Raster& raster, const PixelBox& changed) {
-    Write(raster, changed);
-    Hand();
-  }
-  // The window's size changed, or its picture was lost: the next Show
+  // The window's size changed, or its picture was lost: the next Write
   // paints everything, and the last picture is shown again now.
   void Refit();
   // The window was uncovered: the last picture again.
@@ -54,6 +49,10 @@ class SdlPresenter {
   bool Fills() const { return fill_; }
 
  private:
+  void Show(const Raster& raster, const PixelBox& changed) {
+    Write(raster, changed);
+    Hand();
+  }
   bool OpenRenderer();
   bool OpenSurface();
   void Fit();

@@ -50,8 +50,9 @@ void WebDriver::Present(const Raster& raster) {
 }
 
 void WebDriver::Show(const Raster& raster) {
-  PagePresent(raster, unshown_);
+  const PixelBox changed = canvas_.Update(raster, unshown_);
   unshown_ = PixelBox();
+  PagePresent(canvas_.Rgba(), changed);
 }
 
 bool WebDriver::KeyWaiting() { return ScriptedKeyDue() || pendingScanCode_ >= 0 || PageKeyWaiting(); }

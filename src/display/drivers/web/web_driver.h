@@ -6,7 +6,8 @@
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
-#include "display/drivers/web/show_clock.h"
+#include "display/drivers/web/canvas_image.h"
+#include "display/drivers/show_clock.h"
 #include "display/drivers/web/web_page.h"
 
 class WebDriver : public GraphicsDriver {
@@ -44,7 +45,8 @@ class WebDriver : public GraphicsDriver {
   int scriptedKey_;
   int frames_ = 0;
   ShowClock showClock_;
-  PixelBox unshown_;  // changed since the canvas was last drawn
+  CanvasImage canvas_;  // the picture as the canvas shows it
+  PixelBox unshown_;    // changed since the canvas was last drawn
   bool scriptedKeyTaken_ = false;
   int pendingScanCode_ = -1;
   bool lastShifted_ = false;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "display/drivers/web/canvas_image.h"
 
 // The page's script (index.html) defines `ellipsePage`; these only pass
 // things over. The heap is handed over afresh at every call, as memory
@@ -92,11 +91,9 @@ void PageShowHelp(const std::string& help) {
   js_show_help(help.data(), static_cast<int>(help.size()));
 }
 
-void PagePresent(const Raster& raster, const PixelBox& changed) {
-  static CanvasImage image;
-  const PixelBox drawn = image.Update(raster, changed);
-  if (drawn.Empty()) return;
-  js_present(image.Rgba(), drawn.left, drawn.top, drawn.right - drawn.left + 1, drawn.bottom - drawn.top + 1);
+void PagePresent(const uint8_t* rgba, const PixelBox& box) {
+  if (box.Empty()) return;
+  js_present(rgba, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
 }
 
 void PageAwaitRefresh(double atMs) { js_await_refresh(atMs); }

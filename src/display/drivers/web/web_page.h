@@ -33,10 +33,8 @@ void PageShowStatus(const std::string& status);
 // The help line over the canvas; empty hides it.
 void PageShowHelp(const std::string& help);
 
-// The canvas: the raster through the palette, drawn at once as the
-// rectangle that changed; every pixel changed since the last call lies in
-// `changed`.
-void PagePresent(const Raster& raster, const PixelBox& changed);
+// The canvas: the box of the picture `rgba` (640 x 480 RGBA) drawn at once.
+void PagePresent(const uint8_t* rgba, const PixelBox& box);
 
 // Sleeps until the display refresh at which a frame starting at `atMs`
 // (the clock of emscripten_get_now) is to be shown, or the next one when

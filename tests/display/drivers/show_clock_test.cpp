@@ -1,4 +1,4 @@
-#include "display/drivers/web/show_clock.h"
+#include "display/drivers/show_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,17 @@
-// Which frames of the animation the page shows. The frames keep their own
-// clock, each pause following the last one's; the page shows a frame at
-// most once every interval, and a frame that a later one replaces before
-// then is neither drawn nor waited for. So the program wakes once for each
-// frame shown, while every frame is still worked out, recorded and counted
-// at its pace. The window's rule, on the page's clock of milliseconds.
+// Which frames of the animation a screen shows, for the window and the
+// page alike. The frames keep their own clock, each pause following the
+// last one's; the screen shows a frame at most once every interval (a
+// refresh), and a frame that a later one replaces before then is neither
+// drawn nor waited for. So the program wakes once for each frame shown,
+// while every frame is still worked out, recorded and counted at its pace.
+// Times are in milliseconds, on the driver's own clock.
 #pragma once
 
 #include <algorithm>
 
 class ShowClock {
  public:
-  explicit ShowClock(double intervalMs) : intervalMs_(intervalMs) {}
+  explicit ShowClock(double intervalMs = 0) : intervalMs_(intervalMs) {}
 
   // A frame worked out at `nowMs` that pauses `pauseMs`: true when it is to
   // be shown, at `startMs`, when its pause begins.
