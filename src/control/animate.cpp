@@ -70,25 +70,24 @@ void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
     EndFigureLayer();
     return;
   }
-  const ConstructionEnds& ends = frame.ends;
-  if (ends.lines >= 1) RestoreLine(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
-  if (ends.lines == 3) {
-    RestoreLine(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
-    RestoreLine(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
-  }
+  StrokeConstruction(frame.ends, RestoreLine);
   if (frame.proof.shown) RestoreProof(frame.proof);
   SetColor(kGreen);  // the colour that redrawing the figures leaves
 }
 
 }  // namespace
 
+void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke) {
+  if (ends.lines >= 1) stroke(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
+  if (ends.lines == 3) {
+    stroke(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
+    stroke(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
+  }
+}
+
 void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
   SetColor(colour);
-  if (ends.lines >= 1) Line(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
-  if (ends.lines == 3) {
-    Line(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
-    Line(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
-  }
+  StrokeConstruction(ends, Line);
 }
 
 void DrawConstruction(StoredReal t, int colour) { DrawConstructionLines(PlaceConstruction(t), colour); }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/exit_status.h"
-#include <string>
 
 #include "display/graphics.h"
 #include "geometry/geometry.h"
@@ -33,6 +32,12 @@ void Animate();
 void DrawConstruction(StoredReal t, int colour);
 // The lines of a placed construction in `colour`.
 void DrawConstructionLines(const ConstructionEnds& ends, int colour);
+
+// How a mark's lines go onto the screen: drawn (Line) or wiped by putting
+// the figure layer back under them (RestoreLine).
+using Stroke = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The lines of a placed construction, each through `stroke`.
+void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke);
 
 // The proof's marks for the construction last placed: Q as a small cross,
 // QF1 in light green, QF2 and QP in light red, and a line of text at the

@@ -52,10 +52,13 @@ bool angleAsked = false;  // "," or P dragged: the next frame's angle is `askedA
 StoredReal askedAngle;
 StoredReal shownAngle;    // the angle of the frame held
 FrameDrawing* heldFrame = nullptr;  // while held: what the frame shows
+
 enum class Dragging { kNothing, kFocus, kP };
 Dragging dragging = Dragging::kNothing;
 bool startKnown = false;
 StoredReal startX, startY;  // F2 as the run began
+
+bool Held() { return heldFrame != nullptr; }  // while HoldFrame waits
 
 // 0.60 for a value on the hundredths' grid, else three places (a drag).
 std::string FocusText(Extended c) {
@@ -85,19 +88,19 @@ const char* ConicName() {
 // The picture for a new F2, or without its trace. A held frame is shown
 // again whole for it (figures, the construction at the held angle and the
 // proof), and that is what its wipe takes away.
-void Restart(bool held) {
+void Restart() {
   ProgramState& s = state;
   StoredReal angle = s.angle;
   SetColor(kWhite);  // the director circle's, as when the surface opened
   DrawStaticScene();
   s.angle = angle;
-  if (!held) return;
+  if (!Held()) return;
   RedrawFigures();
   *heldFrame = DrawFrame(s.angle);
 }
 
 // F2 on any pixel of the screen; off it, F2 stays.
-void MoveFocus(Extended x, Extended y, bool held) {
+void MoveFocus(Extended x, Extended y) {
   StoredReal movedX = x, movedY = y;
   int16_t sx = 0, sy = 0;
   MapToScreen(movedX, movedY, sx, sy);
@@ -105,7 +108,7 @@ void MoveFocus(Extended x, Extended y, bool held) {
   if (movedX.Bits() == state.f2x.Bits() && movedY.Bits() == state.f2y.Bits()) return;
   state.f2x = movedX;
   state.f2y = movedY;
-  Restart(held);
+  Restart();
 }
 
 // P where the pointer is seen from F1, on the angles' grid of steps.
@@ -133,23 +136,23 @@ void ChangePace(bool faster) {
   SetDelayLength(ms);
 }
 
-void ToggleTrace(bool held) {
+void ToggleTrace() {
   UseTrace(!Tracing());
-  if (!Tracing()) Restart(held);  // the picture without the grey lines
+  if (!Tracing()) Restart();  // the picture without the grey lines
 }
 
 // The trace starts again empty; the figures stay, the angle goes on.
-void ClearTrace(bool held) {
+void ClearTrace() {
   if (!Tracing()) return;
   ClearUnderlay();
-  Restart(held);
-  if (!held) RedrawFigures();
+  Restart();
+  if (!Held()) RedrawFigures();
 }
 
 // The held frame loses or gains its proof in place, the trace kept.
-void ToggleProof(bool held) {
+void ToggleProof() {
   UseProof(!ProofShown());
-  if (!held) return;  // the next frame shows it, or not
+  if (!Held()) return;  // the next frame shows it, or not
   FrameDrawing& frame = *heldFrame;
   if (frame.proof.shown) {
     if (FigureLayerHeld()) {
@@ -168,25 +171,25 @@ void ToggleProof(bool held) {
   if (frame.proof.shown) DrawProof(frame.proof, false);
 }
 
-void TakeScanKey(bool held) {
+void TakeScanKey() {
   char scan = ReadKey();
   const ProgramState& s = state;
   StoredReal step = SurfaceKeyShifted() ? kShiftedStep : kStep;
   switch (scan) {
     case kLeftScan:
-      MoveFocus(s.f2x - step, s.f2y, held);
+      MoveFocus(s.f2x - step, s.f2y);
       break;
     case kRightScan:
-      MoveFocus(s.f2x + step, s.f2y, held);
+      MoveFocus(s.f2x + step, s.f2y);
       break;
     case kUpScan:
-      MoveFocus(s.f2x, s.f2y + step, held);
+      MoveFocus(s.f2x, s.f2y + step);
       break;
     case kDownScan:
-      MoveFocus(s.f2x, s.f2y - step, held);
+      MoveFocus(s.f2x, s.f2y - step);
       break;
     case kHomeScan:
-      MoveFocus(startX, startY, held);
+      MoveFocus(startX, startY);
       break;
     case kF1Scan:
       ToggleHelp();
@@ -199,7 +202,7 @@ void TakeScanKey(bool held) {
 
 // A drag moves what it started on, until it is let go: P when it started
 // at the director circle while paused, F2 otherwise.
-void TakePointer(bool held) {
+void TakePointer() {
   int x = 0, y = 0;
   while (SurfacePointerDragged(x, y)) {
     if (dragging == Dragging::kNothing)
@@ -207,15 +210,14 @@ void TakePointer(bool held) {
     if (dragging == Dragging::kP)
       MoveP(x, y);
     else
-      MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, Extended(kOriginY - y) / kPixelsPerUnit,
-                held);
+      MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, Extended(kOriginY - y) / kPixelsPerUnit);
   }
   if (!SurfacePointerHeld()) dragging = Dragging::kNothing;
 }
 
-// Acts on what came since the last look; `held`: the frame is held.
-void TakeInput(bool held) {
-  TakePointer(held);
+// Acts on what came since the last look.
+void TakeInput() {
+  TakePointer();
   while (!stopAsked && KeyPressed()) {
     if (BreakPending()) {  // the final picture first, as in the demonstration
       stopAsked = true;
@@ -224,7 +226,7 @@ void TakeInput(bool held) {
     char key = ReadKey();
     switch (key) {
       case 0:
-        TakeScanKey(held);
+        TakeScanKey();
         break;
       case ' ':
         paused = !paused;
@@ -243,7 +245,7 @@ void TakeInput(bool held) {
         break;
       case 't':
       case 'T':
-        ToggleTrace(held);
+        ToggleTrace();
         break;
       case 's':
       case 'S':
@@ -254,11 +256,11 @@ void TakeInput(bool held) {
         break;
       case 'c':
       case 'C':
-        ClearTrace(held);
+        ClearTrace();
         break;
       case 'q':
       case 'Q':
-        ToggleProof(held);
+        ToggleProof();
         break;
       case 'h':
       case 'H':
@@ -320,7 +322,7 @@ void HoldFrame(FrameDrawing& frame) {
   shownAngle = state.angle;
   while (paused && !stepAsked && !stopAsked && !angleAsked) {
     SurfaceWaitInput(kHeldWaitMs);
-    TakeInput(true);
+    TakeInput();
   }
   heldFrame = nullptr;
   stepAsked = false;
@@ -328,7 +330,7 @@ void HoldFrame(FrameDrawing& frame) {
 
 bool AnimationStops() {
   if (!exploring) return DemonstrationStops();
-  TakeInput(false);
+  TakeInput();
   if (angleAsked) {
     state.angle = askedAngle;
     angleAsked = false;

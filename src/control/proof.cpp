@@ -10,12 +10,18 @@
 namespace {
 
 constexpr int16_t kTextLeft = 0, kTextTop = 472;  // the picture's last text line
-constexpr int kCrossArm = 2;                      // Q's cross: five pixels each way
+constexpr int kCrossArm = 2;                      // Q's cross: each arm's reach, small beside the lines
 
 bool proofShown = false;
 
-void DrawSegment(const ScreenSegment& segment) {
-  if (segment.shown) Line(segment.x1, segment.y1, segment.x2, segment.y2);
+void StrokeSegment(const ScreenSegment& segment, Stroke stroke) {
+  if (segment.shown) stroke(segment.x1, segment.y1, segment.x2, segment.y2);
+}
+
+void StrokeCross(const ContactPoint& q, Stroke stroke) {
+  if (!q.onScreen) return;
+  stroke(static_cast<int16_t>(q.x - kCrossArm), q.y, static_cast<int16_t>(q.x + kCrossArm), q.y);
+  stroke(q.x, static_cast<int16_t>(q.y - kCrossArm), q.x, static_cast<int16_t>(q.y + kCrossArm));
 }
 
 std::string ProofText(const ContactPoint& q) {
@@ -46,14 +52,11 @@ void DrawProof(const ProofMarks& proof, bool erase) {
   const ContactPoint& q = proof.q;
   if (q.found) {
     SetColor(erase ? kBlack : kLightGreen);
-    DrawSegment(q.toF1);
+    StrokeSegment(q.toF1, Line);
     SetColor(erase ? kBlack : kLightRed);
-    DrawSegment(q.toF2);
-    DrawSegment(q.toP);
-    if (q.onScreen) {
-      Line(static_cast<int16_t>(q.x - kCrossArm), q.y, static_cast<int16_t>(q.x + kCrossArm), q.y);
-      Line(q.x, static_cast<int16_t>(q.y - kCrossArm), q.x, static_cast<int16_t>(q.y + kCrossArm));
-    }
+    StrokeSegment(q.toF2, Line);
+    StrokeSegment(q.toP, Line);
+    StrokeCross(q, Line);
   }
   SetColor(erase ? kBlack : kYellow);
   OutTextXY(kTextLeft, kTextTop, proof.text);
@@ -61,17 +64,11 @@ void DrawProof(const ProofMarks& proof, bool erase) {
 
 void RestoreProof(const ProofMarks& proof) {
   const ContactPoint& q = proof.q;
-  auto restore = [](const ScreenSegment& segment) {
-    if (segment.shown) RestoreLine(segment.x1, segment.y1, segment.x2, segment.y2);
-  };
   if (q.found) {
-    restore(q.toF1);
-    restore(q.toF2);
-    restore(q.toP);
-    if (q.onScreen) {
-      RestoreLine(static_cast<int16_t>(q.x - kCrossArm), q.y, static_cast<int16_t>(q.x + kCrossArm), q.y);
-      RestoreLine(q.x, static_cast<int16_t>(q.y - kCrossArm), q.x, static_cast<int16_t>(q.y + kCrossArm));
-    }
+    StrokeSegment(q.toF1, RestoreLine);
+    StrokeSegment(q.toF2, RestoreLine);
+    StrokeSegment(q.toP, RestoreLine);
+    StrokeCross(q, RestoreLine);
   }
   RestoreText(kTextLeft, kTextTop, proof.text);
 }
