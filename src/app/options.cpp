@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "display/console/number_reader.h"
+#include "display/graphics.h"
 #include "geometry/geometry.h"
 
 namespace {
@@ -81,7 +82,7 @@ bool ParseFocus(const char* text, Extended& x, Extended& y) {
   if (!(Abs(x) < 2.0L && Abs(y) < 2.0L)) return false;
   int16_t sx = 0, sy = 0;
   MapToScreen(StoredReal(x), StoredReal(y), sx, sy);
-  return sx >= 0 && sx < 640 && sy >= 0 && sy < 480;
+  return sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "display/drivers/web/web_page.h"
 #include "display/graphics.h"
+#include "export/atomic_file.h"
 #include "export/gif_export.h"
 #include "export/svg_export.h"
 #include "export/webp_from_gif.h"
@@ -61,18 +61,6 @@ class PageRecorder : public SurfaceRecorder {
 
 std::unique_ptr<WebpFromGif> webpMaking;
 
-// The file's bytes, or false when it is not there (the picture is not
-// final yet, or its export failed).
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
-  return true;
-}
-
 }  // namespace
 
 void UsePageExports(int mostFrames) {
@@ -90,7 +78,8 @@ EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
   static const char* const kKinds[] = {"gif", "svg", "webp"};
   static const char* const kPaths[] = {kGifPath, kSvgPath, kWebpPath};
   std::vector<uint8_t> bytes;
-  if (kind < 0 || kind > 2 || !ReadFile(kPaths[kind], bytes)) return 0;
+  std::string unread;  // not there: the picture is not final yet, or its export failed
+  if (kind < 0 || kind > 2 || !ReadWhole(kPaths[kind], bytes, unread)) return 0;
   PageTakeFile(kKinds[kind], bytes);
   return 1;
 }

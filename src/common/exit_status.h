@@ -7,7 +7,6 @@ constexpr int kNormalEndStatus = 0;
 // not be loaded, --help or --version could not be written, or memory ran
 // out with no export asked for.
 constexpr int kGraphicsNotInitialisedStatus = 1;
-constexpr int kWindowDriverFailedStatus = 1;
 constexpr int kOutputFailedStatus = 1;
 constexpr int kOutOfMemoryStatus = 1;
 // A bad command line, or a typed focus outside the director circle.
@@ -17,10 +16,9 @@ constexpr int kRefusedEntryStatus = 2;
 constexpr int kEndOfInputStatus = 3;
 // An asked-for export could not be written (nothing is left of it).
 constexpr int kExportFailedStatus = 4;
-// Run-time errors: a typed entry that is not a number, a value too large,
-// and the floating-point faults.
+// Run-time errors: a typed entry that is not a number, a value too large
+// to store, and an invalid operation reaching a store.
 constexpr int kInvalidNumberError = 106;
-constexpr int kDivisionByZeroError = 200;
 constexpr int kOverflowError = 205;
 constexpr int kInvalidOperationError = 207;
 // Ctrl+Break at a key read.

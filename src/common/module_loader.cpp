@@ -132,8 +132,7 @@ std::string LoaderError(const std::string& fdPath, const std::string& path) {
 
 }  // namespace
 
-void* LoadCheckedModule(const std::string& name, const char* entry, std::string& error,
-                        void** entryPoint) {
+void* LoadCheckedModule(const std::string& name, const char* entry, std::string& error) {
   const std::string programFolder = ProgramFolder();
   if (programFolder.empty()) {
     error = "cannot find the program's folder";
@@ -148,10 +147,7 @@ void* LoadCheckedModule(const std::string& name, const char* entry, std::string&
   if (!module) error = LoaderError(fdPath, path);
   close(fd);
   if (!module) return nullptr;
-  *entryPoint = dlsym(module, entry);
-  if (!*entryPoint) {
-    error = LoaderError(fdPath, path);
-    return nullptr;
-  }
-  return module;
+  void* entryPoint = dlsym(module, entry);
+  if (!entryPoint) error = LoaderError(fdPath, path);
+  return entryPoint;
 }

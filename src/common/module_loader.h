@@ -10,8 +10,7 @@
 
 #include <string>
 
-// Loads the module `name` and finds its function `entry`; the module stays
-// loaded until the process ends. Null, with `error` saying why (naming the
-// file), when it is missing, refused or cannot be loaded.
-void* LoadCheckedModule(const std::string& name, const char* entry, std::string& error,
-                        void** entryPoint);
+// Loads the module `name` and returns its function `entry`; the module
+// stays loaded until the process ends. Null, with `error` saying why
+// (naming the file), when it is missing, refused or cannot be loaded.
+void* LoadCheckedModule(const std::string& name, const char* entry, std::string& error);

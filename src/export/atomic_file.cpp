@@ -181,3 +181,18 @@ void AtomicFile::Discard() {
     temporary_.clear();
   }
 }
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool read = !std::ferror(file);
+  std::fclose(file);
+  if (!read) error = "cannot read " + path + ": " + std::strerror(errno);
+  return read;
+}

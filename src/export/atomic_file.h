@@ -6,8 +6,10 @@
 // stays. A replaced file keeps its permission bits.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class AtomicFile {
  public:
@@ -30,3 +32,7 @@ class AtomicFile {
   std::string temporary_;
   FILE* stream_ = nullptr;
 };
+
+// Appends the whole of the file at `path` to `bytes`; false (with `error`
+// set) when it cannot be opened or read.
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

@@ -1,9 +1,8 @@
 #include "export/gif_replay.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "export/atomic_file.h"
 #include "export/gif_lzw.h"
 
 namespace {
@@ -90,22 +89,6 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
     if (available >= (1 << width) && width < 12) ++width;
     previous = code;
   }
-}
-
-// The whole file; false (with `error` set) when it cannot be read.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool read = !std::ferror(file);
-  std::fclose(file);
-  if (!read) error = "cannot read " + path + ": " + std::strerror(errno);
-  return read;
 }
 
 constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;

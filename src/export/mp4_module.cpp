@@ -16,9 +16,7 @@ using CreateFunction = SurfaceRecorder* (*)(const std::string&, int);
 
 // Taken from where the window driver's module is (common/module_loader.h).
 CreateFunction LoadModule(std::string& error) {
-  void* entry = nullptr;
-  if (!LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error, &entry)) return nullptr;
-  return reinterpret_cast<CreateFunction>(entry);
+  return reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error));
 }
 
 // Without its module the export cannot be written: the run goes on, and

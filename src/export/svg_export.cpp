@@ -91,8 +91,8 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   const double ex = (x2 - x1) / (2 * half), ey = (y2 - y1) / (2 * half);
   // Every point farther than this from the centre lies outside the picture.
   double reach = 0;
-  for (double cx : {0.0, 640.0})
-    for (double cy : {0.0, 480.0}) reach = std::max(reach, std::hypot(cx - mx, cy - my));
+  for (double cx : {0.0, double(kScreenWidth)})
+    for (double cy : {0.0, double(kScreenHeight)}) reach = std::max(reach, std::hypot(cx - mx, cy - my));
   const double end = std::asinh((reach + 2) / half);
   const int pieces = static_cast<int>(std::ceil(2 * end / 0.05));
   const double step = 2 * end / pieces;

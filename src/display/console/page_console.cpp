@@ -75,7 +75,7 @@ Extended ReadReal() {
   static TypedLineSource typed;
   PageSetPhase("console");
   Extended value = 0;
-  if (ReadNumber(typed, value) != NumberStatus::kNumber) RuntimeError(106);
+  if (ReadNumber(typed, value) != NumberStatus::kNumber) RuntimeError(kInvalidNumberError);
   return value;
 }
 
@@ -119,5 +119,5 @@ void RestoreTextScreen(bool clear) {
 
 void EndByWindowClose() {
   CloseGraph();
-  EndProcess(0);
+  EndProcess(kNormalEndStatus);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/exit_status.h"
 #include "common/process.h"
 
 namespace {
@@ -108,7 +109,7 @@ void ResumeHere() {
   ClearBreak();
   LeaveRawMode();
   WriteOut("^C\n");
-  EndProcess(255);
+  EndProcess(kBreakStatus);
 }
 
 // The signals looked at before each wait for input: blocked from the look

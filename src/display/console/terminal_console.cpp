@@ -161,7 +161,7 @@ Extended ReadReal() {
     case NumberStatus::kNumber:
       return value;
     case NumberStatus::kBadFormat:
-      RuntimeError(106);
+      RuntimeError(kInvalidNumberError);
     case NumberStatus::kEndOfInput:
       break;
   }
@@ -221,7 +221,7 @@ void EndByWindowClose() {
   std::string unwritten = UnwrittenExport();
   CloseGraph();
   RestoreTextScreen(true);
-  if (unwritten.empty()) EndProcess(0);
+  if (unwritten.empty()) EndProcess(kNormalEndStatus);
   std::fprintf(stderr,
                "ellipse-envelope: %s was not written: the window was closed before "
                "the final picture\n",

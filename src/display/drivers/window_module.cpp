@@ -16,9 +16,7 @@ constexpr char kModuleName[] = "ellipse-envelope-window.so";
 using CreateFunction = GraphicsDriver* (*)(const DriverSettings&);
 
 CreateFunction LoadModule(std::string& error) {
-  void* entry = nullptr;
-  if (!LoadCheckedModule(kModuleName, "EllipseCreateWindowDriver", error, &entry)) return nullptr;
-  return reinterpret_cast<CreateFunction>(entry);
+  return reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateWindowDriver", error));
 }
 
 bool Available() { return true; }  // a module that cannot be loaded is reported at Create
