@@ -108,30 +108,15 @@ class GifRecorder : public SurfaceRecorder {
     gif.Byte(0);
     gif.Byte(kTableBits);  // LZW minimum code size
     lzw_.Begin(gif);
-    if (scale_ > 1) {
-      EncodeScaled(raster, rect, first, gif);
-    } else if (first) {
-      for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) lzw_.Pixel(raster.pixels[y][x], gif);
-      std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
-    } else {
-      // The rectangle's pixels row after row: transparent but for the
-      // changes, which come in that order.
-      size_t at = 0;  // pixels of the rectangle handed over so far
-      for (const Change& change : changes_) {
-        size_t index = static_cast<size_t>(change.y - rect.top) * rect.width + (change.x - rect.left);
-        lzw_.TransparentRun(index - at, gif);
-        lzw_.Pixel(change.value, gif);
-        at = index + 1;
-      }
-      lzw_.TransparentRun(static_cast<size_t>(rect.width) * rect.height - at, gif);
-    }
+    EncodeImage(raster, rect, first, gif);
     lzw_.End(gif);
     if (!gif.Ok()) Fail();
   }
 
-  // The image with each picture pixel as a scale x scale block.
-  void EncodeScaled(const Raster& raster, const Rect& rect, bool first, gif::Stream& gif) {
+  // The image with each picture pixel as a scale x scale block: the first
+  // whole, the others the rectangle's pixels row after row, transparent but
+  // for the changes, which come in that order.
+  void EncodeImage(const Raster& raster, const Rect& rect, bool first, gif::Stream& gif) {
     const int k = scale_;
     if (first) {
       for (int y = 0; y < kScreenHeight; ++y)
