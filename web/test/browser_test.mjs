@@ -325,7 +325,9 @@ async function desktop(browser, origin, track) {
   const pacedSeconds = (pacedEnd[2] - pacedStart[2]) / 1000;
   const framesPerSecond = (pacedEnd[0] - pacedStart[0]) / pacedSeconds;
   const drawsPerSecond = (pacedEnd[1] - pacedStart[1]) / pacedSeconds;
-  check(framesPerSecond > 80 && framesPerSecond <= 101,
+  // The frames between two shown are worked out at once, up to one showing
+  // ahead of their time, so a count over a short while runs a little over.
+  check(framesPerSecond > 80 && framesPerSecond <= 106,
     `the default pace is a frame each 10 ms (${framesPerSecond.toFixed(1)} frames a second)`);
   check(drawsPerSecond >= 10 && drawsPerSecond <= 31,
     `the canvas is drawn at most 30 times a second while it turns (${drawsPerSecond.toFixed(1)})`);
