@@ -329,7 +329,9 @@ async function desktop(browser, origin, track) {
   // ahead of their time, so a count over a short while runs a little over.
   check(framesPerSecond > 80 && framesPerSecond <= 106,
     `the default pace is a frame each 10 ms (${framesPerSecond.toFixed(1)} frames a second)`);
-  check(drawsPerSecond >= 10 && drawsPerSecond <= 31,
+  // A frame is drawn at the refresh nearest its time, so two may come a
+  // refresh closer than their interval: a short count allows one more.
+  check(drawsPerSecond >= 10 && drawsPerSecond <= 32,
     `the canvas is drawn at most 30 times a second while it turns (${drawsPerSecond.toFixed(1)})`);
   await paced.close();
 
