@@ -75,6 +75,26 @@ TEST(OddFiles, ExportsThroughALinkAndToTheLongestName) {
   EXPECT_EQ(ListDirectory(dir.Path("shots")), std::vector<std::string>{"real.png"});
 }
 
+// Another user's link planted in a shared folder (sticky, world-writable,
+// as /tmp) and pointing at a file of the user's: the export is refused by
+// name (status 4), and the file and the link stay as they were.
+TEST(OddFiles, AnExportIsNotWrittenThroughALinkPlantedInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  TempDir dir;
+  WriteWholeFile(dir.Path("profile"), "the user's own file\n");
+  ASSERT_EQ(mkdir(dir.Path("shared").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path("shared").c_str(), 01777), 0);
+  const std::string target = dir.Path("shared/scene.png");
+  ASSERT_EQ(symlink("../profile", target.c_str()), 0);
+  ASSERT_EQ(lchown(target.c_str(), 65534, 65534), 0);
+  ChildResult result = RunEllipse({"--headless", "--frames", "3", "--export", target}, "0.5\n");
+  EXPECT_EQ(result.ShellStatus(), 4);
+  EXPECT_EQ(result.err, "ellipse-envelope: cannot write " + target +
+                            ": Permission denied (a link of another user's in a shared folder)\n");
+  EXPECT_EQ(ReadWholeFile(dir.Path("profile")), "the user's own file\n");
+  EXPECT_EQ(ListDirectory(dir.Path("shared")), std::vector<std::string>{"scene.png"});
+  EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"profile", "shared"}));
+}
 
 // Address-space limits (ulimit -v) from too small to load the program at
 // all up to enough for a whole GIF, in steps finer than what the export
