@@ -96,6 +96,44 @@ TEST(OddFiles, AnExportIsNotWrittenThroughALinkPlantedInASharedFolder) {
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"profile", "shared"}));
 }
 
+
+// Address-space limits (ulimit -v) from too small to load the program up to
+// enough for the whole run, in steps finer than what the start takes: where
+// memory runs out at the start, the run ends with the out-of-memory message
+// and the status of what was asked (an export: 4, else 1), never an abort.
+// --export-scale alone asks for no export.
+TEST(OddFiles, MemoryRunningOutAtTheStartEndsWithItsMessageAndStatus) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  TempDir dir;
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {{{"--headless", "--export-scale", "2"}, 1},
+               {{"--headless", "--export", dir.Path("x.png")}, 4}};
+  for (const auto& c : cases) {
+    int outOfMemory = 0;
+    bool whole = false;
+    for (int kilobytes = 4000; kilobytes <= 40000 && !whole; kilobytes += 8) {
+      ChildSetup setup = ThroughShell("ulimit -v " + std::to_string(kilobytes) + ";", c.arguments);
+      setup.inputBytes = "0.5\n";
+      ChildResult result = RunChild(setup);
+      SCOPED_TRACE(c.arguments.back() + ", " + std::to_string(kilobytes) + " kB: " + result.err);
+      int status = result.ShellStatus();
+      if (status == 127) continue;  // the loader could not map the libraries
+      whole = status == 0;
+      if (whole) break;
+      ASSERT_EQ(status, c.status);
+      EXPECT_NE(result.err.find("out of memory\n"), std::string::npos);
+      outOfMemory += result.err == "ellipse-envelope: out of memory\n";
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(outOfMemory, 0) << "no limit fell inside the start";
+    EXPECT_TRUE(ListDirectory(dir.path()).empty() || whole);
+  }
+}
+
 // Address-space limits (ulimit -v) from too small to load the program at
 // all up to enough for a whole GIF, in steps finer than what the export
 // takes: on the way memory runs out inside the export, which is reported
@@ -108,7 +146,7 @@ TEST(OddFiles, MemoryRunningOutDuringAGifExportIsAnExportFailure) {
   TempDir dir;
   int exportFailures = 0;
   bool whole = false;
-  for (int kilobytes = 8000; kilobytes <= 200000 && !whole; kilobytes += 250) {
+  for (int kilobytes = 4000; kilobytes <= 200000 && !whole; kilobytes += 50) {
     ChildSetup setup = ThroughShell("ulimit -v " + std::to_string(kilobytes) + ";",
                                     {"--headless", "--frames", "5", "--export", dir.Path("run.gif")});
     setup.inputBytes = "0.5\n";
