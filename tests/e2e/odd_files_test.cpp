@@ -97,11 +97,11 @@ TEST(OddFiles, AnExportIsNotWrittenThroughALinkPlantedInASharedFolder) {
 }
 
 
-// Address-space limits (ulimit -v) from too small to load the program up to
-// enough for the whole run, in steps finer than what the start takes: where
-// memory runs out at the start, the run ends with the out-of-memory message
-// and the status of what was asked (an export: 4, else 1), never an abort.
-// --export-scale alone asks for no export.
+// Address-space limits (ulimit -v) from just too small to load the program
+// up to enough for the whole run, in steps finer than what the start takes:
+// where memory runs out at the start, the run ends with the out-of-memory
+// message and the status of what was asked (an export: 4, else 1), never an
+// abort, and leaves no file. --export-scale alone asks for no export.
 TEST(OddFiles, MemoryRunningOutAtTheStartEndsWithItsMessageAndStatus) {
 #ifdef ELLIPSE_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
@@ -113,24 +113,30 @@ TEST(OddFiles, MemoryRunningOutAtTheStartEndsWithItsMessageAndStatus) {
   } cases[] = {{{"--headless", "--export-scale", "2"}, 1},
                {{"--headless", "--export", dir.Path("x.png")}, 4}};
   for (const auto& c : cases) {
-    int outOfMemory = 0;
-    bool whole = false;
-    for (int kilobytes = 4000; kilobytes <= 40000 && !whole; kilobytes += 8) {
+    auto run = [&](int kilobytes) {
       ChildSetup setup = ThroughShell("ulimit -v " + std::to_string(kilobytes) + ";", c.arguments);
       setup.inputBytes = "0.5\n";
-      ChildResult result = RunChild(setup);
+      return RunChild(setup);
+    };
+    // Coarsely up to the first limit the loader gets through (127: it
+    // could not map the libraries); the start lies just below it.
+    int loaded = 4000;
+    while (loaded < 40000 && run(loaded).ShellStatus() == 127) loaded += 100;
+    int outOfMemory = 0;
+    bool whole = false;
+    for (int kilobytes = loaded - 100; kilobytes <= 40000 && !whole; kilobytes += 8) {
+      ChildResult result = run(kilobytes);
       SCOPED_TRACE(c.arguments.back() + ", " + std::to_string(kilobytes) + " kB: " + result.err);
-      int status = result.ShellStatus();
-      if (status == 127) continue;  // the loader could not map the libraries
+      const int status = result.ShellStatus();
       whole = status == 0;
-      if (whole) break;
+      if (status == 127 || whole) continue;
       ASSERT_EQ(status, c.status);
       EXPECT_NE(result.err.find("out of memory\n"), std::string::npos);
+      EXPECT_TRUE(ListDirectory(dir.path()).empty());
       outOfMemory += result.err == "ellipse-envelope: out of memory\n";
     }
     EXPECT_TRUE(whole);
     EXPECT_GT(outOfMemory, 0) << "no limit fell inside the start";
-    EXPECT_TRUE(ListDirectory(dir.path()).empty() || whole);
   }
 }
 
