@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "app/options.h"
@@ -15,17 +14,22 @@ namespace {
 // the bad_alloc that reports the failure is itself allocated, and with
 // nothing at all left the runtime would abort instead of throwing it.
 // With none set aside (no memory at all from the start) the failure is
-// reported without allocating and the run ends at once, as it would with an
-// export asked for and not written.
+// reported without allocating and the run ends at once.
 void* reserve = nullptr;
-bool exportAsked = false;
+
+// What the run was asked for: before the command line is parsed, nothing.
+Options options;
+
+int OutOfMemoryStatus() {
+  return options.exportPath.empty() ? kOutOfMemoryStatus : kExportFailedStatus;
+}
 
 void GiveBackReserve() {
   if (!reserve) {
     constexpr char kMessage[] = "ellipse-envelope: out of memory\n";
     ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     (void)ignored;
-    EndProcess(exportAsked ? kExportFailedStatus : kOutOfMemoryStatus);
+    EndProcess(OutOfMemoryStatus());
   }
   std::free(reserve);
   reserve = nullptr;
@@ -36,11 +40,9 @@ void GiveBackReserve() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) exportAsked |= std::strncmp(argv[i], "--export", 8) == 0;
   reserve = std::malloc(64 * 1024);
   std::set_new_handler(GiveBackReserve);
   InstallSignalHandlers();
-  Options options;
   try {
     bool exitNow = false;
     int status = 0;
@@ -52,6 +54,6 @@ int main(int argc, char** argv) {
     // Memory ran out outside the exports (which report it themselves): the
     // clean-ups still put the terminal back and remove half-written files.
     std::fprintf(stderr, "ellipse-envelope: out of memory\n");
-    EndProcess(options.exportPath.empty() ? kOutOfMemoryStatus : kExportFailedStatus);
+    EndProcess(OutOfMemoryStatus());
   }
 }

@@ -1,10 +1,12 @@
-#include <cctype>
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/options.h"
 #include "display/console/number_reader.h"
@@ -87,12 +89,9 @@ bool ParseFocus(const char* text, Extended& x, Extended& y) {
 
 }  // namespace
 
-bool EndsWith(const std::string& text, const char* suffix) {
+bool EndsWith(std::string_view text, const char* suffix) {
   size_t length = std::strlen(suffix);
-  if (text.size() <= length) return false;
-  std::string tail = text.substr(text.size() - length);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == suffix;
+  return text.size() > length && strncasecmp(text.data() + text.size() - length, suffix, length) == 0;
 }
 
 namespace {
@@ -111,11 +110,11 @@ void Print(const char* text, bool& exitNow, int& status) {
 }
 
 // Why the export's file name is refused, or empty when it is fine.
-std::string ExportNameFault(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string ExportNameFault(std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
   for (const char* suffix : {".png", ".gif", ".svg", ".webp", ".mp4"})
-    if (name == suffix) return std::string("the file name has nothing before ") + suffix;
+    if (name.size() == std::strlen(suffix) && strncasecmp(name.data(), suffix, name.size()) == 0)
+      return std::string("the file name has nothing before ") + suffix;
   if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg") &&
       !EndsWith(path, ".webp") && !EndsWith(path, ".mp4"))
     return "the file name must end in .png, .gif, .svg, .webp or .mp4";
@@ -135,16 +134,18 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
   exitNow = false;
   status = 0;
   for (int i = 1; i < argc && !exitNow; ++i) {
-    std::string argument = argv[i];
-    std::string name = argument, value;
-    bool hasInlineValue = false;
-    if (size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+    // Views of the arguments: a run that is out of memory from the start
+    // still knows what it was asked.
+    const std::string_view argument = argv[i];
+    std::string_view name = argument;
+    const char* value = nullptr;
+    if (size_t equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
       name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-      hasInlineValue = true;
+      value = argv[i] + equals + 1;
     }
+    const bool hasInlineValue = value != nullptr;
     auto takeValue = [&]() -> const char* {
-      if (hasInlineValue) return value.c_str();
+      if (hasInlineValue) return value;
       if (i + 1 < argc) return argv[++i];
       return nullptr;
     };
@@ -187,7 +188,7 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
         Refuse("--export needs a file name", exitNow, status);
       } else if (!options.exportPath.empty()) {
         // One run writes one file: the first would silently not be written.
-        Refuse(std::string("--export is given twice (") + options.exportPath + " and " + path +
+        Refuse("--export is given twice (" + std::string(options.exportPath) + " and " + path +
                    "): a run writes one file",
                exitNow, status);
       } else if (std::string fault = ExportNameFault(path); !fault.empty()) {
@@ -196,7 +197,7 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
         options.exportPath = path;
       }
     } else {
-      Refuse("unknown option " + argument, exitNow, status);
+      Refuse("unknown option " + std::string(argument), exitNow, status);
     }
   }
   if (!exitNow && options.explore && options.headless)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/exit_status.h"
 #include "common/extended.h"
@@ -17,7 +18,7 @@ struct Options {
   bool fit = false;         // the picture fills the window, scaled smoothly ('=' toggles it)
   bool explore = false;  // keys and the pointer play with the animation (a window)
   bool trace = false;    // chords left behind in dark grey
-  std::string exportPath;
+  std::string_view exportPath;  // within the command line, which outlives the options
   bool focusGiven = false;  // --focus: F2 = (focusX, focusY), no prompt
   Extended focusX = 0.0L, focusY = 0.0L;
 };
@@ -29,7 +30,7 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status);
 
 // `text` ends in `suffix` (lower case), whatever the case of its letters,
 // with something before it.
-bool EndsWith(const std::string& text, const char* suffix);
+bool EndsWith(std::string_view text, const char* suffix);
 
 // The driver and recorders that the options ask for, installed on the
 // surface, and the console's delay length.

@@ -41,15 +41,16 @@ void SetUpRun(const Options& options) {
     return WritePng(raster, path, error);
   });
   const int scale = options.exportScale > 0 ? options.exportScale : 1;
-  if (EndsWith(options.exportPath, ".gif"))
-    AddSurfaceRecorder(MakeGifRecorder(options.exportPath, scale));
-  else if (EndsWith(options.exportPath, ".webp"))
-    AddSurfaceRecorder(MakeWebpRecorder(options.exportPath, scale));
-  else if (EndsWith(options.exportPath, ".mp4"))
-    AddSurfaceRecorder(MakeMp4Recorder(options.exportPath,
+  const std::string path(options.exportPath);
+  if (EndsWith(path, ".gif"))
+    AddSurfaceRecorder(MakeGifRecorder(path, scale));
+  else if (EndsWith(path, ".webp"))
+    AddSurfaceRecorder(MakeWebpRecorder(path, scale));
+  else if (EndsWith(path, ".mp4"))
+    AddSurfaceRecorder(MakeMp4Recorder(path,
                                        options.exportScale > 0 ? options.exportScale : kMp4DefaultScale));
-  else if (EndsWith(options.exportPath, ".svg"))
-    AddSurfaceRecorder(MakeSvgRecorder(options.exportPath));
-  else if (!options.exportPath.empty())
-    AddSurfaceRecorder(MakePngRecorder(options.exportPath, scale));
+  else if (EndsWith(path, ".svg"))
+    AddSurfaceRecorder(MakeSvgRecorder(path));
+  else if (!path.empty())
+    AddSurfaceRecorder(MakePngRecorder(path, scale));
 }

@@ -52,14 +52,36 @@ std::string Describe(const std::string& what, const std::string& path) {
 // opens a file.
 constexpr int kMaxLinkHops = 40;
 
+// The rule the kernel keeps for links in a shared folder (sticky and
+// world-writable, as /tmp): one is followed only by its owner or when the
+// folder's owner owns it too, so that nobody can plant a link there that
+// makes another user's export replace a file of theirs. Kept here whether
+// or not the system has it on.
+bool MayFollow(const std::string& link, const struct stat& info) {
+  if (info.st_uid == geteuid()) return true;
+  size_t slash = link.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : link.substr(0, slash == 0 ? 1 : slash);
+  struct stat shared;
+  if (stat(folder.c_str(), &shared) != 0) return false;
+  if ((shared.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return shared.st_uid == info.st_uid;
+}
+
 // The file that `path` stands for: a symbolic link is followed to what it
 // points at, even to a file that does not exist yet, so that the link stays
-// and its target is written. False (errno set) for a loop of links.
-bool FollowLinks(const std::string& path, std::string& file) {
+// and its target is written. False (errno set) for a loop of links, and
+// for a link that may not be followed (`planted` set).
+bool FollowLinks(const std::string& path, std::string& file, bool& planted) {
   file = path;
+  planted = false;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     struct stat link;
     if (lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    if (!MayFollow(file, link)) {
+      planted = true;
+      errno = EACCES;
+      return false;
+    }
     std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
     ssize_t length = readlink(file.c_str(), target.data(), target.size());
     if (length < 0) return false;
@@ -104,8 +126,10 @@ AtomicFile::~AtomicFile() { Discard(); }
 bool AtomicFile::Open(const std::string& target, std::string& error) {
   Discard();
   target_ = target;
-  if (!FollowLinks(target, file_)) {
+  bool planted = false;
+  if (!FollowLinks(target, file_, planted)) {
     error = Describe("cannot write", target);
+    if (planted) error += " (a link of another user's in a shared folder)";
     return false;
   }
   // A device, a directory or a pipe at the target is not replaced by a file.
@@ -113,6 +137,12 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
   bool exists = stat(file_.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     error = "cannot write " + target + ": not a regular file";
+    return false;
+  }
+  // Replacing a file is writing it: one the user could not open for writing
+  // (write-protected, say) is left as it is.
+  if (exists && faccessat(AT_FDCWD, file_.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = Describe("cannot write", target);
     return false;
   }
   std::string pattern;

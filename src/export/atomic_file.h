@@ -3,7 +3,9 @@
 // written and flushed. Until then an existing target is left untouched, and
 // the temporary file is removed however the process ends. A symbolic link
 // is followed: its target is replaced, in the target's folder, and the link
-// stays. A replaced file keeps its permission bits.
+// stays; but not another user's link in a shared folder (sticky and
+// world-writable, as /tmp). A replaced file keeps its permission bits, and
+// one the user could not open for writing is refused.
 #pragma once
 
 #include <cstdint>

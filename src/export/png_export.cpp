@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,11 +26,21 @@ class PngRecorder : public SurfaceRecorder {
 };
 
 // libpng reports through longjmp; the write callback keeps the system's
-// reason (a full disk, a size limit) so the message can name it.
+// reason (a full disk, a size limit) so the message can name it, and the
+// allocator whether memory ran out.
 struct PngSink {
   FILE* stream;
-  int error;  // errno of the failed write, 0 if none
+  int error;          // errno of the failed write, 0 if none
+  bool outOfMemory;   // an allocation of libpng's or zlib's failed
 };
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  void* block = std::malloc(size);
+  if (!block) static_cast<PngSink*>(png_get_mem_ptr(png))->outOfMemory = true;
+  return block;
+}
+
+void Free(png_structp, png_voidp block) { std::free(block); }
 
 void WriteBytes(png_structp png, png_bytep data, size_t length) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
@@ -52,9 +63,12 @@ void FlushBytes(png_structp png) {
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-bool Encode(const Raster& raster, int scale, PngSink& sink) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+// The longjmp of an error leaves this function at once: nothing in it may
+// need destroying, so the widened row (`wide`, scale pixels to one) is the
+// caller's.
+bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
+                                              OnPngWarning, &sink, Allocate, Free);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -71,15 +85,14 @@ bool Encode(const Raster& raster, int scale, PngSink& sink) {
   }
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
-  if (scale == 1) {
-    for (const auto& row : raster.pixels) png_write_row(png, row);
-  } else {
-    std::vector<png_byte> wide(static_cast<size_t>(kScreenWidth) * scale);
-    for (const auto& row : raster.pixels) {
-      for (int x = 0; x < kScreenWidth; ++x)
-        std::memset(&wide[static_cast<size_t>(x) * scale], row[x], static_cast<size_t>(scale));
-      for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide.data());
+  for (const auto& row : raster.pixels) {
+    if (scale == 1) {
+      png_write_row(png, row);
+      continue;
     }
+    for (int x = 0; x < kScreenWidth; ++x)
+      std::memset(&wide[static_cast<size_t>(x) * scale], row[x], static_cast<size_t>(scale));
+    for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -91,10 +104,13 @@ bool Encode(const Raster& raster, int scale, PngSink& sink) {
 bool WritePng(const Raster& raster, const std::string& path, std::string& error, int scale) {
   AtomicFile file;
   if (!file.Open(path, error)) return false;
-  PngSink sink = {file.Stream(), 0};
-  if (!Encode(raster, scale, sink)) {
+  std::vector<png_byte> wide(scale > 1 ? static_cast<size_t>(kScreenWidth) * scale : 0);
+  PngSink sink = {file.Stream(), 0, false};
+  if (!Encode(raster, scale, wide.data(), sink)) {
     error = "cannot write " + path + ": " +
-            (sink.error != 0 ? std::strerror(sink.error) : "PNG encoding failed");
+            (sink.error != 0 ? std::strerror(sink.error)
+             : sink.outOfMemory ? "out of memory"
+                                : "PNG encoding failed");
     return false;  // the temporary file goes with `file`
   }
   return file.Commit(error);

@@ -95,6 +95,25 @@ TEST(ExportScale, AWebpIsTheRunWithEachPixelAsABlockFrameForFrame) {
         << "frame " << i;
 }
 
+// A write that fails at the largest scale (a 1 KiB file-size limit, as
+// `ulimit -f 1`) is the export's failure, named, with nothing left behind;
+// under the sanitizers, with nothing leaked on the way out.
+TEST(ExportScale, AWriteFailingAtTheLargestScaleLeavesNothing) {
+  for (const char* extension : {".png", ".gif", ".webp"}) {
+    SCOPED_TRACE(extension);
+    TempDir folder;
+    const std::string path = folder.Path(std::string("big") + extension);
+    ChildSetup setup;
+    setup.arguments = {"--headless", "--frames", "3", "--export-scale", "8", "--export", path};
+    setup.inputBytes = "0.5\n";
+    setup.fileSizeLimit = 1024;
+    ChildResult run = RunChild(setup);
+    EXPECT_EQ(run.ShellStatus(), kExportFailedStatus);
+    EXPECT_EQ(run.err, "ellipse-envelope: cannot write " + path + ": File too large\n");
+    EXPECT_TRUE(ListDirectory(folder.path()).empty());
+  }
+}
+
 TEST(ExportScale, RefusesScalesOutsideOneToEight) {
   for (const char* bad : {"0", "9", "x", ""}) {
     ChildResult run = RunEllipse({"--headless", "--export-scale", bad}, "0.5\n");

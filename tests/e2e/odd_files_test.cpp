@@ -75,6 +75,70 @@ TEST(OddFiles, ExportsThroughALinkAndToTheLongestName) {
   EXPECT_EQ(ListDirectory(dir.Path("shots")), std::vector<std::string>{"real.png"});
 }
 
+// Another user's link planted in a shared folder (sticky, world-writable,
+// as /tmp) and pointing at a file of the user's: the export is refused by
+// name (status 4), and the file and the link stay as they were.
+TEST(OddFiles, AnExportIsNotWrittenThroughALinkPlantedInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  TempDir dir;
+  WriteWholeFile(dir.Path("profile"), "the user's own file\n");
+  ASSERT_EQ(mkdir(dir.Path("shared").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path("shared").c_str(), 01777), 0);
+  const std::string target = dir.Path("shared/scene.png");
+  ASSERT_EQ(symlink("../profile", target.c_str()), 0);
+  ASSERT_EQ(lchown(target.c_str(), 65534, 65534), 0);
+  ChildResult result = RunEllipse({"--headless", "--frames", "3", "--export", target}, "0.5\n");
+  EXPECT_EQ(result.ShellStatus(), 4);
+  EXPECT_EQ(result.err, "ellipse-envelope: cannot write " + target +
+                            ": Permission denied (a link of another user's in a shared folder)\n");
+  EXPECT_EQ(ReadWholeFile(dir.Path("profile")), "the user's own file\n");
+  EXPECT_EQ(ListDirectory(dir.Path("shared")), std::vector<std::string>{"scene.png"});
+  EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"profile", "shared"}));
+}
+
+
+// Address-space limits (ulimit -v) from just too small to load the program
+// up to enough for the whole run, in steps finer than what the start takes:
+// where memory runs out at the start, the run ends with the out-of-memory
+// message and the status of what was asked (an export: 4, else 1), never an
+// abort, and leaves no file. --export-scale alone asks for no export.
+TEST(OddFiles, MemoryRunningOutAtTheStartEndsWithItsMessageAndStatus) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  TempDir dir;
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {{{"--headless", "--export-scale", "2"}, 1},
+               {{"--headless", "--export", dir.Path("x.png")}, 4}};
+  for (const auto& c : cases) {
+    auto run = [&](int kilobytes) {
+      ChildSetup setup = ThroughShell("ulimit -v " + std::to_string(kilobytes) + ";", c.arguments);
+      setup.inputBytes = "0.5\n";
+      return RunChild(setup);
+    };
+    // Coarsely up to the first limit the loader gets through (127: it
+    // could not map the libraries); the start lies just below it.
+    int loaded = 4000;
+    while (loaded < 40000 && run(loaded).ShellStatus() == 127) loaded += 100;
+    int outOfMemory = 0;
+    bool whole = false;
+    for (int kilobytes = loaded - 100; kilobytes <= 40000 && !whole; kilobytes += 8) {
+      ChildResult result = run(kilobytes);
+      SCOPED_TRACE(c.arguments.back() + ", " + std::to_string(kilobytes) + " kB: " + result.err);
+      const int status = result.ShellStatus();
+      whole = status == 0;
+      if (status == 127 || whole) continue;
+      ASSERT_EQ(status, c.status);
+      EXPECT_NE(result.err.find("out of memory\n"), std::string::npos);
+      EXPECT_TRUE(ListDirectory(dir.path()).empty());
+      outOfMemory += result.err == "ellipse-envelope: out of memory\n";
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(outOfMemory, 0) << "no limit fell inside the start";
+  }
+}
 
 // Address-space limits (ulimit -v) from too small to load the program at
 // all up to enough for a whole GIF, in steps finer than what the export
@@ -88,7 +152,7 @@ TEST(OddFiles, MemoryRunningOutDuringAGifExportIsAnExportFailure) {
   TempDir dir;
   int exportFailures = 0;
   bool whole = false;
-  for (int kilobytes = 8000; kilobytes <= 200000 && !whole; kilobytes += 250) {
+  for (int kilobytes = 4000; kilobytes <= 200000 && !whole; kilobytes += 50) {
     ChildSetup setup = ThroughShell("ulimit -v " + std::to_string(kilobytes) + ";",
                                     {"--headless", "--frames", "5", "--export", dir.Path("run.gif")});
     setup.inputBytes = "0.5\n";

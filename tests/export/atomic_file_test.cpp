@@ -4,9 +4,11 @@
 // names of any legal length written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,8 +144,114 @@ TEST_F(AtomicFileInFolder, WritesThroughSymbolicLinksAndKeepsThem) {
   EXPECT_EQ(ReadWholeFile(Path("pictures/new.png")), "made");
 }
 
+// A user with no rights of its own here: the owner of links planted by
+// "another user", and the identity a child takes to be refused what root
+// is not.
+constexpr uid_t kOtherUser = 65534;
+
+// `write` run in a child process as kOtherUser (the test runs as root): its
+// result, or "child failed".
+std::string AsOtherUser(const std::function<std::string()>& write) {
+  int pipe_[2];
+  if (pipe(pipe_) != 0) return "child failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_[0]);
+    if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(1);
+    std::string result = write();
+    ssize_t written = ::write(pipe_[1], result.data(), result.size());
+    _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  close(pipe_[1]);
+  std::string result;
+  char chunk[256];
+  ssize_t got;
+  while ((got = read(pipe_[0], chunk, sizeof chunk)) > 0) result.append(chunk, static_cast<size_t>(got));
+  close(pipe_[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+// A link is followed where the kernel would let the user open it, and a
+// file is replaced only where the user could open it for writing; what is
+// refused is named, and neither the link nor what it points at changes.
+TEST_F(AtomicFileInFolder, FollowsOnlyLinksTheUserMayFollowAndReplacesOnlyWritableFiles) {
+  const bool root = geteuid() == 0;
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);  // kOtherUser may pass through
+  WriteWholeFile(Path("mine.png"), "mine");
+  ASSERT_EQ(mkdir(Path("own").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("shared").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);  // as /tmp
+  ASSERT_EQ(symlink("../mine.png", Path("own/link.png").c_str()), 0);
+  ASSERT_EQ(symlink("../made.png", Path("own/dangling.png").c_str()), 0);
+  ASSERT_EQ(symlink("../own", Path("own/folder.png").c_str()), 0);
+  ASSERT_EQ(symlink("../mine.png", Path("shared/own.png").c_str()), 0);
+  ASSERT_EQ(symlink("../mine.png", Path("shared/planted.png").c_str()), 0);
+  ASSERT_EQ(symlink("../new.png", Path("shared/planted-new.png").c_str()), 0);
+  ASSERT_EQ(symlink("../shared/planted.png", Path("own/through-planted.png").c_str()), 0);
+  // Only root can give a link to another user.
+  const bool planted = root && lchown(Path("shared/planted.png").c_str(), kOtherUser, kOtherUser) == 0 &&
+                       lchown(Path("shared/planted-new.png").c_str(), kOtherUser, kOtherUser) == 0;
+  const std::string kPlanted = ": Permission denied (a link of another user's in a shared folder)";
+
+  struct Case {
+    std::string target;
+    std::string error;  // "" when written
+    std::string written;  // the file that gets the bytes
+    bool needsPlanted;
+  } cases[] = {
+      {Path("own/link.png"), "", Path("mine.png"), false},
+      {Path("own/dangling.png"), "", Path("made.png"), false},
+      {Path("shared/own.png"), "", Path("mine.png"), false},
+      {Path("own/folder.png"), ": not a regular file", "", false},
+      {Path("shared/planted.png"), kPlanted, "", true},
+      {Path("shared/planted-new.png"), kPlanted, "", true},
+      {Path("own/through-planted.png"), kPlanted, "", true},  // a link to a planted link
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    if (c.needsPlanted && !planted) {
+      std::printf("skipped %s: only root can plant another user's link\n", c.target.c_str());
+      continue;
+    }
+    WriteWholeFile(Path("mine.png"), "mine");
+    const std::string error = Write(c.target, "new");
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(ReadWholeFile(c.written), "new");
+    } else {
+      EXPECT_EQ(error, "cannot write " + c.target + c.error);
+      EXPECT_EQ(ReadWholeFile(Path("mine.png")), "mine");
+    }
+    EXPECT_TRUE(IsLink(c.target));
+  }
+  EXPECT_EQ(ListDirectory(Path("shared")),
+            (std::vector<std::string>{"own.png", "planted-new.png", "planted.png"}));
+  EXPECT_EQ(ListDirectory(dir_), (std::vector<std::string>{"made.png", "mine.png", "own", "shared"}));
+
+  // A write-protected file: its user cannot open it for writing, nor may
+  // the export replace it. Root can open it, so a child takes kOtherUser's
+  // identity, in a folder of its own.
+  ASSERT_EQ(mkdir(Path("theirs").c_str(), 0755), 0);
+  const std::string locked = Path("theirs/locked.png");
+  WriteWholeFile(locked, "locked");
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  std::string error;
+  if (root) {
+    ASSERT_EQ(chown(Path("theirs").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(chown(locked.c_str(), kOtherUser, kOtherUser), 0);
+    error = AsOtherUser([&] { return Write(locked, "new"); });
+  } else {
+    error = Write(locked, "new");
+  }
+  EXPECT_EQ(error, "cannot write " + locked + ": Permission denied");
+  EXPECT_EQ(ReadWholeFile(locked), "locked");
+  EXPECT_EQ(ListDirectory(Path("theirs")), std::vector<std::string>{"locked.png"});
+}
+
 TEST_F(AtomicFileInFolder, AReplacedFileKeepsItsPermissionBits) {
-  for (mode_t mode : {0640, 0600, 0664, 0444}) {
+  for (mode_t mode : {0640, 0600, 0664}) {
     std::string path = Path("mode.png");
     unlink(path.c_str());
     WriteWholeFile(path, "old");

@@ -19,20 +19,23 @@ const Rgb kPalette[16] = {
 namespace {
 
 // Everything the surface holds while it is open, in one object: InitGraph
-// makes a fresh one, so nothing survives from one opening to the next.
+// empties it, so nothing survives from one opening to the next. Static
+// storage, so that nothing can fail before main; its layers start as zero
+// pages and only the ones drawn into are ever touched.
 struct Surface {
-  Raster raster{};
+  Raster raster;
   bool initialised = false;
+  bool opened = false;  // once opened, the raster needs emptying at the next opening
   uint8_t colour = kWhite;
-  Raster underlay{};
+  Raster underlay;            // the trace's: drawn into only when tracing
   bool underlayUsed = false;  // something was drawn into it since it was last emptied
-  Raster figureLayer{};       // see BeginFigureLayer
+  Raster figureLayer;         // see BeginFigureLayer
   bool drawingFigureLayer = false;
   bool figureLayerHeld = false;
   std::string unreadKeys;  // given back, read before the driver's
 };
 
-std::unique_ptr<Surface> surface = std::make_unique<Surface>();
+Surface surface;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
@@ -55,7 +58,7 @@ Box Clip(int left, int top, int right, int bottom) {
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
 void Draw(uint8_t colour, const Box& box, Plot plot) {
-  Surface& s = *surface;
+  Surface& s = surface;
   Raster& raster = s.raster;
   if (box.left <= box.right && box.top <= box.bottom)
     raster.touched.Add(box.left, box.top, box.right, box.bottom);
@@ -91,7 +94,7 @@ Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
 }
 
 void RequireInit() {
-  if (surface->initialised) return;
+  if (surface.initialised) return;
   std::fflush(stdout);
   std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
   EndProcess(kGraphicsNotInitialisedStatus);
@@ -115,28 +118,33 @@ bool Figure::SameShape(const Figure& other) const {
 
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath) {
   (void)driverPath;  // kept for the caller's sake: nothing is loaded from files
-  if (surface->initialised || !driver) return;
+  if (surface.initialised || !driver) return;
   if (!driver->Open(graphDriver, graphMode)) return;
   static bool cleanupRegistered = false;
   if (!cleanupRegistered) {
     AtCleanup(CloseAtExit);  // a window never outlives the process
     cleanupRegistered = true;
   }
-  surface = std::make_unique<Surface>();
-  surface->initialised = true;
-  surface->raster.background = kBlack;
-  surface->raster.touched.Whole();
+  Surface& s = surface;
+  if (s.opened) FillRaster(s.raster, kBlack);
+  ClearUnderlay();
+  s.opened = s.initialised = true;
+  s.colour = kWhite;
+  s.drawingFigureLayer = s.figureLayerHeld = false;
+  s.unreadKeys.clear();
+  s.raster.background = kBlack;
+  s.raster.touched.Whole();
 }
 
 void SetBkColor(int colour) {
   RequireInit();
-  surface->raster.background = ColourIndex(colour);
-  surface->raster.touched.Whole();
+  surface.raster.background = ColourIndex(colour);
+  surface.raster.touched.Whole();
 }
 
 void ClearDevice() {
   RequireInit();
-  Surface& s = *surface;
+  Surface& s = surface;
   FillRaster(s.raster, kBlack);
   s.raster.touched.Whole();
   ClearUnderlay();
@@ -147,12 +155,12 @@ void ClearDevice() {
 
 void SetColor(int colour) {
   RequireInit();
-  surface->colour = ColourIndex(colour);
+  surface.colour = ColourIndex(colour);
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  const uint8_t colour = surface->colour;
+  const uint8_t colour = surface.colour;
   Draw(colour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
        [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
   if (!Recording()) return;
@@ -164,7 +172,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
   RequireInit();
-  const uint8_t colour = surface->colour;
+  const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
   if (!Recording()) return;
@@ -176,7 +184,7 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
   RequireInit();
-  const uint8_t colour = surface->colour;
+  const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
        [&](Raster& r, uint8_t c) {
          PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
@@ -199,7 +207,7 @@ void PutPixel(int16_t x, int16_t y, int colour) {
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
-  const uint8_t colour = surface->colour;
+  const uint8_t colour = surface.colour;
   int width = 8 * static_cast<int>(text.size());
   Draw(colour, Clip(x, y, x + width - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
@@ -211,7 +219,7 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
 
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
   RequireInit();
-  const uint8_t colour = surface->colour;
+  const uint8_t colour = surface.colour;
   const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
   Draw(colour, {box.left, box.top, box.right, box.bottom},
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
@@ -225,8 +233,8 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
 
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
-  PlotLine(surface->underlay, x1, y1, x2, y2, ColourIndex(colour));
-  surface->underlayUsed = true;
+  PlotLine(surface.underlay, x1, y1, x2, y2, ColourIndex(colour));
+  surface.underlayUsed = true;
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, ColourIndex(colour));
   figure.x2 = x2;
@@ -237,24 +245,24 @@ void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
 
 void BeginFigureLayer() {
   RequireInit();
-  FillRaster(surface->figureLayer, kBlack);
-  surface->drawingFigureLayer = true;
-  surface->figureLayerHeld = false;
+  FillRaster(surface.figureLayer, kBlack);
+  surface.drawingFigureLayer = true;
+  surface.figureLayerHeld = false;
 }
 
 void EndFigureLayer() {
-  surface->figureLayerHeld = surface->drawingFigureLayer;
-  surface->drawingFigureLayer = false;
+  surface.figureLayerHeld = surface.drawingFigureLayer;
+  surface.drawingFigureLayer = false;
 }
 
-bool FigureLayerHeld() { return surface->figureLayerHeld; }
+bool FigureLayerHeld() { return surface.figureLayerHeld; }
 
 // Told to the recorders as the colour-0 line it stands for.
 void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireInit();
-  Surface& s = *surface;
+  Surface& s = surface;
   CopyLine(s.raster, s.figureLayer, x1, y1, x2, y2, s.underlayUsed ? &s.underlay : nullptr);
-  surface->raster.touched.Add(x1, y1, x2, y2);
+  surface.raster.touched.Add(x1, y1, x2, y2);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
   figure.x2 = x2;
@@ -265,9 +273,9 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // Told to the recorders as the colour-0 text it stands for.
 void RestoreText(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
-  Surface& s = *surface;
+  Surface& s = surface;
   CopyText(s.raster, s.figureLayer, x, y, text, s.underlayUsed ? &s.underlay : nullptr);
-  surface->raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
+  surface.raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kText, x, y, kBlack);
   figure.text = text;
@@ -275,63 +283,63 @@ void RestoreText(int16_t x, int16_t y, const std::string& text) {
 }
 
 void ClearUnderlay() {
-  if (!surface->underlayUsed) return;
-  FillRaster(surface->underlay, kBlack);
-  surface->underlayUsed = false;
+  if (!surface.underlayUsed) return;
+  FillRaster(surface.underlay, kBlack);
+  surface.underlayUsed = false;
 }
 
 void CloseGraph() {
-  if (!surface->initialised) return;
-  surface->initialised = false;
-  surface->drawingFigureLayer = surface->figureLayerHeld = false;
+  if (!surface.initialised) return;
+  surface.initialised = false;
+  surface.drawingFigureLayer = surface.figureLayerHeld = false;
   driver->Close();
 }
 
-bool GraphicsOpen() { return surface->initialised; }
-const Raster& CurrentRaster() { return surface->raster; }
-int CurrentColor() { return surface->colour; }
+bool GraphicsOpen() { return surface.initialised; }
+const Raster& CurrentRaster() { return surface.raster; }
+int CurrentColor() { return surface.colour; }
 
 void SurfaceDelay(double milliseconds) {
-  Raster& raster = surface->raster;
+  Raster& raster = surface.raster;
   RecordFrame(raster, milliseconds);
   driver->Frame(raster, milliseconds);
   raster.touched = PixelBox();
 }
 
-bool SurfaceKeyWaiting() { return !surface->unreadKeys.empty() || driver->KeyWaiting(); }
+bool SurfaceKeyWaiting() { return !surface.unreadKeys.empty() || driver->KeyWaiting(); }
 
 int SurfaceReadKey() {
-  std::string& unread = surface->unreadKeys;
+  std::string& unread = surface.unreadKeys;
   if (!unread.empty()) {
     int key = static_cast<unsigned char>(unread.front());
     unread.erase(0, 1);
     return key;
   }
-  driver->Present(surface->raster);  // the picture as it stands is what the key answers
+  driver->Present(surface.raster);  // the picture as it stands is what the key answers
   return driver->WaitKey();
 }
 
 void SurfaceShowStatus(const std::string& status) {
-  if (surface->initialised) driver->ShowStatus(status);
+  if (surface.initialised) driver->ShowStatus(status);
 }
 
 void SurfaceShowHelp(const std::string& help) {
-  if (surface->initialised) driver->ShowHelp(help);
+  if (surface.initialised) driver->ShowHelp(help);
 }
 
-bool SurfaceKeyShifted() { return surface->initialised && driver->LastKeyShifted(); }
+bool SurfaceKeyShifted() { return surface.initialised && driver->LastKeyShifted(); }
 
 bool SurfacePointerDragged(int& x, int& y) {
-  return surface->initialised && driver->TakePointer(x, y);
+  return surface.initialised && driver->TakePointer(x, y);
 }
 
-bool SurfacePointerHeld() { return surface->initialised && driver->PointerHeld(); }
+bool SurfacePointerHeld() { return surface.initialised && driver->PointerHeld(); }
 
 void SurfaceWaitInput(double milliseconds) {
-  if (surface->initialised) driver->WaitInput(surface->raster, milliseconds);
+  if (surface.initialised) driver->WaitInput(surface.raster, milliseconds);
 }
 
-void SurfaceUnreadKeys(const std::string& bytes) { surface->unreadKeys.insert(0, bytes); }
+void SurfaceUnreadKeys(const std::string& bytes) { surface.unreadKeys.insert(0, bytes); }
 
-bool SurfaceCloseRequested() { return surface->initialised && driver->CloseRequested(); }
-bool SurfaceHidesTextScreen() { return surface->initialised && driver->HidesTextScreen(); }
+bool SurfaceCloseRequested() { return surface.initialised && driver->CloseRequested(); }
+bool SurfaceHidesTextScreen() { return surface.initialised && driver->HidesTextScreen(); }
