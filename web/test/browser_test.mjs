@@ -880,7 +880,8 @@ async function modes(browser, origin, track) {
   await typeLine(page, '0.5');
   await waitPhase(page, 'graphics');
   const exploring = await keysLine(page);
-  check(['drag', 'arrows', 'Home', 'Space', '+ -', 'T the trace', 'Q', 'any other key'].every((k) => exploring.includes(k)),
+  check(['drag', 'arrows', 'Home', 'Space', '+ -', 'T the trace', 'Q', 'S saves the picture', 'any other key',
+    'Esc back to the prompt'].every((k) => exploring.includes(k)),
     `the explorer's keys: "${exploring}"`);
   const beside = await page.evaluate(() => {
     const keys = document.getElementById('keys').getBoundingClientRect();
@@ -1020,13 +1021,13 @@ async function touch(browser, origin, track) {
 }
 
 // ---- Esc at any moment ----------------------------------------------------
-// Esc at the first frame, during the run, and just after a freezing key,
-// in the demonstration and while exploring: each ends the run, and the
-// prompt takes a second entry, which runs.
+// Esc at the first frame, during the run, just after a freezing key, in
+// the demonstration and while exploring (and there paused too): each ends
+// the run, and the prompt takes a second entry, which runs.
 async function escape(browser, origin, track) {
   const context = track(await browser.newContext());
   for (const query of ['', '?explore=1']) {
-    for (const moment of ['first frame', 'mid-run', 'after a freezing key']) {
+    for (const moment of ['first frame', 'mid-run', 'after a freezing key', ...(query ? ['while paused'] : [])]) {
       const what = `Esc ${moment}${query ? ' exploring' : ''}`;
       const page = await context.newPage();
       watch(page);
@@ -1040,6 +1041,10 @@ async function escape(browser, origin, track) {
         await typeLine(page, '0.5');
         await waitFor(page, () => Number(document.body.dataset.frames) >= 30, null, '30 frames');
         if (moment === 'after a freezing key') await page.keyboard.press('x');
+        if (moment === 'while paused') {
+          await page.keyboard.press(' ');
+          await waitFor(page, () => document.body.dataset.held === '1', null, 'paused');
+        }
         await page.keyboard.press('Escape');
       }
       const ended = await waitRuns(page, 1);
