@@ -24,7 +24,6 @@ constexpr int kPageDefaultPauseMs = 10;  // as in a window: a turn in about six 
 // The frames the page's GIF and WebP take at most, which bounds the memory
 // a long run holds.
 constexpr int kPageMostRecordedFrames = 30000;
-constexpr int kLongestQueryValue = 256;
 
 // The save key's picture, downloaded by the page under the program's name.
 bool SaveOnPage(const Raster& raster, const std::string& path, std::string&) {
@@ -39,7 +38,7 @@ bool SaveOnPage(const Raster& raster, const std::string& path, std::string&) {
 // ?focus=X,Y as --focus: no prompt; refused, the page names it and asks.
 void UseQueryFocus() {
   std::string text;
-  if (!PageQueryText("focus", text, kLongestQueryValue)) return;
+  if (!PageQueryText("focus", text)) return;
   Extended x = 0, y = 0;
   if (ParseFocus(text.c_str(), x, y))
     UseFocus(x, y);

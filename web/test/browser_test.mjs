@@ -1077,7 +1077,11 @@ async function settingsGroup(browser, origin, track) {
   check(await frames(page) === 90 && differences(await canvasRgb(page), native.rgb) === 0,
     '?focus=0.5,0.3: no prompt, and the picture is the native --focus 0.5,0.3 one');
   check(/F2 = \(0\.5, 0\.3\).*ellipse/.test(await label(page)), `its name gives F2: "${await label(page)}"`);
-  for (const value of ['abc', '2,0', '0.5,']) {
+  // A value as long as the command line takes (a URL has room for it).
+  await page.goto(`${origin}/index.html?focus=0.5${'0'.repeat(300)}1,0.3&frames=90&pause=0`);
+  await waitPhase(page, 'final');
+  check(differences(await canvasRgb(page), native.rgb) === 0, '?focus with 300 digits: taken as --focus takes it');
+  for (const value of ['abc', '2,0', '0.5,', '0.5,0.3,1']) {
     await page.goto(`${origin}/index.html?focus=${value}`);
     await waitPhase(page, 'console');
     const said = await page.evaluate(() => document.getElementById('refused').textContent);

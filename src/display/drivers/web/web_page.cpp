@@ -52,8 +52,7 @@ EM_JS(int, js_query_text, (const char* name, int length, char* value, int most),
   const text = ellipsePage.queryText(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)));
   if (text === null) return -1;
   const bytes = new TextEncoder().encode(text);
-  if (bytes.length > most) return -1;
-  HEAPU8.set(bytes, value);
+  if (bytes.length <= most) HEAPU8.set(bytes, value);
   return bytes.length;
 });
 EM_JS(void, js_refuse_setting, (const char* name, int nameLength, const char* needs, int needsLength), {
@@ -143,12 +142,12 @@ int PageQueryInt(const char* name, int fallback) {
   return js_query_int(name, static_cast<int>(std::char_traits<char>::length(name)), fallback);
 }
 
-bool PageQueryText(const char* name, std::string& value, int most) {
-  std::string buffer(static_cast<size_t>(most), '\0');
-  const int length =
-      js_query_text(name, static_cast<int>(std::char_traits<char>::length(name)), buffer.data(), most);
+bool PageQueryText(const char* name, std::string& value) {
+  const int nameLength = static_cast<int>(std::char_traits<char>::length(name));
+  const int length = js_query_text(name, nameLength, nullptr, 0);  // its length first
   if (length < 0) return false;
-  value = buffer.substr(0, static_cast<size_t>(length));
+  value.assign(static_cast<size_t>(length), '\0');
+  js_query_text(name, nameLength, value.data(), length);
   return true;
 }
 

@@ -57,9 +57,9 @@ void PageRecordingStopped(int frames);
 
 // An integer setting from the page's query (?pause=10), or `fallback`.
 int PageQueryInt(const char* name, int fallback);
-// A text setting from the page's query (?focus=0.5,0.3): false when it is
-// not there or longer than `most` bytes.
-bool PageQueryText(const char* name, std::string& value, int most);
+// A text setting from the page's query (?focus=0.5,0.3), as UTF-8; false
+// when it is not there.
+bool PageQueryText(const char* name, std::string& value);
 // A setting of the query refused: the page names it, with what it needs.
 void PageRefuseSetting(const char* name, const std::string& needs);
 
