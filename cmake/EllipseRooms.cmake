@@ -209,7 +209,8 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
       add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_export.cpp)
       target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_export${suffix} PRIVATE PkgConfig::FFMPEG)
     endif()
-    add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp)
+    add_library(ellipse_app${suffix} STATIC ${S}/app/options.cpp ${S}/app/setup.cpp
+      ${S}/app/focus_option.cpp)
     # Linked with one of the driver tables: the program's or the tests'.
     target_link_libraries(ellipse_app${suffix} PUBLIC ellipse_control${suffix}
       ellipse_export${suffix} ellipse_mp4${suffix})

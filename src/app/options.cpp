@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/focus_option.h"
 #include "app/options.h"
-#include "display/console/number_reader.h"
 #include "display/graphics.h"
-#include "geometry/geometry.h"
 
 namespace {
 
@@ -60,31 +59,6 @@ bool ParseCount(const char* text, int low, int high, int& value) {
   if (*end != '\0' || errno == ERANGE || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
   return true;
-}
-
-// The limits a given focus must keep: F2's pixel on the 640 x 480 screen.
-constexpr char kFocusLimits[] =
-    "--focus needs X or X,Y (two numbers) with F2 on the screen: |X| <= 320/230 (1.391), "
-    "|Y| <= 240/230 (1.043)";
-
-// One coordinate, read as the typed number is.
-bool ParseCoordinate(const std::string& text, Extended& value) {
-  return !text.empty() && ConvertNumber(text.data(), text.size(), value);
-}
-
-// X or X,Y whose F2 maps to a pixel of the screen.
-bool ParseFocus(const char* text, Extended& x, Extended& y) {
-  if (!text) return false;
-  std::string all = text;
-  size_t comma = all.find(',');
-  y = 0.0L;
-  if (!ParseCoordinate(all.substr(0, comma), x)) return false;
-  if (comma != std::string::npos && !ParseCoordinate(all.substr(comma + 1), y)) return false;
-  // Far beyond the screen first, before a store could overflow.
-  if (!(Abs(x) < 2.0L && Abs(y) < 2.0L)) return false;
-  int16_t sx = 0, sy = 0;
-  MapToScreen(StoredReal(x), StoredReal(y), sx, sy);
-  return sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight;
 }
 
 }  // namespace
@@ -179,7 +153,7 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       if (options.focusGiven)
         Refuse("--focus is given once", exitNow, status);
       else if (!ParseFocus(takeValue(), options.focusX, options.focusY))
-        Refuse(kFocusLimits, exitNow, status);
+        Refuse(std::string("--focus needs ") + kFocusNeeds, exitNow, status);
       else
         options.focusGiven = true;
     } else if (name == "--export") {

@@ -2,14 +2,21 @@
 // starts an instance, which asks for the focus and runs as the program
 // does; when it ends (Esc, a refused entry, a run-time stop) the page shows
 // what it wrote and starts a fresh instance for the next focus.
+#include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "app/focus_option.h"
 #include "app/web_exports.h"
 #include "control/control.h"
 #include "display/console.h"
 #include "display/drivers/bootstrap.h"
+#include "display/drivers/web/canvas_image.h"
 #include "display/drivers/web/web_page.h"
 #include "display/graphics.h"
+#include "geometry/geometry.h"
 
 namespace {
 
@@ -18,7 +25,34 @@ constexpr int kPageDefaultPauseMs = 10;  // as in a window: a turn in about six 
 // a long run holds.
 constexpr int kPageMostRecordedFrames = 30000;
 
+// The save key's picture, downloaded by the page under the program's name.
+bool SaveOnPage(const Raster& raster, const std::string& path, std::string&) {
+  CanvasImage image;
+  PixelBox whole;
+  whole.Whole();
+  image.Update(raster, whole);
+  PageSavePng(path, image.Rgba());
+  return true;
+}
+
+// ?focus=X,Y as --focus: no prompt; refused, the page names it and asks.
+void UseQueryFocus() {
+  std::string text;
+  if (!PageQueryText("focus", text)) return;
+  Extended x = 0, y = 0;
+  if (ParseFocus(text.c_str(), x, y))
+    UseFocus(x, y);
+  else
+    PageRefuseSetting("focus", kFocusNeeds);
+}
+
 }  // namespace
+
+// What the picture shows, asked for by the page whenever it names it anew.
+extern "C" EMSCRIPTEN_KEEPALIVE void ellipse_picture_state() {
+  PageShowPicture({static_cast<double>(state.f2x.Value()), static_cast<double>(state.f2y.Value()),
+                   static_cast<int>(FocusConic()), Exploring(), Tracing(), ProofShown()});
+}
 
 int main() {
   // The module starts with every permission masked, which would make the
@@ -30,9 +64,16 @@ int main() {
   settings.keyAfterFrames = frames > 0 ? frames : 0;
   UseGraphicsDriver(CreateDriver("web", settings));
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
+  UseQueryFocus();
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
+  UsePictureSaver(SaveOnPage);
   const int mostFrames = PageQueryInt("recordframes", kPageMostRecordedFrames);
   UsePageExports(mostFrames >= 1 ? mostFrames : kPageMostRecordedFrames);
-  return RunProgram();
+  const int status = RunProgram();
+  // The program may have last been woken by a display refresh (a promise),
+  // whose end the runtime never looks at: an Esc during the animation would
+  // leave the run unended. Woken by a timer, the end is seen and reported.
+  emscripten_sleep(0);
+  std::exit(status);
 }

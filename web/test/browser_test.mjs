@@ -14,8 +14,8 @@
 // and the Explore and Trace buttons.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
-// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, video,
-// exports or modes; all when none)
+// (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, touch,
+// escape, settings, video, exports, exploreExports or modes; all when none)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -37,11 +37,11 @@ function check(condition, what) {
   if (!condition) failures++;
 }
 
-function nativeExport(entry, frames, name) {
+function nativeExport(entry, frames, name, options = []) {
   const dir = mkdtempSync(join(tmpdir(), 'ellipse-web-'));
   try {
     const file = join(dir, name);
-    execFileSync(nativeProgram, ['--headless', '--frames', String(frames), '--export', file],
+    execFileSync(nativeProgram, ['--headless', ...options, '--frames', String(frames), '--export', file],
       { input: entry + '\n', stdio: ['pipe', 'ignore', 'inherit'] });
     return readFileSync(file);
   } finally {
@@ -76,6 +76,9 @@ function differences(a, b) {
 }
 
 const RED = [0xaa, 0, 0], YELLOW = [0xff, 0xff, 0x55];
+const SAVED_NAME = /^ellipse-envelope-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$/;
+const HINT_106 = 'Type the abscissa as a number with a decimal point, for example 0.6.';
+const HINT_205 = 'The abscissa lies between -0.999 and +0.999.';
 const PROMPT = 'Enter the abscissa of the focus (from -0.999 to +0.999)';
 
 async function waitFor(page, condition, arg, what) {
@@ -230,10 +233,10 @@ async function desktop(browser, origin, track) {
   check(differences(picture, native.rgb) === 0,
     `the final picture after ${stoppedAt} frames is the native one (${differences(picture, native.rgb)} pixels differ)`);
 
-  // S saves the picture as a PNG.
+  // S saves the picture as a PNG, named as the window names it.
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('s')]);
   const saved = decodePng(readFileSync(await download.path()));
-  check(download.suggestedFilename() === 'ellipse-envelope.png' && saved.width === 640 && saved.height === 480 &&
+  check(SAVED_NAME.test(download.suggestedFilename()) && saved.width === 640 && saved.height === 480 &&
     differences(saved.rgb, picture) === 0, `S saves the picture (${download.suggestedFilename()})`);
 
   const [clicked] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save')]);
@@ -255,13 +258,16 @@ async function desktop(browser, origin, track) {
   await waitRuns(page, 2);
   check((await messageText(page)).includes('the focus must lie strictly between -1 and +1'),
     `the refusal of 2 is shown: "${await messageText(page)}"`);
-  await typeLine(page, 'abc');
-  await waitRuns(page, 3);
-  check(/^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/.test(await messageText(page)),
-    `abc is run-time error 106: "${await messageText(page)}"`);
-  await typeLine(page, '2e38');
-  await waitRuns(page, 4);
-  check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 is run-time error 205: "${await messageText(page)}"`);
+  // A refused entry: the program's own line, then what to type instead.
+  for (const [entry, status, hint] of [['abc', 106, HINT_106], ['0,6', 106, HINT_106], ['2e38', 205, HINT_205]]) {
+    await typeLine(page, entry);
+    await waitFor(page, (n) => Number(document.body.dataset.runs) > n && document.body.dataset.phase === 'console',
+      Number(await page.evaluate(() => document.body.dataset.runs)), `the end of the run for ${entry}`);
+    const lines = (await messageText(page)).split('\n');
+    check(lines.length === 2 && new RegExp(`^Runtime error ${status} at [0-9A-F]{4}:[0-9A-F]{4}\\.$`).test(lines[0]) &&
+      lines[1] === hint && await page.evaluate(() => document.body.dataset.status) === String(status),
+      `${entry} is run-time error ${status}, and the page says what to type: ${JSON.stringify(lines)}`);
+  }
   check((await consoleText(page)).startsWith(PROMPT), 'the prompt is back after the stops');
 
   // Line editing (Esc and Ctrl+U clear the line, Ctrl+W takes back a word,
@@ -506,7 +512,7 @@ async function phone(browser, origin, track) {
   check(await escButton.isVisible() && await saveButton.isVisible() && box.y + box.height <= 844 && box.height >= 44,
     'the Esc and Save PNG buttons are named, visible and large enough to tap');
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), saveButton.tap()]);
-  check(download.suggestedFilename() === 'ellipse-envelope.png', 'Save PNG saves the picture by touch');
+  check(SAVED_NAME.test(download.suggestedFilename()), 'Save PNG saves the picture by touch');
   await escButton.tap();
   await waitRuns(page, 1);
   check((await consoleText(page)).startsWith(PROMPT) && (await page.evaluate(() => document.body.dataset.status)) === '0',
@@ -518,7 +524,8 @@ async function phone(browser, origin, track) {
   await page.keyboard.insertText('2e38');
   await page.keyboard.press('Enter');
   await waitRuns(page, 2);
-  check(/^Runtime error 205 at /.test(await messageText(page)), `2e38 by touch is run-time error 205: "${await messageText(page)}"`);
+  check(/^Runtime error 205 at .*\n/.test(await messageText(page)) && (await messageText(page)).endsWith(HINT_205),
+    `2e38 by touch is run-time error 205: "${await messageText(page)}"`);
   check((await focused(page)) === 'typed' && (await page.evaluate(() => document.getElementById('typed').value)) === '',
     'the typed line stays open and starts empty at the new prompt');
   await page.keyboard.insertText('-0.5');
@@ -873,7 +880,8 @@ async function modes(browser, origin, track) {
   await typeLine(page, '0.5');
   await waitPhase(page, 'graphics');
   const exploring = await keysLine(page);
-  check(['drag', 'arrows', 'Home', 'Space', '+ -', 'T the trace', 'Q', 'any other key'].every((k) => exploring.includes(k)),
+  check(['drag', 'arrows', 'Home', 'Space', '+ -', 'T the trace', 'Q', 'S saves the picture', 'any other key',
+    'Esc back to the prompt'].every((k) => exploring.includes(k)),
     `the explorer's keys: "${exploring}"`);
   const beside = await page.evaluate(() => {
     const keys = document.getElementById('keys').getBoundingClientRect();
@@ -892,6 +900,283 @@ async function modes(browser, origin, track) {
   const plain = new URL(page.url()).searchParams;
   check(!plain.has('explore') && !plain.has('trace') && await pressed(page, 'explore-mode') === 'false',
     `pressed again, each takes its mode away (${page.url()})`);
+  await context.close();
+}
+
+// ---- Touch controls while exploring --------------------------------------
+// On a phone (390 x 844) and a tablet (768 x 1024), by touch: every control
+// of the explorer on the screen with the picture, at least 44 CSS px each
+// way, each doing what its key does; Save PNG in the final picture too.
+const CONTROLS = ['pause', 'frame-back', 'frame-on', 'slower', 'faster', 'trace', 'clear', 'proof', 'help-key',
+  'save', 'freeze', 'esc', 'fullscreen'];
+
+async function controlsOnScreen(page, ids) {
+  return page.evaluate((list) => {
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    const bad = [];
+    for (const id of list) {
+      const r = document.getElementById(id).getBoundingClientRect();
+      if (r.width < 44 || r.height < 44 || r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth) {
+        bad.push(`${id} ${Math.round(r.width)}x${Math.round(r.height)} at ${Math.round(r.left)},${Math.round(r.top)}`);
+      }
+    }
+    if (picture.top < 0 || picture.bottom > innerHeight) bad.push('the picture');
+    return bad;
+  }, ids);
+}
+
+const framesPerSecond = async (page, ms = 1000) => {
+  const before = await frames(page), start = Date.now();
+  await page.waitForTimeout(ms);
+  return (await frames(page) - before) * 1000 / (Date.now() - start);
+};
+const label = (page) => page.evaluate(() => document.getElementById('screen').getAttribute('aria-label'));
+const pressedNow = (page, id) => page.evaluate((i) => document.getElementById(i).getAttribute('aria-pressed'), id);
+
+async function touch(browser, origin, track) {
+  for (const [width, height, ratio] of [[390, 844, 3], [768, 1024, 2]]) {
+    const size = `${width} x ${height}`;
+    const context = track(await browser.newContext({ ...touchDevice(width, height, ratio), acceptDownloads: true }));
+    const page = await context.newPage();
+    watch(page);
+    await page.goto(`${origin}/index.html?explore=1`);
+    await waitPhase(page, 'console');
+    await tapConsole(page);
+    await page.keyboard.insertText('0.5');
+    await page.keyboard.press('Enter');
+    await waitPhase(page, 'graphics');
+    await waitFor(page, () => Number(document.body.dataset.frames) > 10, null, 'the first frames');
+    const bad = await controlsOnScreen(page, CONTROLS);
+    check(bad.length === 0, `${size}: every control on the screen with the picture, 44 px or more (${bad.join('; ') || 'all'})`);
+    check(/^Exploring, F2 = \(0\.5, 0\): .*ellipse/.test(await label(page)) && !/tap or press/.test(await label(page)),
+      `${size}: the picture's name says what is drawn: "${await label(page)}"`);
+
+    // Slower twice (40 ms frames), then faster twice (10 ms again).
+    await page.tap('#slower');
+    await page.tap('#slower');
+    const slow = await framesPerSecond(page);
+    await page.tap('#faster');
+    await page.tap('#faster');
+    const fast = await framesPerSecond(page);
+    check(slow < 32 && fast > 60, `${size}: Slower and Faster change the pace (${slow.toFixed(0)}, then ${fast.toFixed(0)} frames a second)`);
+
+    // Pause holds the frame; Step one on, Back one back to the same picture.
+    await page.tap('#pause');
+    await waitFor(page, () => document.body.dataset.held === '1', null, 'paused');
+    const held = await stillPicture(page), heldAt = await frames(page);
+    check(await pressedNow(page, 'pause') === 'true' && /paused/.test(await label(page)),
+      `${size}: Pause holds the frame, and the name says so`);
+    await page.tap('#frame-on');
+    await waitFor(page, (n) => Number(document.body.dataset.frames) === n + 1 && document.body.dataset.held === '1',
+      heldAt, 'Step');
+    const stepped = await stillPicture(page);
+    await page.tap('#frame-back');
+    await waitFor(page, (n) => Number(document.body.dataset.frames) === n + 2 && document.body.dataset.held === '1',
+      heldAt, 'Back');
+    const back = await stillPicture(page);
+    check(differences(stepped, held) > 0 && differences(back, held) === 0,
+      `${size}: Step draws the next frame, Back the one before it again (${differences(back, held)} pixels differ)`);
+
+    // Proof, Help, Trace and Clear, while paused.
+    await page.tap('#proof');
+    check(await waitPicture(page, (rgb) => countColour(rgb, LIGHT_GREEN) > 20) &&
+      await waitFor(page, () => document.getElementById('proof').getAttribute('aria-pressed') === 'true', null, 'Proof pressed') &&
+      /proof/.test(await label(page)), `${size}: Proof shows the proof, pressed, named`);
+    await page.tap('#help-key');
+    check(await waitFor(page, () => document.getElementById('help').textContent.length > 20, null, 'the help'),
+      `${size}: Help shows the help line`);
+    await page.tap('#help-key');
+    await page.tap('#trace');
+    await waitFor(page, () => document.getElementById('trace').getAttribute('aria-pressed') === 'true', null, 'Trace pressed');
+    await page.tap('#pause');
+    await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 30, heldAt, 'running traced');
+    check(countColour(await canvasRgb(page), DARK_GREY) > 300 && /traced/.test(await label(page)),
+      `${size}: Trace leaves the chords in grey`);
+    await page.tap('#pause');
+    await waitFor(page, () => document.body.dataset.held === '1', null, 'paused again');
+    await page.tap('#clear');
+    check(await waitPicture(page, (rgb) => countColour(rgb, DARK_GREY) === 0 && countColour(rgb, YELLOW) > 300),
+      `${size}: Clear takes the trace away, the ellipse kept`);
+
+    // Save: the picture shown; the focus stays on the control.
+    const shown = await stillPicture(page);
+    const saved = await downloaded(page, () => page.tap('#save'));
+    const png = decodePng(saved.bytes);
+    check(SAVED_NAME.test(saved.name) && differences(png.rgb, shown) === 0,
+      `${size}: Save saves the picture shown (${saved.name}, ${differences(png.rgb, shown)} pixels differ)`);
+    check(await focused(page) === 'save', `${size}: after Save the focus stays on it (${await focused(page)})`);
+
+    // Final picture, Save PNG there, then Esc back to a prompt that takes the next entry.
+    await page.tap('#freeze');
+    check(await waitPhase(page, 'final'), `${size}: Final picture freezes it`);
+    const finalPicture = await canvasRgb(page);
+    const again = await downloaded(page, () => page.tap('#save'));
+    check(SAVED_NAME.test(again.name) && differences(decodePng(again.bytes).rgb, finalPicture) === 0,
+      `${size}: Save PNG saves the final picture`);
+    await page.tap('#esc');
+    await waitRuns(page, 1);
+    check(await focused(page) === 'typed', `${size}: Esc brings back the prompt, the focus in the typed line`);
+    await context.close();
+  }
+}
+
+// ---- Esc at any moment ----------------------------------------------------
+// Esc at the first frame, during the run, just after a freezing key, in
+// the demonstration and while exploring (and there paused too): each ends
+// the run, and the prompt takes a second entry, which runs.
+async function escape(browser, origin, track) {
+  const context = track(await browser.newContext());
+  for (const query of ['', '?explore=1']) {
+    for (const moment of ['first frame', 'mid-run', 'after a freezing key', ...(query ? ['while paused'] : [])]) {
+      const what = `Esc ${moment}${query ? ' exploring' : ''}`;
+      const page = await context.newPage();
+      watch(page);
+      await page.goto(`${origin}/index.html${query}`);
+      await waitPhase(page, 'console');
+      if (moment === 'first frame') {
+        await page.keyboard.type('0.5');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Escape');
+      } else {
+        await typeLine(page, '0.5');
+        await waitFor(page, () => Number(document.body.dataset.frames) >= 30, null, '30 frames');
+        if (moment === 'after a freezing key') await page.keyboard.press('x');
+        if (moment === 'while paused') {
+          await page.keyboard.press(' ');
+          await waitFor(page, () => document.body.dataset.held === '1', null, 'paused');
+        }
+        await page.keyboard.press('Escape');
+      }
+      const ended = await waitRuns(page, 1);
+      check(ended && await page.evaluate(() => document.body.dataset.status) === '0' &&
+        (await consoleText(page)).startsWith(PROMPT) && await focused(page) === 'typed',
+        `${what}: the run ends (status 0), the prompt is back, the focus in the typed line`);
+      check(await waitFor(page, () => document.getElementById('announce').textContent.includes('Enter the abscissa'),
+        null, 'the announcement'), `${what}: the new prompt is announced`);
+      await typeLine(page, '-0.3');
+      await waitPhase(page, 'graphics');
+      check(await waitFor(page, () => Number(document.body.dataset.frames) >= 10, null, 'the second run'),
+        `${what}: a second entry runs`);
+      await page.close();
+    }
+  }
+  await context.close();
+}
+
+// ---- Settings and full screen ---------------------------------------------
+// ?focus=X,Y as --focus (no prompt, the native picture); a refused one
+// named under the prompt; the full-screen button fills the screen with the
+// picture, = makes it pixel-exact, and the button again leaves.
+async function settingsGroup(browser, origin, track) {
+  const context = track(await browser.newContext({ viewport: { width: 1280, height: 800 } }));
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?focus=0.5,0.3&frames=90&pause=0`);
+  await waitPhase(page, 'final');
+  const native = decodePng(nativeExport('', 90, 'native.png', ['--focus', '0.5,0.3']));
+  check(await frames(page) === 90 && differences(await canvasRgb(page), native.rgb) === 0,
+    '?focus=0.5,0.3: no prompt, and the picture is the native --focus 0.5,0.3 one');
+  check(/F2 = \(0\.5, 0\.3\).*ellipse/.test(await label(page)), `its name gives F2: "${await label(page)}"`);
+  // A value as long as the command line takes (a URL has room for it).
+  await page.goto(`${origin}/index.html?focus=0.5${'0'.repeat(300)}1,0.3&frames=90&pause=0`);
+  await waitPhase(page, 'final');
+  check(differences(await canvasRgb(page), native.rgb) === 0, '?focus with 300 digits: taken as --focus takes it');
+  for (const value of ['abc', '2,0', '0.5,', '0.5,0.3,1']) {
+    await page.goto(`${origin}/index.html?focus=${value}`);
+    await waitPhase(page, 'console');
+    const said = await page.evaluate(() => document.getElementById('refused').textContent);
+    check(said.startsWith(`?focus=${value} is refused: focus needs X or X,Y`) && (await consoleText(page)).startsWith(PROMPT),
+      `?focus=${value}: refused and named under the prompt: "${said}"`);
+  }
+
+  // Full screen.
+  await page.goto(`${origin}/index.html?pause=0`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  const before = (await layout(page)).width;
+  await page.click('#fullscreen');
+  await waitFor(page, () => document.fullscreenElement === document.getElementById('stage'), null, 'full screen');
+  await waitFor(page, (old) => document.getElementById('screen').getBoundingClientRect().width !== old, before, 'the fill');
+  const filled = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return { width: r.width, height: r.height, left: r.left, top: r.top, bottom: r.bottom, barBottom: bar.bottom,
+      innerWidth, innerHeight, rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
+  });
+  const fills = Math.abs(filled.width - filled.innerWidth) < 1 || filled.barBottom > filled.innerHeight - 12;
+  check(fills && Math.abs(filled.width * 3 - filled.height * 4) < 1 && filled.width > before && filled.rendering === 'auto',
+    `the full-screen button fills the screen's width or height with the picture, aspect kept, smoothly (${JSON.stringify(filled)})`);
+  await page.keyboard.press('=');
+  await waitFor(page, () => getComputedStyle(document.getElementById('screen')).imageRendering === 'pixelated', null, '=');
+  const exact = (await layout(page)).width * await page.evaluate(() => devicePixelRatio) / 640;
+  check(Number.isInteger(exact) && await page.evaluate(() => document.body.dataset.phase) === 'graphics',
+    `= in full screen: the picture pixel-exact (${exact} device pixels a pixel), no key for the program`);
+  await page.click('#fullscreen');
+  await waitFor(page, () => document.fullscreenElement === null, null, 'full screen left');
+  check(Math.abs((await layout(page)).width - before) < 0.5, 'the button again leaves full screen, the picture as before');
+  await context.close();
+}
+
+// ---- The exports of an explored run ------------------------------------
+// S while exploring and, in the final picture, S, G, W and V: each file
+// written and decoding completely, the GIF's and WebP's last image and the
+// PNG the final picture.
+async function decodeInPage(page, bytes, type) {
+  return page.evaluate(async ({ data, mime }) => {
+    const decoder = new ImageDecoder({ data: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)), type: mime });
+    await decoder.tracks.ready;
+    await decoder.completed;
+    const count = decoder.tracks.selectedTrack.frameCount;
+    let last = null;
+    for (let i = 0; i < count; ++i) last = (await decoder.decode({ frameIndex: i, completeFramesOnly: true })).image;
+    const canvas = new OffscreenCanvas(last.displayWidth, last.displayHeight);
+    const drawn = canvas.getContext('2d');
+    drawn.drawImage(last, 0, 0);
+    const pixels = drawn.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return { count, width: canvas.width, height: canvas.height, rgb: btoa(text) };
+  }, { data: bytes.toString('base64'), mime: type });
+}
+
+async function exploreExports(browser, origin, track) {
+  const context = track(await browser.newContext({ acceptDownloads: true }));
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?explore=1`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  await page.keyboard.press('q');
+  await page.keyboard.press('t');
+  await waitFor(page, () => Number(document.body.dataset.frames) > 60, null, 'frames');
+  const running = await downloaded(page, () => page.keyboard.press('s'));
+  const runningPng = decodePng(running.bytes);
+  check(SAVED_NAME.test(running.name) && runningPng.width === 640 && await page.evaluate(() => document.body.dataset.phase) === 'graphics',
+    `S while exploring saves a PNG (${running.name}) and the run goes on`);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await waitPhase(page, 'final');
+  const picture = await canvasRgb(page);
+  const png = await downloaded(page, () => page.keyboard.press('s'));
+  check(differences(decodePng(png.bytes).rgb, picture) === 0, `S in the final picture: its PNG (${png.name})`);
+  const shownFrames = await frames(page);
+  for (const [key, type] of [['g', 'image/gif'], ['w', 'image/webp']]) {
+    const file = await downloaded(page, () => page.keyboard.press(key), 120000);
+    const decoded = await decodeInPage(page, file.bytes, type);
+    const last = differences(Buffer.from(decoded.rgb, 'base64'), picture);
+    check(decoded.count === shownFrames + 1 && decoded.width === 640 && last === 0,
+      `${file.name}: all ${decoded.count} images decode (${shownFrames} frames and the final picture), the last the picture shown (${last} differ)`);
+  }
+  const svg = await downloaded(page, () => page.keyboard.press('v'));
+  const drawn = await page.evaluate(async (text) => {
+    const image = new Image();
+    image.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+    await image.decode();
+    return [image.naturalWidth, image.naturalHeight];
+  }, svg.bytes.toString('utf8'));
+  check(drawn[0] === 640 && drawn[1] === 480, `${svg.name}: the SVG decodes, 640 x 480 (${drawn})`);
   await context.close();
 }
 
@@ -978,7 +1263,8 @@ async function main() {
     return context;
   };
   try {
-    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, video, exports: exportsGroup, modes };
+    const groups = { desktop, deviceScales, phone, tablet, narrow, explore, touch, escape, settings: settingsGroup,
+      video, exports: exportsGroup, exploreExports, modes };
     for (const [name, group] of Object.entries(groups)) {
       if (only.length > 0 && !only.includes(name)) continue;
       console.log(`-- ${name}`);

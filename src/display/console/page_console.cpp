@@ -74,6 +74,7 @@ void WriteLine(const std::string& text) { PageConsoleWrite(text + "\n", backgrou
 Extended ReadReal() {
   static TypedLineSource typed;
   PageSetPhase("console");
+  PageAskLine();
   Extended value = 0;
   if (ReadNumber(typed, value) != NumberStatus::kNumber) RuntimeError(kInvalidNumberError);
   return value;

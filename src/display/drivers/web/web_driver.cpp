@@ -34,6 +34,7 @@ void WebDriver::Close() { PageSetPhase("console"); }
 // shown; the others go straight on. A frame shown always yields, even for
 // a zero pause, so the page can draw and take keys.
 void WebDriver::Frame(const Raster& raster, double milliseconds) {
+  if (held_) PageShowHeld(held_ = false);
   PageFrameDone(++frames_);
   unshown_.Add(raster.touched);
   double start;
@@ -91,7 +92,9 @@ bool WebDriver::TakePointer(int& x, int& y) {
 
 // The page gets to run (and to take keys and drags) only while the program
 // sleeps, so the wait is slept in short stretches until input is there.
+// Only a held frame waits here: the page is told, for its controls.
 void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
+  if (!held_) PageShowHeld(held_ = true);
   Present(raster);
   if (!dragWaiting_) dragWaiting_ = PageTakeDrag(dragX_, dragY_);
   if (KeyWaiting() || dragWaiting_) return;

@@ -50,6 +50,7 @@ class WebDriver : public GraphicsDriver {
   bool scriptedKeyTaken_ = false;
   int pendingScanCode_ = -1;
   bool lastShifted_ = false;
+  bool held_ = false;  // the program waits on a held frame (WaitInput)
   bool dragWaiting_ = false;  // taken from the page, not yet by the program
   int dragX_ = 0, dragY_ = 0;
 };

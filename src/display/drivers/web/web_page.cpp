@@ -34,6 +34,7 @@ EM_ASYNC_JS(void, js_await_refresh, (double at), { await ellipsePage.awaitRefres
 EM_JS(void, js_set_phase, (const char* phase, int length), {
   ellipsePage.setPhase(String.fromCharCode.apply(null, HEAPU8.subarray(phase, phase + length)));
 });
+EM_JS(void, js_ask_line, (), { ellipsePage.askLine(); });
 EM_JS(void, js_frame_done, (int frames), { ellipsePage.frameDone(frames); });
 EM_JS(void, js_take_file, (const char* kind, int kindLength, const uint8_t* bytes, int size), {
   ellipsePage.takeFile(String.fromCharCode.apply(null, HEAPU8.subarray(kind, kind + kindLength)),
@@ -47,6 +48,26 @@ EM_JS(int, js_query_int, (const char* name, int length, int fallback), {
   return ellipsePage.queryInt(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)),
                               fallback);
 });
+EM_JS(int, js_query_text, (const char* name, int length, char* value, int most), {
+  const text = ellipsePage.queryText(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)));
+  if (text === null) return -1;
+  const bytes = new TextEncoder().encode(text);
+  if (bytes.length <= most) HEAPU8.set(bytes, value);
+  return bytes.length;
+});
+EM_JS(void, js_refuse_setting, (const char* name, int nameLength, const char* needs, int needsLength), {
+  ellipsePage.refuseSetting(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + nameLength)),
+                            String.fromCharCode.apply(null, HEAPU8.subarray(needs, needs + needsLength)));
+});
+EM_JS(void, js_save_png, (const char* name, int length, const uint8_t* rgba), {
+  ellipsePage.savePng(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)),
+                      HEAPU8.slice(rgba, rgba + 640 * 480 * 4));
+});
+EM_JS(void, js_show_picture, (double x, double y, int conic, int exploring, int tracing, int proof), {
+  ellipsePage.showPicture({ f2x: x, f2y: y, conic, exploring: exploring !== 0, tracing: tracing !== 0,
+                            proof: proof !== 0 });
+});
+EM_JS(void, js_show_held, (int held), { ellipsePage.showHeld(held !== 0); });
 
 void PageConsoleClear(int background, int foreground) { js_console_clear(background, foreground); }
 
@@ -102,6 +123,8 @@ void PageSetPhase(const char* phase) {
   js_set_phase(phase, static_cast<int>(std::char_traits<char>::length(phase)));
 }
 
+void PageAskLine() { js_ask_line(); }
+
 void PageFrameDone(int frames) { js_frame_done(frames); }
 
 void PageTakeFile(const char* kind, const std::vector<uint8_t>& bytes) {
@@ -118,3 +141,28 @@ void PageRecordingStopped(int frames) { js_recording_stopped(frames); }
 int PageQueryInt(const char* name, int fallback) {
   return js_query_int(name, static_cast<int>(std::char_traits<char>::length(name)), fallback);
 }
+
+bool PageQueryText(const char* name, std::string& value) {
+  const int nameLength = static_cast<int>(std::char_traits<char>::length(name));
+  const int length = js_query_text(name, nameLength, nullptr, 0);  // its length first
+  if (length < 0) return false;
+  value.assign(static_cast<size_t>(length), '\0');
+  js_query_text(name, nameLength, value.data(), length);
+  return true;
+}
+
+void PageRefuseSetting(const char* name, const std::string& needs) {
+  js_refuse_setting(name, static_cast<int>(std::char_traits<char>::length(name)), needs.data(),
+                    static_cast<int>(needs.size()));
+}
+
+void PageSavePng(const std::string& name, const uint8_t* rgba) {
+  js_save_png(name.data(), static_cast<int>(name.size()), rgba);
+}
+
+void PageShowPicture(const PagePicture& picture) {
+  js_show_picture(picture.f2x, picture.f2y, picture.conic, picture.exploring, picture.tracing,
+                  picture.proof);
+}
+
+void PageShowHeld(bool held) { js_show_held(held); }

@@ -44,6 +44,8 @@ void PageAwaitRefresh(double atMs);
 // What the page shows: "console", "graphics" or "final"; and the number of
 // animation frames so far.
 void PageSetPhase(const char* phase);
+// The console waits for a typed line: the page announces its prompt.
+void PageAskLine();
 void PageFrameDone(int frames);
 
 // The run's exports, for the page to offer: a file handed over whole (its
@@ -55,3 +57,20 @@ void PageRecordingStopped(int frames);
 
 // An integer setting from the page's query (?pause=10), or `fallback`.
 int PageQueryInt(const char* name, int fallback);
+// A text setting from the page's query (?focus=0.5,0.3), as UTF-8; false
+// when it is not there.
+bool PageQueryText(const char* name, std::string& value);
+// A setting of the query refused: the page names it, with what it needs.
+void PageRefuseSetting(const char* name, const std::string& needs);
+
+// The picture `rgba` (640 x 480 RGBA) downloaded as the PNG `name`.
+void PageSavePng(const std::string& name, const uint8_t* rgba);
+// What the picture shows, for its name: F2, the curve (ConicKind's order)
+// and the modes; and whether the frame is held (paused while exploring).
+struct PagePicture {
+  double f2x, f2y;
+  int conic;
+  bool exploring, tracing, proof;
+};
+void PageShowPicture(const PagePicture& picture);
+void PageShowHeld(bool held);
