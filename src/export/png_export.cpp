@@ -100,6 +100,36 @@ bool WritePng(const Raster& raster, const std::string& path, std::string& error,
   return file.Commit(error);
 }
 
+bool WriteNewPng(const Raster& raster, const std::string& stem,
+                 std::string (*nameFor)(const std::string& stem, int attempt), std::string& saved,
+                 std::string& error) {
+  constexpr int kMostNames = 10000;
+  const std::string first = nameFor(stem, 1);
+  AtomicFile file;
+  if (!file.Open(stem, error)) {  // the temporary file beside the names tried
+    const std::string said = "cannot write " + stem;
+    if (error.rfind(said, 0) == 0) error = "cannot write " + first + error.substr(said.size());
+    return false;
+  }
+  PngSink sink = {file.Stream(), 0};
+  if (!Encode(raster, 1, sink)) {
+    error = "cannot write " + first + ": " +
+            (sink.error != 0 ? std::strerror(sink.error) : "PNG encoding failed");
+    return false;
+  }
+  for (int attempt = 1; attempt <= kMostNames; ++attempt) {
+    const std::string name = nameFor(stem, attempt);
+    bool taken = false;
+    if (file.CommitNew(name, taken, error)) {
+      saved = name;
+      return true;
+    }
+    if (!taken) return false;
+  }
+  error = "cannot write " + first + ": every name up to " + nameFor(stem, kMostNames) + " is taken";
+  return false;
+}
+
 std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path, int scale) {
   return std::make_unique<PngRecorder>(path, scale);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/process.h"
+#include "display/drivers/overlay_screen.h"
 #include "display/drivers/show_clock.h"
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
@@ -28,8 +29,6 @@ constexpr char kTitle[] = "ellipse-envelope";
 // the slice bounds how late one is acted on; each slice's end costs a
 // wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
-// The help's rows: a glyph and a pixel above and below.
-constexpr int kHelpLineHeight = 10;
 
 // SDL's events are pumped at most this often, unless some are queued
 // already: a pump looks at the display again each time, and input is
@@ -90,6 +89,7 @@ class SdlDriver : public GraphicsDriver {
     WatchXWindow(window_);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    overlay_.Reset();
     driver = kDetectedDriver;
     mode = kDetectedMode;
     return true;
@@ -111,6 +111,7 @@ class SdlDriver : public GraphicsDriver {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     double start;
+    overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
     const bool show = showClock_.Take(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
     if (!show) {
@@ -137,6 +138,7 @@ class SdlDriver : public GraphicsDriver {
   int WaitKey() override {
     for (;;) {
       HandlePendingEvents();
+      ShowOverlayChanges();
       if (input_.KeyWaiting()) return input_.TakeKey();
       if (Interrupted()) return kNoKey;  // the caller acts on it
       WaitForEvent(kWaitSliceMs);
@@ -155,16 +157,19 @@ class SdlDriver : public GraphicsDriver {
   void WaitInput(const Raster& raster, double milliseconds) override {
     Show(raster);
     HandlePendingEvents();
+    ShowOverlayChanges();
     if (input_.Waiting() || Interrupted()) return;
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
-  void ShowHelp(const std::string& help) override {
-    if (help == help_) return;
-    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);  // the old band
-    help_ = help;
-    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);
+  void ShowOverlay(const Overlay& overlay) override {
+    overlay_.Set(overlay, NowMs());
+    overlay_.Update(NowMs(), FullScreen());
     if (window_ && lastPicture_) Show(*lastPicture_);  // at once: the run may be waiting for a key
+  }
+
+  const Raster* ShownPicture() const override {
+    return window_ && lastPicture_ ? &overlay_.Picture() : nullptr;
   }
 
   void ShowStatus(const std::string& status) override {
@@ -177,32 +182,22 @@ class SdlDriver : public GraphicsDriver {
 
  private:
   // Changes since the frame last shown count from every frame, shown or
-  // not.
+  // not. The overlay goes over the picture for the screen alone: the
+  // picture itself, and every export of it, never holds it.
   void Write(const Raster& raster) {
     lastPicture_ = &raster;
     pending_.Add(raster.touched);
-    presenter_.Write(help_.empty() ? raster : WithHelp(raster), pending_);
+    const Raster& shown = overlay_.Compose(raster, pending_);
+    presenter_.Write(shown, pending_);
     pending_ = PixelBox();
   }
-  // The help's band at the picture's foot: a line of 8 x 8 text a row.
-  int HelpTop() const {
-    const int lines = 1 + static_cast<int>(std::count(help_.begin(), help_.end(), '\n'));
-    return kScreenHeight - (kHelpLineHeight * lines + 2);
+  bool FullScreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   }
-  // The picture with the help over its foot, for the screen alone: the
-  // picture itself, and every export of it, never holds it.
-  const Raster& WithHelp(const Raster& raster) {
-    std::memcpy(&withHelp_, &raster, sizeof withHelp_);
-    const int top = std::max(0, HelpTop());
-    for (int y = top; y < kScreenHeight; ++y) std::memset(withHelp_.pixels[y], kDarkGray, kScreenWidth);
-    int y = top + 2;
-    for (size_t from = 0; from <= help_.size(); y += kHelpLineHeight) {
-      size_t end = help_.find('\n', from);
-      if (end == std::string::npos) end = help_.size();
-      PlotText(withHelp_, 4, y, help_.substr(from, end - from), kWhite);
-      from = end + 1;
-    }
-    return withHelp_;
+  // A notice's time ran out, or full screen came or went, while the run
+  // waits.
+  void ShowOverlayChanges() {
+    if (overlay_.Update(NowMs(), FullScreen()) && lastPicture_) Show(*lastPicture_);
   }
   void Show(const Raster& raster) {
     Write(raster);
@@ -363,8 +358,7 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
-  std::string help_;  // shown over the picture's foot when not empty
-  Raster withHelp_{};
+  OverlayScreen overlay_;  // the picture shown, and what lies over it
   const Raster* lastPicture_ = nullptr;  // the surface's, alive while it is open
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came

@@ -33,7 +33,9 @@ class WebDriver : public GraphicsDriver {
   bool PointerHeld() const override { return PagePointerHeld(); }
   void WaitInput(const Raster& raster, double milliseconds) override;
   void ShowStatus(const std::string& status) override;
-  void ShowHelp(const std::string& help) override;
+  // The page lays the overlay over the canvas, which keeps the picture
+  // alone: its PNG is the picture shown.
+  void ShowOverlay(const Overlay& overlay) override;
 
  private:
   void Show(const Raster& raster);

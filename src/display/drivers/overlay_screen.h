@@ -1,0 +1,56 @@
+// The screen's picture with the overlay over it, for the drivers that draw
+// the overlay themselves. The picture as last shown is kept (a save writes
+// it), and the overlay goes into a copy of it band by band, at the cost of
+// what changed: a band is drawn again only where the picture under it did.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/graphics.h"
+
+class OverlayScreen {
+ public:
+  OverlayScreen();
+  // Takes the raster's pixels inside `changed` (all of them the first
+  // time) and returns what the screen is to show, widening `changed` by
+  // what the overlay changed.
+  const Raster& Compose(const Raster& raster, PixelBox& changed);
+  // The picture as last composed, without the overlay.
+  const Raster& Picture() const { return *picture_; }
+  // The next Compose takes the whole raster (a new surface).
+  void Reset() { fresh_ = true; }
+  // What lies over the picture from the next Compose on; a notice given
+  // shows from `nowMs`.
+  void Set(const Overlay& overlay, double nowMs);
+  // True when the overlay changed by itself: the notice's time ran out by
+  // `nowMs`, or full screen came or went (the caption shows in it).
+  bool Update(double nowMs, bool fullScreen);
+
+  // The entries packed onto lines of at most `width` characters, three
+  // spaces apart; an entry breaks only where it is longer than a line.
+  static std::vector<std::string> Wrap(const std::vector<std::string>& entries, size_t width);
+  // The overlay's boxes of text, in picture pixels, for tests.
+  struct Box {
+    PixelBox box;
+    int textX, textY;
+    std::string text;
+    uint8_t colour;
+  };
+  std::vector<Box> Boxes() const;
+
+ private:
+  void Layout();
+  void Paint(const Box& box);
+
+  std::unique_ptr<Raster> picture_, composed_;
+  bool fresh_ = true;       // the picture must be taken whole
+  bool composedOk_ = false;  // composed_ is the picture with the boxes over it
+  Overlay overlay_;
+  bool fullScreen_ = false;
+  double noticeEndMs_ = 0;
+  std::vector<Box> boxes_;
+  PixelBox stale_;  // where boxes were or are to be: taken from the picture again
+};
