@@ -61,7 +61,7 @@ std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& ent
   return lines;
 }
 
-void OverlayScreen::Set(const Overlay& overlay, double nowMs) {
+bool OverlayScreen::Set(const Overlay& overlay, double nowMs) {
   const std::string notice = overlay_.notice;
   overlay_ = overlay;
   if (overlay.notice.empty()) {
@@ -69,7 +69,7 @@ void OverlayScreen::Set(const Overlay& overlay, double nowMs) {
   } else {
     noticeEndMs_ = nowMs + kNoticeMs;
   }
-  Layout();
+  return Layout();
 }
 
 bool OverlayScreen::Update(double nowMs, bool fullScreen) {
@@ -82,15 +82,14 @@ bool OverlayScreen::Update(double nowMs, bool fullScreen) {
     fullScreen_ = fullScreen;
     changed |= !overlay_.caption.empty() && !overlay_.captionAsked;
   }
-  if (changed) Layout();
-  return changed;
+  return changed && Layout();
 }
 
 // The help across the picture's foot; the caption and under it the notice
 // at its top right, each line in a box of its own.
-void OverlayScreen::Layout() {
-  for (const Box& box : boxes_) stale_.Add(box.box);
-  boxes_.clear();
+bool OverlayScreen::Layout() {
+  std::vector<Box> old;
+  old.swap(boxes_);
   const std::vector<std::string> help = Wrap(overlay_.help, kLineChars);
   const int helpTop = kScreenHeight - (kRow * static_cast<int>(help.size()) + 2);
   for (size_t i = 0; i < help.size(); ++i) {
@@ -112,7 +111,14 @@ void OverlayScreen::Layout() {
   if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, kWhite);
   if (!overlay_.notice.empty()) addTop(overlay_.notice, kYellow);
   boxes_.insert(boxes_.end(), top.begin(), top.end());
+  const bool same = std::equal(old.begin(), old.end(), boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
+    return a.text == b.text && a.colour == b.colour && a.box.left == b.box.left && a.box.top == b.box.top &&
+           a.box.right == b.box.right && a.box.bottom == b.box.bottom;
+  });
+  if (same) return false;
+  for (const Box& box : old) stale_.Add(box.box);
   for (const Box& box : boxes_) stale_.Add(box.box);
+  return true;
 }
 
 std::vector<OverlayScreen::Box> OverlayScreen::Boxes() const { return boxes_; }

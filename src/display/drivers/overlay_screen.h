@@ -23,8 +23,8 @@ class OverlayScreen {
   // The next Compose takes the whole raster (a new surface).
   void Reset() { fresh_ = true; }
   // What lies over the picture from the next Compose on; a notice given
-  // shows from `nowMs`.
-  void Set(const Overlay& overlay, double nowMs);
+  // shows from `nowMs`. True when what is seen changes.
+  bool Set(const Overlay& overlay, double nowMs);
   // True when the overlay changed by itself: the notice's time ran out by
   // `nowMs`, or full screen came or went (the caption shows in it).
   bool Update(double nowMs, bool fullScreen);
@@ -42,7 +42,7 @@ class OverlayScreen {
   std::vector<Box> Boxes() const;
 
  private:
-  void Layout();
+  bool Layout();  // true when the boxes changed
   void Paint(const Box& box);
 
   std::unique_ptr<Raster> picture_, composed_;

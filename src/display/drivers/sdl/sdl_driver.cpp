@@ -90,6 +90,8 @@ class SdlDriver : public GraphicsDriver {
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     overlay_.Reset();
+    written_.Whole();
+    handedChange_.Whole();
     driver = kDetectedDriver;
     mode = kDetectedMode;
     return true;
@@ -122,7 +124,7 @@ class SdlDriver : public GraphicsDriver {
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
-    presenter_.Hand();
+    Handed();
     showClock_.Shown(start);
   }
 
@@ -163,13 +165,17 @@ class SdlDriver : public GraphicsDriver {
   }
 
   void ShowOverlay(const Overlay& overlay) override {
-    overlay_.Set(overlay, NowMs());
-    overlay_.Update(NowMs(), FullScreen());
-    if (window_ && lastPicture_) Show(*lastPicture_);  // at once: the run may be waiting for a key
+    const bool set = overlay_.Set(overlay, NowMs());
+    if ((overlay_.Update(NowMs(), FullScreen()) || set) && window_) Reshow();  // the run may be waiting for a key
   }
 
+  // A frame is handed to the screen when its pause begins and the keys of
+  // that pause are read once the next frame is handed: a key is answered
+  // with the picture that was on the screen when it came.
   const Raster* ShownPicture() const override {
-    return window_ && lastPicture_ ? &overlay_.Picture() : nullptr;
+    if (!window_ || handed_ == 0) return nullptr;
+    const uint32_t seen = input_.LastKeyShownPicture();
+    return seen > 0 && seen + 1 == handed_ ? &screens_[(handed_ + 1) % 2] : &screens_[handed_ % 2];
   }
 
   void ShowStatus(const std::string& status) override {
@@ -185,11 +191,30 @@ class SdlDriver : public GraphicsDriver {
   // not. The overlay goes over the picture for the screen alone: the
   // picture itself, and every export of it, never holds it.
   void Write(const Raster& raster) {
-    lastPicture_ = &raster;
     pending_.Add(raster.touched);
     const Raster& shown = overlay_.Compose(raster, pending_);
     presenter_.Write(shown, pending_);
+    written_.Add(pending_);
     pending_ = PixelBox();
+  }
+  // The picture written is on the screen now, the one before it kept: the
+  // two differ only where the last hand changed, so each hand copies the
+  // two changes alone.
+  void Handed() {
+    presenter_.Hand();
+    Raster& before = screens_[(handed_ + 1) % 2];  // becomes the newest
+    CopyPixels(before, screens_[handed_ % 2], handedChange_);
+    CopyPixels(before, overlay_.Picture(), written_);
+    before.background = overlay_.Picture().background;
+    handedChange_ = written_;
+    written_ = PixelBox();
+    ++handed_;
+    input_.SetShownPicture(handed_);
+  }
+  static void CopyPixels(Raster& to, const Raster& from, const PixelBox& box) {
+    if (box.Empty()) return;
+    for (int y = box.top; y <= box.bottom; ++y)
+      std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], static_cast<size_t>(box.right - box.left + 1));
   }
   bool FullScreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -197,11 +222,20 @@ class SdlDriver : public GraphicsDriver {
   // A notice's time ran out, or full screen came or went, while the run
   // waits.
   void ShowOverlayChanges() {
-    if (overlay_.Update(NowMs(), FullScreen()) && lastPicture_) Show(*lastPicture_);
+    if (overlay_.Update(NowMs(), FullScreen()) && window_) Reshow();
+  }
+  // The picture on the screen again with the overlay as it is now: not the
+  // surface's, which may have moved on (a frame's wipe) since it was shown.
+  void Reshow() {
+    if (handed_ == 0) return;
+    PixelBox none;
+    const Raster& shown = overlay_.Compose(screens_[handed_ % 2], none);
+    presenter_.Write(shown, none);
+    presenter_.Hand();
   }
   void Show(const Raster& raster) {
     Write(raster);
-    presenter_.Hand();
+    Handed();
   }
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
@@ -345,7 +379,7 @@ class SdlDriver : public GraphicsDriver {
       presenter_.Forget();
     }
     window_ = nullptr;
-    lastPicture_ = nullptr;  // the surface's raster goes with it
+    handed_ = 0;
     input_.Clear();
   }
 
@@ -358,8 +392,13 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
-  OverlayScreen overlay_;  // the picture shown, and what lies over it
-  const Raster* lastPicture_ = nullptr;  // the surface's, alive while it is open
+  OverlayScreen overlay_;  // the picture written, and what lies over it
+  // The pictures handed to the screen, the last at handed_ % 2 and the one
+  // before it; what was written since the last hand, and where the last
+  // hand changed the picture.
+  Raster screens_[2] = {};
+  uint32_t handed_ = 0;
+  PixelBox written_, handedChange_;
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
   SdlInput input_;
