@@ -481,4 +481,35 @@ TEST_F(Explore, TheNamesAreInTheFramesPicture) {
   EXPECT_EQ(CountColour(CurrentRaster(), kLightCyan), 0) << "the final picture has its own labels";
 }
 
+// I asks for the caption over the picture, and I again takes it away; it
+// says what the title says, F2 and its curve, after a move too.
+TEST_F(Explore, ITogglesTheCaptionThatSaysWhatTheTitleSays) {
+  std::vector<std::pair<bool, std::string>> seen;  // asked, and the caption, at each frame
+  struct CaptionGrabber : SurfaceRecorder {
+    CaptionGrabber(MemoryDriver& d, std::vector<std::pair<bool, std::string>>& s) : driver(d), seen(s) {}
+    void OnDelay(const Raster&, double) override {
+      seen.push_back({driver.LastOverlay().captionAsked, driver.LastOverlay().caption});
+    }
+    bool OnFinal(const Raster&, std::string&) override { return true; }
+    MemoryDriver& driver;
+    std::vector<std::pair<bool, std::string>>& seen;
+  };
+  MemoryDriver& driver = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<CaptionGrabber>(driver, seen));
+  driver.ScheduleKey(1, 'i');
+  ScheduleScanKey(driver, 2, kUp);
+  driver.ScheduleKey(3, 'I');
+  driver.ScheduleKey(5, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_FALSE(seen[0].first);
+  EXPECT_TRUE(seen[1].first);
+  EXPECT_EQ(seen[1].second, "F2 = (0.50, 0.00) ellipse");
+  EXPECT_EQ(seen[2].second, "F2 = (0.50, 0.01) ellipse") << "after the move";
+  EXPECT_EQ(seen[2].second, driver.Status());
+  EXPECT_FALSE(seen[3].first);
+  EXPECT_NEAR(state.angle, 0.05L, 1e-9) << "I ended nothing";
+}
+
 }  // namespace
