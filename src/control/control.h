@@ -118,12 +118,12 @@ bool SavePicture();  // false when there is no saver
 // "stem.png", then "stem-2.png", "stem-3.png"...
 std::string SaveName(const std::string& stem, int attempt);
 bool Exploring();
-// Exploring, F2 and its curve shown beside the picture; called by the
-// static scene.
+// Exploring, F2 and its curve shown beside the picture (the title) and
+// over it (the caption); called by the static scene.
 void ShowFocusStatus();
 
-// The help line over the picture (F1, and H while exploring): the keys of
-// the part of the run shown, the animation's or the final picture's.
+// The help over the picture (F1, and H while exploring): the keys of the
+// part of the run shown, the animation's or the final picture's.
 void ToggleHelp();
 // The help's entries for the mode and the part of the run.
 const std::vector<std::string>& KeysShown(bool exploring, bool finalPicture);
