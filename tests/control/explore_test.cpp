@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -464,21 +465,37 @@ TEST_F(Explore, TheNamesStayOnTheScreenAndClearOfEachOther) {
   }
 }
 
-// The names are in the explore picture, drawn with each frame and wiped
-// with it; the proof adds Q's.
+// The names are in the explore picture, drawn with each frame in their
+// colours at the places worked out for it (Q's with the proof), and wiped
+// with it.
 TEST_F(Explore, TheNamesAreInTheFramesPicture) {
-  std::vector<std::unique_ptr<Raster>> frames;
+  for (bool proof : {false, true}) {
+    SCOPED_TRACE(proof ? "with the proof" : "without");
+    OpenScene(0.5L, 0.2L);
+    UseProof(proof);
+    const FrameDrawing frame = DrawFrame(StoredReal(1.0L));
+    ASSERT_EQ(frame.labels.count, proof ? 4 : 3);
+    for (int i = 0; i < frame.labels.count; ++i) {
+      const Label& label = frame.labels.at[i];
+      auto alone = std::make_unique<Raster>();
+      std::memset(alone->pixels, 0, sizeof alone->pixels);
+      PlotText(*alone, label.x, label.y, label.text, 1);
+      int set = 0, shown = 0;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (alone->pixels[y][x]) {
+            ++set;
+            shown += CurrentRaster().pixels[y][x] == label.colour;
+          }
+      EXPECT_GT(set, 0) << label.text;
+      EXPECT_EQ(shown, set) << label.text << ": every pixel of the name, in its colour";
+    }
+    UseProof(false);
+  }
   MemoryDriver& driver = OpenScene(0.5L);
-  AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  driver.ScheduleKey(3, 'q');
   driver.ScheduleKey(8, 'x');
   Animate();
-  ClearSurfaceRecorders();
-  ASSERT_EQ(frames.size(), 8u);
-  EXPECT_GT(CountColour(*frames[1], kLightCyan), 10) << "F1 and F2";
-  EXPECT_EQ(CountColour(*frames[1], kLightRed), 0) << "no proof, no Q";
-  EXPECT_GT(CountColour(*frames[5], kLightRed), CountColour(*frames[5], kLightRed) / 2);
-  EXPECT_EQ(CountColour(CurrentRaster(), kLightCyan), 0) << "the final picture has its own labels";
+  EXPECT_EQ(CountColour(CurrentRaster(), kLightCyan), 0) << "wiped: the final picture has its own labels";
 }
 
 // I asks for the caption over the picture, and I again takes it away; it
