@@ -53,7 +53,9 @@ class WindowOverlay : public testing::Test {
              bool windowManager = false) {
     x_ = std::make_unique<XSession>(width, height);
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
-    if (windowManager) ASSERT_TRUE(x_->StartWindowManager()) << "evilwm did not start";
+    if (windowManager) {
+      ASSERT_TRUE(x_->StartWindowManager()) << "evilwm did not start";
+    }
     ChildSetup setup;
     setup.arguments = arguments;
     setup.inputBytes = "0.5\n";
@@ -185,7 +187,9 @@ TEST_F(WindowOverlay, TheWholeHelpAtScaleOneAndInFullScreen) {
       shot = x_->GrabWhen(w_, exact);
     }
     ASSERT_TRUE(exact(shot) || exact(x_->Grab(w_))) << shot.width << " x " << shot.height;
-    if (c.fullScreen) EXPECT_EQ(shot.width, 1366);
+    if (c.fullScreen) {
+      EXPECT_EQ(shot.width, 1366);
+    }
     const int left = (shot.width - 640) / 2, top = (shot.height - 480) / 2;
     ASSERT_EQ(x_->SendKeys(w_, "s"), "");
     PngImage png;

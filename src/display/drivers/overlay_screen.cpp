@@ -41,7 +41,7 @@ std::vector<std::string> Pieces(const std::string& text, size_t width) {
 
 }  // namespace
 
-OverlayScreen::OverlayScreen() : picture_(std::make_unique<Raster>()), composed_(std::make_unique<Raster>()) {}
+OverlayScreen::OverlayScreen() : composed_(std::make_unique<Raster>()) {}
 
 std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& entries, size_t width) {
   std::vector<std::string> lines;
@@ -132,23 +132,16 @@ void OverlayScreen::Paint(const Box& box) {
 }
 
 const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed) {
-  Raster& picture = *picture_;
-  if (fresh_) {
-    changed.Whole();
-    fresh_ = false;
-  }
-  CopyBox(picture, raster, changed);
-  picture.background = raster.background;
   if (boxes_.empty() && stale_.Empty()) {
     composedOk_ = false;
-    return picture;
+    return raster;
   }
   PixelBox area = changed;
   if (!composedOk_) area.Whole();
   area.Add(stale_);
   stale_ = PixelBox();
-  CopyBox(*composed_, picture, area);
-  composed_->background = picture.background;
+  CopyBox(*composed_, raster, area);
+  composed_->background = raster.background;
   composedOk_ = true;
   for (const Box& box : boxes_)
     if (Meets(box.box, area)) {

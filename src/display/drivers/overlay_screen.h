@@ -1,7 +1,8 @@
 // The screen's picture with the overlay over it, for the drivers that draw
-// the overlay themselves. The picture as last shown is kept (a save writes
-// it), and the overlay goes into a copy of it band by band, at the cost of
-// what changed: a band is drawn again only where the picture under it did.
+// the overlay themselves: while there is one, it goes into a copy of the
+// picture box by box, at the cost of what changed (a box is drawn again
+// only where the picture under it did); without one, the picture itself is
+// shown.
 #pragma once
 
 #include <cstddef>
@@ -14,14 +15,10 @@
 class OverlayScreen {
  public:
   OverlayScreen();
-  // Takes the raster's pixels inside `changed` (all of them the first
-  // time) and returns what the screen is to show, widening `changed` by
+  // What the screen is to show for `raster`, whose pixels outside
+  // `changed` are those of the raster last composed; `changed` widened by
   // what the overlay changed.
   const Raster& Compose(const Raster& raster, PixelBox& changed);
-  // The picture as last composed, without the overlay.
-  const Raster& Picture() const { return *picture_; }
-  // The next Compose takes the whole raster (a new surface).
-  void Reset() { fresh_ = true; }
   // What lies over the picture from the next Compose on; a notice given
   // shows from `nowMs`. True when what is seen changes.
   bool Set(const Overlay& overlay, double nowMs);
@@ -45,8 +42,7 @@ class OverlayScreen {
   bool Layout();  // true when the boxes changed
   void Paint(const Box& box);
 
-  std::unique_ptr<Raster> picture_, composed_;
-  bool fresh_ = true;       // the picture must be taken whole
+  std::unique_ptr<Raster> composed_;
   bool composedOk_ = false;  // composed_ is the picture with the boxes over it
   Overlay overlay_;
   bool fullScreen_ = false;

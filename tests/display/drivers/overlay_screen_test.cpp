@@ -13,6 +13,7 @@
 
 #include "control/control.h"
 #include "display/surface/raster.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(OverlayScreen, WrapsEveryEntryWholeOntoLinesThatFit) {
 }
 
 // Each line of the help, the caption and the notice lies on the screen,
-// the boxes clear of each other, and the picture kept stays the picture.
+// the boxes clear of each other, and the picture stays the picture.
 TEST(OverlayScreen, LaysItsBoxesOverThePictureNeverIntoIt) {
   auto picture = Blue();
   PlotText(*picture, 0, 472, "QF1 + QF2", kYellow);
@@ -70,8 +71,8 @@ TEST(OverlayScreen, LaysItsBoxesOverThePictureNeverIntoIt) {
     }
     EXPECT_EQ(shown.pixels[b.top][b.right], kDarkGray) << boxes[i].text;
   }
-  EXPECT_EQ(std::memcmp(screen.Picture().pixels, picture->pixels, sizeof picture->pixels), 0)
-      << "the picture kept has nothing of the overlay";
+  EXPECT_NE(&shown, picture.get());
+  EXPECT_EQ(CountColour(*picture, kDarkGray), 0) << "the picture itself has nothing of the overlay";
   EXPECT_EQ(shown.pixels[479][1], kDarkGray) << "the help over the proof's line";
 }
 

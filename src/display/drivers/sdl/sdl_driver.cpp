@@ -89,7 +89,6 @@ class SdlDriver : public GraphicsDriver {
     WatchXWindow(window_);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    overlay_.Reset();
     written_.Whole();
     handedChange_.Whole();
     driver = kDetectedDriver;
@@ -124,7 +123,7 @@ class SdlDriver : public GraphicsDriver {
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
-    Handed();
+    Handed(raster);
     showClock_.Shown(start);
   }
 
@@ -192,20 +191,20 @@ class SdlDriver : public GraphicsDriver {
   // picture itself, and every export of it, never holds it.
   void Write(const Raster& raster) {
     pending_.Add(raster.touched);
+    written_.Add(pending_);  // the picture's own changes, without the overlay's
     const Raster& shown = overlay_.Compose(raster, pending_);
     presenter_.Write(shown, pending_);
-    written_.Add(pending_);
     pending_ = PixelBox();
   }
   // The picture written is on the screen now, the one before it kept: the
   // two differ only where the last hand changed, so each hand copies the
   // two changes alone.
-  void Handed() {
+  void Handed(const Raster& raster) {
     presenter_.Hand();
     Raster& before = screens_[(handed_ + 1) % 2];  // becomes the newest
     CopyPixels(before, screens_[handed_ % 2], handedChange_);
-    CopyPixels(before, overlay_.Picture(), written_);
-    before.background = overlay_.Picture().background;
+    CopyPixels(before, raster, written_);
+    before.background = raster.background;
     handedChange_ = written_;
     written_ = PixelBox();
     ++handed_;
@@ -235,7 +234,7 @@ class SdlDriver : public GraphicsDriver {
   }
   void Show(const Raster& raster) {
     Write(raster);
-    Handed();
+    Handed(raster);
   }
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
@@ -392,7 +391,7 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
-  OverlayScreen overlay_;  // the picture written, and what lies over it
+  OverlayScreen overlay_;  // what lies over the picture
   // The pictures handed to the screen, the last at handed_ % 2 and the one
   // before it; what was written since the last hand, and where the last
   // hand changed the picture.
