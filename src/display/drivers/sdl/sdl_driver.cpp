@@ -90,7 +90,6 @@ class SdlDriver : public GraphicsDriver {
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     written_.Whole();
-    handedChange_.Whole();
     driver = kDetectedDriver;
     mode = kDetectedMode;
     return true;
@@ -174,7 +173,10 @@ class SdlDriver : public GraphicsDriver {
   const Raster* ShownPicture() const override {
     if (!window_ || handed_ == 0) return nullptr;
     const uint32_t seen = input_.LastKeyShownPicture();
-    return seen > 0 && seen + 1 == handed_ ? &screens_[(handed_ + 1) % 2] : &screens_[handed_ % 2];
+    if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
+    before_ = onScreen_;
+    CopyPixels(before_, underLastHand_, lastHand_);
+    return &before_;
   }
 
   void ShowStatus(const std::string& status) override {
@@ -196,16 +198,18 @@ class SdlDriver : public GraphicsDriver {
     presenter_.Write(shown, pending_);
     pending_ = PixelBox();
   }
-  // The picture written is on the screen now, the one before it kept: the
-  // two differ only where the last hand changed, so each hand copies the
-  // two changes alone.
+  // The picture written is on the screen now. Where a key is waiting, it
+  // came while the picture before was up: what this hand changes of that
+  // is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
-    Raster& before = screens_[(handed_ + 1) % 2];  // becomes the newest
-    CopyPixels(before, screens_[handed_ % 2], handedChange_);
-    CopyPixels(before, raster, written_);
-    before.background = raster.background;
-    handedChange_ = written_;
+    beforeKept_ = input_.KeyWaiting();
+    if (beforeKept_) {
+      CopyPixels(underLastHand_, onScreen_, written_);
+      lastHand_ = written_;
+    }
+    CopyPixels(onScreen_, raster, written_);
+    onScreen_.background = raster.background;
     written_ = PixelBox();
     ++handed_;
     input_.SetShownPicture(handed_);
@@ -228,7 +232,7 @@ class SdlDriver : public GraphicsDriver {
   void Reshow() {
     if (handed_ == 0) return;
     PixelBox none;
-    const Raster& shown = overlay_.Compose(screens_[handed_ % 2], none);
+    const Raster& shown = overlay_.Compose(onScreen_, none);
     presenter_.Write(shown, none);
     presenter_.Hand();
   }
@@ -392,12 +396,16 @@ class SdlDriver : public GraphicsDriver {
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
   OverlayScreen overlay_;  // what lies over the picture
-  // The pictures handed to the screen, the last at handed_ % 2 and the one
-  // before it; what was written since the last hand, and where the last
-  // hand changed the picture.
-  Raster screens_[2] = {};
+  // The picture on the screen (without the overlay), counted by handed_,
+  // and what was written since it was handed; for a key that came before
+  // the last hand, the pixels that hand changed as they were before it.
+  Raster onScreen_{};
   uint32_t handed_ = 0;
-  PixelBox written_, handedChange_;
+  PixelBox written_;
+  bool beforeKept_ = false;
+  Raster underLastHand_{};
+  PixelBox lastHand_;
+  mutable Raster before_{};  // made when asked for
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
   SdlInput input_;
