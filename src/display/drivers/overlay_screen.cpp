@@ -32,8 +32,8 @@ std::vector<std::string> Pieces(const std::string& text, size_t width) {
     size_t cut = rest.rfind(' ', width);
     if (cut == std::string::npos || cut == 0) cut = width;
     pieces.push_back(rest.substr(0, cut));
-    rest.erase(0, cut);
-    rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '));
+    const size_t next = rest.find_first_not_of(' ', cut);
+    rest.erase(0, next == std::string::npos ? rest.size() : next);
   }
   if (!rest.empty()) pieces.push_back(rest);
   return pieces;
