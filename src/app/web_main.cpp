@@ -32,13 +32,6 @@ int main() {
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
-  UsePictureSaver([](const Raster&, const std::string& stem, NameFor nameFor, std::string& saved,
-                     std::string& error) {
-    saved = nameFor(stem, 1);  // the browser keeps downloads of one name apart
-    if (PageSavePicture(saved)) return true;
-    error = "this page cannot save the picture";
-    return false;
-  });
   const int mostFrames = PageQueryInt("recordframes", kPageMostRecordedFrames);
   UsePageExports(mostFrames >= 1 ? mostFrames : kPageMostRecordedFrames);
   return RunProgram();

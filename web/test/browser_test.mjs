@@ -233,7 +233,7 @@ async function desktop(browser, origin, track) {
   // S saves the picture as a PNG.
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('s')]);
   const saved = decodePng(readFileSync(await download.path()));
-  check(/^ellipse-envelope-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && saved.width === 640 && saved.height === 480 &&
+  check(download.suggestedFilename() === 'ellipse-envelope.png' && saved.width === 640 && saved.height === 480 &&
     differences(saved.rgb, picture) === 0, `S saves the picture (${download.suggestedFilename()})`);
 
   const [clicked] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save')]);
@@ -698,16 +698,6 @@ async function explore(browser, origin, track) {
   await page.keyboard.press('q');
   check(await waitPicture(page, (rgb) => countColour(rgb, LIGHT_GREEN) === 0 && countColour(rgb, LIGHT_RED) === 0),
     'Q again: the marks are gone');
-
-  // S while exploring saves the picture shown as the window does, and the
-  // animation goes on.
-  const beforeSave = await frames(page);
-  const [exploreSave] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('s')]);
-  const savedExplore = decodePng(readFileSync(await exploreSave.path()));
-  check(/^ellipse-envelope-\d{8}-\d{6}\.png$/.test(exploreSave.suggestedFilename()) && savedExplore.width === 640 &&
-    countColour(savedExplore.rgb, YELLOW) > 300, `S while exploring saves the picture (${exploreSave.suggestedFilename()})`);
-  await waitFor(page, (n) => Number(document.body.dataset.frames) > n + 20, beforeSave, 'S: still animating');
-  check(await page.evaluate(() => document.body.dataset.phase) === 'graphics', 'S froze nothing');
 
   // F1 (and H): the help line over the picture, not in it.
   const helpText = () => page.evaluate(() => document.getElementById('help').textContent);

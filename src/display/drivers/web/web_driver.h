@@ -36,6 +36,9 @@ class WebDriver : public GraphicsDriver {
   // The page lays the overlay over the canvas, which keeps the picture
   // alone: its PNG is the picture shown.
   void ShowOverlay(const Overlay& overlay) override;
+  // What the canvas shows: the frame drawn last (a key is read once the
+  // next one is, so it may be one frame later than the key).
+  const Raster* ShownPicture() const override { return canvas_.Shown(); }
 
  private:
   void Show(const Raster& raster);

@@ -33,11 +33,6 @@ EM_JS(void, js_show_overlay, (const char* caption, int captionLength, int captio
                           String.fromCharCode.apply(null, HEAPU8.subarray(notice, notice + noticeLength)),
                           noticeMs);
 });
-EM_JS(int, js_save_picture, (const char* name, int length), {
-  if (!ellipsePage.savePicture) return 0;
-  ellipsePage.savePicture(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)));
-  return 1;
-});
 // The memory is handed over as a function: the page may look at the picture
 // later, after the heap has grown.
 EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int height), {
@@ -108,10 +103,6 @@ void PageShowOverlay(const std::string& caption, bool captionAsked, const std::s
                      double noticeMs) {
   js_show_overlay(caption.data(), static_cast<int>(caption.size()), captionAsked ? 1 : 0,
                   notice.data(), static_cast<int>(notice.size()), noticeMs);
-}
-
-bool PageSavePicture(const std::string& name) {
-  return js_save_picture(name.data(), static_cast<int>(name.size())) != 0;
 }
 
 void PagePresent(const uint8_t* rgba, const PixelBox& box) {

@@ -37,9 +37,6 @@ void PageShowHelp(const std::string& help);
 // notice given now, shown for `noticeMs` (none when empty).
 void PageShowOverlay(const std::string& caption, bool captionAsked, const std::string& notice,
                      double noticeMs);
-// The canvas (the picture shown) saved as a PNG named `name`; false when
-// the page cannot.
-bool PageSavePicture(const std::string& name);
 
 // The canvas: the box of the picture `rgba` (640 x 480 RGBA) drawn at once.
 void PagePresent(const uint8_t* rgba, const PixelBox& box);
