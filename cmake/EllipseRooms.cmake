@@ -77,7 +77,7 @@ function(ellipse_rooms suffix)
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
       ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/window_place.cpp
-      ${S}/display/drivers/sdl/smooth_scale.cpp)
+      ${S}/display/drivers/sdl/smooth_scale.cpp ${S}/display/drivers/overlay_screen.cpp)
     set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
     # X itself for its error handlers alone: another client may destroy the
@@ -166,7 +166,7 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
   add_library(ellipse_control${suffix} STATIC
     ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/save_picture.cpp
     ${S}/control/explore.cpp ${S}/control/trace.cpp ${S}/control/proof.cpp
-    ${S}/control/help.cpp)
+    ${S}/control/help.cpp ${S}/control/labels.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
 

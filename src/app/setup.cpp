@@ -37,9 +37,7 @@ void SetUpRun(const Options& options) {
   if (options.focusGiven) UseFocus(options.focusX, options.focusY);
   UseExplore(options.explore);
   UseTrace(options.trace);
-  UsePictureSaver([](const Raster& raster, const std::string& path, std::string& error) {
-    return WritePng(raster, path, error);
-  });
+  UsePictureSaver(WriteNewPng);
   const int scale = options.exportScale > 0 ? options.exportScale : 1;
   const std::string path(options.exportPath);
   if (EndsWith(path, ".gif"))

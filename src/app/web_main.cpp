@@ -26,7 +26,10 @@ constexpr int kPageDefaultPauseMs = 10;  // as in a window: a turn in about six 
 constexpr int kPageMostRecordedFrames = 30000;
 
 // The save key's picture, downloaded by the page under the program's name.
-bool SaveOnPage(const Raster& raster, const std::string& path, std::string&) {
+bool SaveOnPage(const Raster& raster, const std::string& stem, NameFor nameFor, std::string& saved,
+                std::string&) {
+  saved = nameFor(stem, 1);  // the browser itself renames a download whose name is taken
+  const std::string& path = saved;
   CanvasImage image;
   PixelBox whole;
   whole.Whole();

@@ -51,6 +51,7 @@ void DrawFinalPicture() {
 void EraseFrame(const FrameDrawing& frame) {
   DrawConstructionLines(frame.ends, kBlack);
   if (frame.proof.shown) DrawProof(frame.proof, true);
+  DrawLabels(frame.labels, true);
 }
 
 // The wipe: the construction drawn again in colour 0, then the conic and
@@ -72,6 +73,7 @@ void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
   }
   StrokeConstruction(frame.ends, RestoreLine);
   if (frame.proof.shown) RestoreProof(frame.proof);
+  RestoreLabels(frame.labels);
   SetColor(kGreen);  // the colour that redrawing the figures leaves
 }
 
@@ -99,6 +101,10 @@ FrameDrawing DrawFrame(StoredReal t) {
   if (ProofShown()) {
     frame.proof = PlaceProof();
     DrawProof(frame.proof, false);
+  }
+  if (Exploring()) {
+    frame.labels = PlaceLabels(frame.proof);
+    DrawLabels(frame.labels, false);
   }
   return frame;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/exit_status.h"
 
@@ -56,11 +57,29 @@ void RestoreProof(const ProofMarks& proof);
 void UseProof(bool on);
 bool ProofShown();
 
+// The points' names while exploring, part of the picture: F1, F2 and P,
+// and Q while the proof shows it, each beside its point, on the screen and
+// clear of the other names and of every point (and of the proof's line).
+struct Label {
+  int16_t x = 0, y = 0;  // the text's top left corner
+  const char* text = "";
+  int colour = 0;
+};
+struct LabelMarks {
+  int count = 0;
+  Label at[4];
+};
+// For the construction last placed and its proof.
+LabelMarks PlaceLabels(const ProofMarks& proof);
+void DrawLabels(const LabelMarks& labels, bool erase);
+void RestoreLabels(const LabelMarks& labels);
+
 // What one frame draws over the figures, and its wipe takes away: the
-// construction and, while it is shown, the proof.
+// construction, while it is shown the proof, and exploring the labels.
 struct FrameDrawing {
   ConstructionEnds ends;
   ProofMarks proof;
+  LabelMarks labels;
 };
 FrameDrawing DrawFrame(StoredReal t);
 
@@ -83,22 +102,40 @@ void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
 // The save key (S, in the final picture and while exploring): the picture
-// written by `save` to ellipse-envelope-YYYYMMDD-HHMMSS.png in the current
-// folder, and where it went (or why not) said in the title and on standard
-// error; the run goes on either way. Without a saver S is any other key.
-using PictureSaver = bool (*)(const Raster& raster, const std::string& path, std::string& error);
+// on the screen at that moment (SurfaceShownPicture) written by `save` as a
+// new file in the current folder, ellipse-envelope-YYYYMMDD-HHMMSS.png, or
+// with -2, -3... before ".png" where that name is taken; where it went (or
+// why not) said over the picture for a moment, in the title and on
+// standard error; the run goes on either way. Without a saver S is any
+// other key. A saver writes `raster` under the first free name that
+// `nameFor` gives (its argument counts from 1), never replacing a file,
+// and returns that name; or false with `error`.
+using NameFor = std::string (*)(const std::string& stem, int attempt);
+using PictureSaver = bool (*)(const Raster& raster, const std::string& stem, NameFor nameFor,
+                              std::string& saved, std::string& error);
 void UsePictureSaver(PictureSaver save);
 bool SavePicture();  // false when there is no saver
+// "stem.png", then "stem-2.png", "stem-3.png"...
+std::string SaveName(const std::string& stem, int attempt);
 bool Exploring();
-// Exploring, F2 and its curve shown beside the picture; called by the
-// static scene.
+// Exploring, F2 and its curve shown beside the picture (the title) and
+// over it (the caption); called by the static scene.
 void ShowFocusStatus();
 
-// The help line over the picture (F1, and H while exploring): the keys of
-// the part of the run shown, the animation's or the final picture's.
+// The help over the picture (F1, and H while exploring): the keys of the
+// part of the run shown, the animation's or the final picture's.
 void ToggleHelp();
+// The help's entries for the mode and the part of the run.
+std::vector<std::string> KeysShown(bool exploring, bool finalPicture);
 void ShowHelpFor(bool finalPicture);
 void HideHelp();
+// The caption over the picture: what the title says of F2 and its curve,
+// shown in full screen, and in a window once I has asked for it.
+void ShowCaption(const std::string& caption);
+void ToggleCaption();
+bool CaptionAsked();
+// A line over the picture for a moment (kNoticeMs).
+void ShowNotice(const std::string& notice);
 constexpr char kF1Scan = 59;
 
 // The frame loop's hooks for those; each does what the demonstration does

@@ -9,14 +9,16 @@
 //   + / -          halve / double a frame's pause (0 to 5000 ms)
 //   T              the trace on and off; C clears it
 //   Q              the proof on and off
+//   I              the caption (F2 and its curve) over the picture
+//   S              the picture shown saved
 //   H, F1          the help line
 // F2 is rounded to the stored real and stays on the screen. A new F2
 // restarts the picture at once (blue screen, director circle, both foci;
 // the curve and the auxiliary circle come with the next frame) and the
 // angle goes on from where it was. Any other key ends the animation as in
 // the demonstration and stays waiting for the final wait. F2 and its curve
-// are shown beside the picture (the window's title), never on it, so the
-// picture stays the demonstration's.
+// are shown beside the picture (the window's title) and over it (the
+// caption), never in it; the points' names are in it (labels.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,26 +151,27 @@ void ClearTrace() {
   if (!Held()) RedrawFigures();
 }
 
-// The held frame loses or gains its proof in place, the trace kept.
+// The held frame loses or gains its proof (and Q's name) in place, the
+// trace kept.
 void ToggleProof() {
   UseProof(!ProofShown());
   if (!Held()) return;  // the next frame shows it, or not
   FrameDrawing& frame = *heldFrame;
-  if (frame.proof.shown) {
-    if (FigureLayerHeld()) {
-      RestoreProof(frame.proof);
-    } else {
-      DrawProof(frame.proof, true);
-      RedrawFigures();
-    }
-    frame.proof = ProofMarks();
+  if (FigureLayerHeld()) {
+    if (frame.proof.shown) RestoreProof(frame.proof);
+    RestoreLabels(frame.labels);
+  } else {
+    if (frame.proof.shown) DrawProof(frame.proof, true);
+    DrawLabels(frame.labels, true);
+    RedrawFigures();
   }
-  if (ProofShown()) {
-    PlaceConstruction(state.angle);
-    frame.proof = PlaceProof();
-  }
-  DrawConstructionLines(frame.ends, kWhite);  // where the proof's wipe crossed it
+  frame.proof = ProofMarks();
+  PlaceConstruction(state.angle);
+  if (ProofShown()) frame.proof = PlaceProof();
+  DrawConstructionLines(frame.ends, kWhite);  // where the wipe crossed it
   if (frame.proof.shown) DrawProof(frame.proof, false);
+  frame.labels = PlaceLabels(frame.proof);
+  DrawLabels(frame.labels, false);
 }
 
 void TakeScanKey() {
@@ -266,6 +269,10 @@ void TakeInput() {
       case 'H':
         ToggleHelp();
         break;
+      case 'i':
+      case 'I':
+        ToggleCaption();
+        break;
       default:
         SurfaceUnreadKeys(std::string(1, key));
         stopAsked = true;
@@ -301,6 +308,8 @@ void UseExplore(bool on) {
   dragging = Dragging::kNothing;
   startKnown = false;
   UseProof(false);
+  if (CaptionAsked()) ToggleCaption();
+  ShowCaption("");
 }
 
 bool Exploring() { return exploring; }
@@ -312,8 +321,10 @@ void ShowFocusStatus() {
     startY = state.f2y;
     startKnown = true;
   }
-  SurfaceShowStatus("F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
-                    ConicName());
+  const std::string status =
+      "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " + ConicName();
+  SurfaceShowStatus(status);
+  ShowCaption(status);
 }
 
 void HoldFrame(FrameDrawing& frame) {

@@ -1,40 +1,83 @@
-// The help line: the keys of the part of the run on the screen, shown over
-// the picture by the driver (never drawn into it, so no export holds it).
-// F1 toggles it in every mode, H too while exploring.
+// What control lays over the picture through the driver, never into it (no
+// export or saved picture holds it): the help, with the keys of the part
+// of the run on the screen (F1 in every mode, H too while exploring); the
+// caption, F2 and its curve (I while exploring; full screen shows it
+// always); and the save key's notices.
+#include <string>
+#include <vector>
+
 #include "control/control.h"
 #include "display/graphics.h"
 
 namespace {
 
-constexpr char kDemonstrationKeys[] =
-    "Any key: the final picture   Esc: the final picture, then the end   F1: hide this help";
-constexpr char kExploreKeys[] =
-    "Drag: F2 (paused, at the circle: P)   Arrows: F2 (Shift: tenfold)   Home: F2 back   "
-    "Space: pause   . and ,: a frame on or back   + and -: pace   T: trace   C: clear the trace   "
-    "Q: proof   H or F1: hide this help   other keys: the final picture";
-constexpr char kFinalKeys[] = "Esc: end   F1: hide this help";
+// Plain arrays, so that nothing is made before main (memory may be short).
+constexpr const char* kDemonstrationKeys[] = {
+    "Any key: the final picture", "Esc: the final picture, then the end", "F1: hide this help"};
+constexpr const char* kExploreKeys[] = {
+    "Drag: F2 (paused, at the circle: P)", "Arrows: F2 (Shift: tenfold)", "Home: F2 back",
+    "Space: pause", ". and ,: a frame on or back", "+ and -: pace", "T: trace",
+    "C: clear the trace", "Q: proof", "I: F2 and its curve", "S: save the picture",
+    "H or F1: hide this help", "other keys: the final picture"};
+constexpr const char* kFinalKeys[] = {"S: save the picture", "Esc: end", "F1: hide this help"};
+constexpr const char* kExploreFinalKeys[] = {"S: save the picture", "I: F2 and its curve",
+                                             "Esc: end", "F1: hide this help"};
+
+template <size_t N>
+std::vector<std::string> Entries(const char* const (&keys)[N]) {
+  return std::vector<std::string>(keys, keys + N);
+}
 
 bool helpShown = false;
 bool finalShown = false;  // the final picture is up
+Overlay overlay;
 
-void ShowHelpLine() {
-  const char* keys = finalShown ? kFinalKeys : Exploring() ? kExploreKeys : kDemonstrationKeys;
-  SurfaceShowHelp(helpShown ? keys : "");
+}  // namespace
+
+std::vector<std::string> KeysShown(bool exploring, bool finalPicture) {
+  if (finalPicture) return exploring ? Entries(kExploreFinalKeys) : Entries(kFinalKeys);
+  return exploring ? Entries(kExploreKeys) : Entries(kDemonstrationKeys);
+}
+
+namespace {
+
+// A notice goes once; the rest stays until changed.
+void SendOverlay() {
+  overlay.help = helpShown ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
+  SurfaceShowOverlay(overlay);
+  overlay.notice.clear();
 }
 
 }  // namespace
 
 void ToggleHelp() {
   helpShown = !helpShown;
-  ShowHelpLine();
+  SendOverlay();
 }
 
 void ShowHelpFor(bool finalPicture) {
   finalShown = finalPicture;
-  if (helpShown) ShowHelpLine();
+  if (helpShown) SendOverlay();
 }
 
 void HideHelp() {
   helpShown = false;
-  ShowHelpLine();
+  SendOverlay();
+}
+
+void ShowCaption(const std::string& caption) {
+  overlay.caption = caption;
+  SendOverlay();
+}
+
+void ToggleCaption() {
+  overlay.captionAsked = !overlay.captionAsked;
+  SendOverlay();
+}
+
+bool CaptionAsked() { return overlay.captionAsked; }
+
+void ShowNotice(const std::string& notice) {
+  overlay.notice = notice;
+  SendOverlay();
 }

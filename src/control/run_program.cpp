@@ -94,7 +94,8 @@ int RunProgram() {
 
   ExportFinalPicture();
   // The key that ended the animation is still waiting and is read first: it
-  // only counts as Esc. After it S saves the picture. A key without a
+  // only counts as Esc. After it S saves the picture (and I, exploring,
+  // shows or hides the caption). A key without a
   // character comes as 0 and its scan code, each compared with Esc; F1 (0,
   // then its scan code) toggles the help line.
   bool freezingKey = true, scanCode = false;
@@ -104,6 +105,8 @@ int RunProgram() {
     scanCode = character && s.lastKey == 0;
     if (!character && s.lastKey == kF1Scan) ToggleHelp();
     if (character && !freezingKey && (s.lastKey == 's' || s.lastKey == 'S')) SavePicture();
+    if (character && !freezingKey && Exploring() && (s.lastKey == 'i' || s.lastKey == 'I'))
+      ToggleCaption();
     if (!scanCode) freezingKey = false;
   } while (s.lastKey != kEsc);
 

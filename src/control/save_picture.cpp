@@ -1,4 +1,4 @@
-// The save key: the picture as it stands, as a PNG named by the time.
+// The save key: the picture on the screen, as a new PNG named by the time.
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -10,28 +10,33 @@ namespace {
 
 PictureSaver saver = nullptr;
 
-std::string TimedName() {
+std::string TimedStem() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "ellipse-envelope-%Y%m%d-%H%M%S.png", &local);
-  return name;
+  char stem[64];
+  std::strftime(stem, sizeof stem, "ellipse-envelope-%Y%m%d-%H%M%S", &local);
+  return stem;
 }
 
 }  // namespace
 
 void UsePictureSaver(PictureSaver save) { saver = save; }
 
+std::string SaveName(const std::string& stem, int attempt) {
+  return attempt <= 1 ? stem + ".png" : stem + "-" + std::to_string(attempt) + ".png";
+}
+
 bool SavePicture() {
   if (!saver) return false;
-  const std::string name = TimedName();
-  std::string error;
-  if (saver(CurrentRaster(), name, error)) {
+  std::string name, error;
+  if (saver(SurfaceShownPicture(), TimedStem(), SaveName, name, error)) {
     SurfaceShowStatus("saved " + name);
+    ShowNotice("saved " + name);
     std::fprintf(stderr, "ellipse-envelope: saved the picture to %s\n", name.c_str());
   } else {
     SurfaceShowStatus("not saved: " + error);
+    ShowNotice("not saved: " + error);
     std::fprintf(stderr, "ellipse-envelope: %s\n", error.c_str());
   }
   return true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/colours.h"
 #include "common/exit_status.h"
@@ -56,6 +57,22 @@ struct Raster {
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
 };
+
+// What lies over the picture on the screen and never in it: no export or
+// saved picture holds it.
+struct Overlay {
+  // The keys, one entry each, at the picture's foot, as many lines as the
+  // screen needs; none hides them.
+  std::vector<std::string> help;
+  // What the run shows (F2 and its curve), at the top: in full screen,
+  // and in a window while `captionAsked`.
+  std::string caption;
+  bool captionAsked = false;
+  // A notice given now (where a picture was saved), under the caption for
+  // kNoticeMs; empty leaves the last one to its time.
+  std::string notice;
+};
+constexpr double kNoticeMs = 2000;
 
 class GraphicsDriver;
 
@@ -159,9 +176,10 @@ bool SurfaceHidesTextScreen();
 // A short status of the run, shown outside the picture: in the window's
 // title after the program's name, in a line under the page's canvas.
 void SurfaceShowStatus(const std::string& status);
-// A line of help over the picture, never in it (no export holds it); empty
-// hides it.
-void SurfaceShowHelp(const std::string& help);
+// What lies over the picture from now on (see Overlay).
+void SurfaceShowOverlay(const Overlay& overlay);
+// The picture on the screen now, without its overlay: what a save writes.
+const Raster& SurfaceShownPicture();
 // Input beyond the keys, for exploring: whether Shift was held for the
 // key last read; where the pointer was dragged to (a button or a finger
 // held down), in picture pixels, when it moved since the last look; a wait

@@ -200,7 +200,58 @@ bool AtomicFile::Commit(std::string& error) {
   return ok;
 }
 
+bool AtomicFile::CommitNew(const std::string& name, bool& taken, std::string& error) {
+  taken = false;
+  if (!closed_) {
+    if (!stream_) {
+      error = "cannot write " + name;
+      return false;
+    }
+    bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
+    ok = std::fclose(stream_) == 0 && ok;
+    stream_ = nullptr;
+    if (!ok) {
+      error = Describe("cannot write", name);
+      Discard();
+      return false;
+    }
+    closed_ = true;
+  }
+  // A hard link never replaces; where the folder has none (a FAT stick),
+  // the name is taken by creating it exclusively, then filled by a rename.
+  bool placed = link(temporary_.c_str(), name.c_str()) == 0;
+  if (!placed && (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS)) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      placed = std::rename(temporary_.c_str(), name.c_str()) == 0;
+      if (!placed) {
+        error = Describe("cannot write", name);
+        unlink(name.c_str());
+        Discard();
+        return false;
+      }
+      Track(temporary_, false);
+      temporary_.clear();
+      closed_ = false;
+      return true;
+    }
+  }
+  if (!placed) {
+    if (errno == EEXIST) {
+      taken = true;
+      return false;
+    }
+    error = Describe("cannot write", name);
+    Discard();
+    return false;
+  }
+  Discard();  // the link is the file now
+  return true;
+}
+
 void AtomicFile::Discard() {
+  closed_ = false;
   if (stream_) {
     std::fclose(stream_);
     stream_ = nullptr;

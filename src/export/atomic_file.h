@@ -26,6 +26,11 @@ class AtomicFile {
   // Flushes, closes and renames into place; false with `error` on failure
   // (the temporary file is then removed and the target left as it was).
   bool Commit(std::string& error);
+  // Flushes and closes, then puts the file in place as `name` in the same
+  // folder only where no file of that name exists, so that none is ever
+  // replaced: false with `taken` when one does (the file stays written, for
+  // another name), or with `error` on failure (then removed).
+  bool CommitNew(const std::string& name, bool& taken, std::string& error);
   void Discard();
 
  private:
@@ -33,6 +38,7 @@ class AtomicFile {
   std::string file_;       // the file written: the target, its links followed
   std::string temporary_;
   FILE* stream_ = nullptr;
+  bool closed_ = false;  // written and closed, not yet in place
 };
 
 // Appends the whole of the file at `path` to `bytes`; false (with `error`

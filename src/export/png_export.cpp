@@ -99,6 +99,14 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   return true;
 }
 
+// What a failed encoding says, for the file it was meant for.
+std::string EncodeError(const std::string& path, const PngSink& sink) {
+  return "cannot write " + path + ": " +
+         (sink.error != 0 ? std::strerror(sink.error)
+          : sink.outOfMemory ? "out of memory"
+                             : "PNG encoding failed");
+}
+
 }  // namespace
 
 bool WritePng(const Raster& raster, const std::string& path, std::string& error, int scale) {
@@ -107,13 +115,39 @@ bool WritePng(const Raster& raster, const std::string& path, std::string& error,
   std::vector<png_byte> wide(scale > 1 ? static_cast<size_t>(kScreenWidth) * scale : 0);
   PngSink sink = {file.Stream(), 0, false};
   if (!Encode(raster, scale, wide.data(), sink)) {
-    error = "cannot write " + path + ": " +
-            (sink.error != 0 ? std::strerror(sink.error)
-             : sink.outOfMemory ? "out of memory"
-                                : "PNG encoding failed");
+    error = EncodeError(path, sink);
     return false;  // the temporary file goes with `file`
   }
   return file.Commit(error);
+}
+
+bool WriteNewPng(const Raster& raster, const std::string& stem,
+                 std::string (*nameFor)(const std::string& stem, int attempt), std::string& saved,
+                 std::string& error) {
+  constexpr int kMostNames = 10000;
+  const std::string first = nameFor(stem, 1);
+  AtomicFile file;
+  if (!file.Open(stem, error)) {  // the temporary file beside the names tried
+    const std::string said = "cannot write " + stem;
+    if (error.rfind(said, 0) == 0) error = "cannot write " + first + error.substr(said.size());
+    return false;
+  }
+  PngSink sink = {file.Stream(), 0, false};
+  if (!Encode(raster, 1, nullptr, sink)) {
+    error = EncodeError(first, sink);
+    return false;
+  }
+  for (int attempt = 1; attempt <= kMostNames; ++attempt) {
+    const std::string name = nameFor(stem, attempt);
+    bool taken = false;
+    if (file.CommitNew(name, taken, error)) {
+      saved = name;
+      return true;
+    }
+    if (!taken) return false;
+  }
+  error = "cannot write " + first + ": every name up to " + nameFor(stem, kMostNames) + " is taken";
+  return false;
 }
 
 std::unique_ptr<SurfaceRecorder> MakePngRecorder(const std::string& path, int scale) {

@@ -243,7 +243,7 @@ TEST(Animate, F1TogglesTheHelpLineAndFreezesNothing) {
   backend.ScheduleKey(8, kSpace);
   Animate();
   EXPECT_EQ(backend.DelaysSeen(), 8);
-  EXPECT_EQ(backend.Help(), "Esc: end   F1: hide this help") << "the final picture's keys";
+  EXPECT_EQ(backend.Help(), "S: save the picture   Esc: end   F1: hide this help") << "the final picture's keys";
   EXPECT_EQ(CountDifferences(without, CurrentRaster()), 0);
   ASSERT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), kSpace);
@@ -284,7 +284,7 @@ TEST(AnimateDeathTest, EscThatEndsTheAnimationEndsTheProgram) {
               testing::ExitedWithCode(0), "");
   // F1 in the final wait shows the help; its two bytes are no Esc.
   EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, 0}, {50, kF1Scan}, {90, kEsc}}, 90,
-                              "Esc: end   F1: hide this help"),
+                              "S: save the picture   Esc: end   F1: hide this help"),
               testing::ExitedWithCode(0), "");
 }
 

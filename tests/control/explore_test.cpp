@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,7 +358,8 @@ TEST_F(Explore, HAndF1ToggleTheHelpLine) {
   EXPECT_NE(shown[1].find("Q: proof"), std::string::npos) << shown[1];
   EXPECT_EQ(shown[2], "");
   EXPECT_NE(shown[3].find("Drag: F2"), std::string::npos);
-  EXPECT_EQ(driver.Help(), "Esc: end   F1: hide this help") << "the final picture's keys";
+  EXPECT_EQ(driver.Help(), "S: save the picture   I: F2 and its curve   Esc: end   F1: hide this help")
+      << "the final picture's keys";
   EXPECT_NEAR(state.angle, 0.05L, 1e-9) << "none of them ended the animation";
 }
 
@@ -371,6 +373,160 @@ TEST_F(Explore, OtherKeysEndTheAnimationAndStayWaiting) {
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), kF2);
   EXPECT_GT(CountColour(CurrentRaster(), kLightMagenta), 300) << "the final picture";
+}
+
+// The save key while exploring writes the picture on the screen at that
+// moment, the frame shown with its chords, proof and names (not the
+// picture as the frame's wipe left it), says where over the picture, and
+// leaves the animation running or held as it was.
+Raster savedPicture;
+int saves = 0;
+bool KeepPicture(const Raster& raster, const std::string& stem, NameFor nameFor, std::string& saved,
+                 std::string&) {
+  savedPicture = raster;
+  saved = nameFor(stem, ++saves);
+  return true;
+}
+
+TEST_F(Explore, SSavesThePictureShownAndTheAnimationGoesOn) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> keys;
+    size_t frameShown;  // the frame on the screen when S is taken
+    Extended angle;     // after the animation
+  } cases[] = {
+      {"running", {{1, 'q'}, {5, 's'}, {12, 'x'}}, 4, 0.12L},
+      {"paused", {{1, 'q'}, {4, ' '}, {20, 's'}, {30, ' '}, {40, 'x'}}, 4, 0.15L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseExplore(true);
+    saves = 0;
+    std::vector<std::unique_ptr<Raster>> frames;
+    MemoryDriver& driver = OpenScene(0.5L, 0.2L);
+    driver.KeepShownPictures();
+    AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+    UsePictureSaver(KeepPicture);
+    for (auto [after, key] : c.keys) driver.ScheduleKey(after, key);
+    Animate();
+    ClearSurfaceRecorders();
+    UsePictureSaver(nullptr);
+    ASSERT_EQ(saves, 1);
+    ASSERT_GT(frames.size(), c.frameShown);
+    const Raster& shown = *frames[c.frameShown];
+    EXPECT_EQ(CountDifferences(savedPicture, shown), 0) << "the frame shown, whole";
+    EXPECT_GT(CountColour(savedPicture, kLightRed), 20) << "the proof's lines";
+    EXPECT_GT(CountColour(savedPicture, kLightCyan), 10) << "the names of F1 and F2";
+    EXPECT_NEAR(state.angle, c.angle, 1e-9) << "S ended nothing";
+    ASSERT_EQ(driver.Notices().size(), 1u);
+    EXPECT_EQ(driver.Notices()[0].rfind("saved ellipse-envelope-", 0), 0u) << driver.Notices()[0];
+  }
+}
+
+// The names of F1, F2, P and Q, for F2 anywhere (near the edges and the
+// corners, at F1, beside it, on the circle, outside it) and P all round:
+// each on the screen, clear of the others and of every point.
+TEST_F(Explore, TheNamesStayOnTheScreenAndClearOfEachOther) {
+  struct Focus {
+    Extended x, y;
+  } foci[] = {{0.5L, 0.0L},   {0.0L, 0.0L},    {0.02L, 0.01L},  {1.0L, 0.0L},   {0.6L, 0.8L},
+              {1.38L, 1.03L}, {-1.39L, -1.04L}, {1.38L, -1.04L}, {-1.39L, 1.03L}, {0.0L, 1.04L},
+              {1.2L, 0.3L},   {-0.3L, -0.95L}, {0.0L, -1.0L}};
+  for (const Focus& f : foci) {
+    OpenScene(f.x, f.y);
+    for (int step = 0; step < 629; step += 7) {
+      const StoredReal angle = Extended(step) * StoredReal(0.01L);
+      PlaceConstruction(angle);
+      const ProofMarks proof = PlaceProof();
+      const LabelMarks labels = PlaceLabels(proof);
+      SCOPED_TRACE(testing::Message() << "F2 = (" << static_cast<double>(f.x) << ", "
+                                      << static_cast<double>(f.y) << "), angle " << step);
+      ASSERT_GE(labels.count, 3);
+      int16_t px, py;
+      MapToScreen(state.cosT, state.sinT, px, py);
+      std::vector<std::pair<int, int>> dots = {{state.f1sx, state.f1sy}, {state.f2sx, state.f2sy}, {px, py}};
+      if (proof.q.onScreen) dots.push_back({proof.q.x, proof.q.y});
+      EXPECT_EQ(labels.count, static_cast<int>(dots.size()));
+      for (int i = 0; i < labels.count; ++i) {
+        const Label& a = labels.at[i];
+        const int w = 8 * static_cast<int>(std::string(a.text).size());
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + w <= 640 && a.y + 8 <= 480) << a.text;
+        for (int j = i + 1; j < labels.count; ++j) {
+          const Label& b = labels.at[j];
+          const int wb = 8 * static_cast<int>(std::string(b.text).size());
+          EXPECT_TRUE(a.x + w <= b.x || b.x + wb <= a.x || a.y + 8 <= b.y || b.y + 8 <= a.y)
+              << a.text << " and " << b.text;
+        }
+        for (auto [x, y] : dots)
+          EXPECT_FALSE(x >= a.x - 1 && x <= a.x + w && y >= a.y - 1 && y <= a.y + 8)
+              << a.text << " over the point at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// The names are in the explore picture, drawn with each frame in their
+// colours at the places worked out for it (Q's with the proof), and wiped
+// with it.
+TEST_F(Explore, TheNamesAreInTheFramesPicture) {
+  for (bool proof : {false, true}) {
+    SCOPED_TRACE(proof ? "with the proof" : "without");
+    OpenScene(0.5L, 0.2L);
+    UseProof(proof);
+    const FrameDrawing frame = DrawFrame(StoredReal(1.0L));
+    ASSERT_EQ(frame.labels.count, proof ? 4 : 3);
+    for (int i = 0; i < frame.labels.count; ++i) {
+      const Label& label = frame.labels.at[i];
+      auto alone = std::make_unique<Raster>();
+      std::memset(alone->pixels, 0, sizeof alone->pixels);
+      PlotText(*alone, label.x, label.y, label.text, 1);
+      int set = 0, shown = 0;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (alone->pixels[y][x]) {
+            ++set;
+            shown += CurrentRaster().pixels[y][x] == label.colour;
+          }
+      EXPECT_GT(set, 0) << label.text;
+      EXPECT_EQ(shown, set) << label.text << ": every pixel of the name, in its colour";
+    }
+    UseProof(false);
+  }
+  MemoryDriver& driver = OpenScene(0.5L);
+  driver.ScheduleKey(8, 'x');
+  Animate();
+  EXPECT_EQ(CountColour(CurrentRaster(), kLightCyan), 0) << "wiped: the final picture has its own labels";
+}
+
+// I asks for the caption over the picture, and I again takes it away; it
+// says what the title says, F2 and its curve, after a move too.
+TEST_F(Explore, ITogglesTheCaptionThatSaysWhatTheTitleSays) {
+  std::vector<std::pair<bool, std::string>> seen;  // asked, and the caption, at each frame
+  struct CaptionGrabber : SurfaceRecorder {
+    CaptionGrabber(MemoryDriver& d, std::vector<std::pair<bool, std::string>>& s) : driver(d), seen(s) {}
+    void OnDelay(const Raster&, double) override {
+      seen.push_back({driver.LastOverlay().captionAsked, driver.LastOverlay().caption});
+    }
+    bool OnFinal(const Raster&, std::string&) override { return true; }
+    MemoryDriver& driver;
+    std::vector<std::pair<bool, std::string>>& seen;
+  };
+  MemoryDriver& driver = OpenScene(0.5L);
+  AddSurfaceRecorder(std::make_unique<CaptionGrabber>(driver, seen));
+  driver.ScheduleKey(1, 'i');
+  ScheduleScanKey(driver, 2, kUp);
+  driver.ScheduleKey(3, 'I');
+  driver.ScheduleKey(5, 'x');
+  Animate();
+  ClearSurfaceRecorders();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_FALSE(seen[0].first);
+  EXPECT_TRUE(seen[1].first);
+  EXPECT_EQ(seen[1].second, "F2 = (0.50, 0.00) ellipse");
+  EXPECT_EQ(seen[2].second, "F2 = (0.50, 0.01) ellipse") << "after the move";
+  EXPECT_EQ(seen[2].second, driver.Status());
+  EXPECT_FALSE(seen[3].first);
+  EXPECT_NEAR(state.angle, 0.05L, 1e-9) << "I ended nothing";
 }
 
 }  // namespace

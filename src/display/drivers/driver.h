@@ -46,8 +46,11 @@ class GraphicsDriver {
   virtual void WaitInput(const Raster& raster, double /*milliseconds*/) { Present(raster); }
   // A short status shown beside the picture (the window's title).
   virtual void ShowStatus(const std::string& /*status*/) {}
-  // A line of help shown over the picture, not part of it; empty hides it.
-  virtual void ShowHelp(const std::string& /*help*/) {}
+  // What lies over the picture from now on.
+  virtual void ShowOverlay(const Overlay& /*overlay*/) {}
+  // The picture the screen shows now, without its overlay; null where the
+  // driver keeps none (the surface's raster is then what is shown).
+  virtual const Raster* ShownPicture() const { return nullptr; }
   // The user asked to close the window.
   virtual bool CloseRequested() const { return false; }
   // The picture takes the text screen's place while it is open.

@@ -315,7 +315,10 @@ int SurfaceReadKey() {
     unread.erase(0, 1);
     return key;
   }
-  driver->Present(surface.raster);  // the picture as it stands is what the key answers
+  // A wait shows the picture as it stands, which is what the key answers; a
+  // key already there leaves the screen as it was (the frame shown, not
+  // the wipe after it).
+  if (!driver->KeyWaiting()) driver->Present(surface.raster);
   return driver->WaitKey();
 }
 
@@ -323,8 +326,13 @@ void SurfaceShowStatus(const std::string& status) {
   if (surface.initialised) driver->ShowStatus(status);
 }
 
-void SurfaceShowHelp(const std::string& help) {
-  if (surface.initialised) driver->ShowHelp(help);
+void SurfaceShowOverlay(const Overlay& overlay) {
+  if (surface.initialised) driver->ShowOverlay(overlay);
+}
+
+const Raster& SurfaceShownPicture() {
+  const Raster* shown = surface.initialised ? driver->ShownPicture() : nullptr;
+  return shown ? *shown : surface.raster;
 }
 
 bool SurfaceKeyShifted() { return surface.initialised && driver->LastKeyShifted(); }

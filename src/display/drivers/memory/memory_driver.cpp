@@ -37,8 +37,9 @@ bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
 
 void MemoryDriver::Close() { open_ = false; }
 
-void MemoryDriver::Frame(const Raster&, double milliseconds) {
+void MemoryDriver::Frame(const Raster& raster, double milliseconds) {
   ++frames_;
+  Keep(raster);
   if (milliseconds > 0)  // 0 unless a pause was asked for
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
 }
@@ -69,7 +70,19 @@ bool MemoryDriver::TakePointer(int& x, int& y) {
   return true;
 }
 
-void MemoryDriver::WaitInput(const Raster&, double) {
+void MemoryDriver::ShowOverlay(const Overlay& overlay) {
+  overlay_ = overlay;
+  if (!overlay.notice.empty()) notices_.push_back(overlay.notice);
+}
+
+std::string MemoryDriver::Help() const {
+  std::string line;
+  for (const std::string& entry : overlay_.help) line += (line.empty() ? "" : "   ") + entry;
+  return line;
+}
+
+void MemoryDriver::WaitInput(const Raster& raster, double) {
+  Keep(raster);
   if (script_.empty()) {
     script_.push_back({frames_, kEsc, false, 0, 0, false});
     return;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
@@ -21,13 +23,17 @@ class MemoryDriver : public GraphicsDriver {
   // When false, Open fails as if no display were found.
   void SetDisplayPresent(bool present) { displayPresent_ = present; }
 
+  // Keeps a copy of the picture at each frame and wait, as a screen would
+  // show it, for ShownPicture (the surface's raster otherwise).
+  void KeepShownPictures() { shown_ = std::make_unique<Raster>(); }
+
   int DelaysSeen() const { return frames_; }
   bool IsOpen() const { return open_; }
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
   void Frame(const Raster& raster, double milliseconds) override;
-  void Present(const Raster&) override {}
+  void Present(const Raster& raster) override { Keep(raster); }
   bool KeyWaiting() override;
   int WaitKey() override;
   bool LastKeyShifted() const override { return lastShifted_; }
@@ -39,8 +45,12 @@ class MemoryDriver : public GraphicsDriver {
   void WaitInput(const Raster&, double) override;
   void ShowStatus(const std::string& status) override { status_ = status; }
   const std::string& Status() const { return status_; }
-  void ShowHelp(const std::string& help) override { help_ = help; }
-  const std::string& Help() const { return help_; }  // empty: hidden
+  void ShowOverlay(const Overlay& overlay) override;
+  const Raster* ShownPicture() const override { return shown_.get(); }
+  // The help's entries as one line, three spaces apart; empty: hidden.
+  std::string Help() const;
+  const Overlay& LastOverlay() const { return overlay_; }
+  const std::vector<std::string>& Notices() const { return notices_; }  // every one given
 
  private:
   struct Scripted {
@@ -53,8 +63,14 @@ class MemoryDriver : public GraphicsDriver {
   std::deque<Scripted> script_;
   bool lastShifted_ = false;
   bool pointerHeld_ = false;
+  void Keep(const Raster& raster) {
+    if (shown_) *shown_ = raster;
+  }
+
   std::string status_;
-  std::string help_;
+  Overlay overlay_;
+  std::vector<std::string> notices_;
+  std::unique_ptr<Raster> shown_;
   int frames_ = 0;
   bool open_ = false;
   bool displayPresent_ = true;

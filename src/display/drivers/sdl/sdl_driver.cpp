@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/process.h"
+#include "display/drivers/overlay_screen.h"
 #include "display/drivers/show_clock.h"
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
@@ -28,8 +29,6 @@ constexpr char kTitle[] = "ellipse-envelope";
 // the slice bounds how late one is acted on; each slice's end costs a
 // wake-up of the idle program.
 constexpr int kWaitSliceMs = 250;
-// The help's rows: a glyph and a pixel above and below.
-constexpr int kHelpLineHeight = 10;
 
 // SDL's events are pumped at most this often, unless some are queued
 // already: a pump looks at the display again each time, and input is
@@ -90,6 +89,7 @@ class SdlDriver : public GraphicsDriver {
     WatchXWindow(window_);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    written_.Whole();
     driver = kDetectedDriver;
     mode = kDetectedMode;
     return true;
@@ -111,6 +111,7 @@ class SdlDriver : public GraphicsDriver {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     double start;
+    overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
     const bool show = showClock_.Take(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
     if (!show) {
@@ -121,7 +122,7 @@ class SdlDriver : public GraphicsDriver {
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
-    presenter_.Hand();
+    Handed(raster);
     showClock_.Shown(start);
   }
 
@@ -137,6 +138,7 @@ class SdlDriver : public GraphicsDriver {
   int WaitKey() override {
     for (;;) {
       HandlePendingEvents();
+      ShowOverlayChanges();
       if (input_.KeyWaiting()) return input_.TakeKey();
       if (Interrupted()) return kNoKey;  // the caller acts on it
       WaitForEvent(kWaitSliceMs);
@@ -155,16 +157,26 @@ class SdlDriver : public GraphicsDriver {
   void WaitInput(const Raster& raster, double milliseconds) override {
     Show(raster);
     HandlePendingEvents();
+    ShowOverlayChanges();
     if (input_.Waiting() || Interrupted()) return;
     WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
-  void ShowHelp(const std::string& help) override {
-    if (help == help_) return;
-    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);  // the old band
-    help_ = help;
-    pending_.Add(0, std::max(0, HelpTop()), kScreenWidth - 1, kScreenHeight - 1);
-    if (window_ && lastPicture_) Show(*lastPicture_);  // at once: the run may be waiting for a key
+  void ShowOverlay(const Overlay& overlay) override {
+    const bool set = overlay_.Set(overlay, NowMs());
+    if ((overlay_.Update(NowMs(), FullScreen()) || set) && window_) Reshow();  // the run may be waiting for a key
+  }
+
+  // A frame is handed to the screen when its pause begins and the keys of
+  // that pause are read once the next frame is handed: a key is answered
+  // with the picture that was on the screen when it came.
+  const Raster* ShownPicture() const override {
+    if (!window_ || handed_ == 0) return nullptr;
+    const uint32_t seen = input_.LastKeyShownPicture();
+    if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
+    before_ = onScreen_;
+    CopyPixels(before_, underLastHand_, lastHand_);
+    return &before_;
   }
 
   void ShowStatus(const std::string& status) override {
@@ -177,36 +189,56 @@ class SdlDriver : public GraphicsDriver {
 
  private:
   // Changes since the frame last shown count from every frame, shown or
-  // not.
+  // not. The overlay goes over the picture for the screen alone: the
+  // picture itself, and every export of it, never holds it.
   void Write(const Raster& raster) {
-    lastPicture_ = &raster;
     pending_.Add(raster.touched);
-    presenter_.Write(help_.empty() ? raster : WithHelp(raster), pending_);
+    written_.Add(pending_);  // the picture's own changes, without the overlay's
+    const Raster& shown = overlay_.Compose(raster, pending_);
+    presenter_.Write(shown, pending_);
     pending_ = PixelBox();
   }
-  // The help's band at the picture's foot: a line of 8 x 8 text a row.
-  int HelpTop() const {
-    const int lines = 1 + static_cast<int>(std::count(help_.begin(), help_.end(), '\n'));
-    return kScreenHeight - (kHelpLineHeight * lines + 2);
-  }
-  // The picture with the help over its foot, for the screen alone: the
-  // picture itself, and every export of it, never holds it.
-  const Raster& WithHelp(const Raster& raster) {
-    std::memcpy(&withHelp_, &raster, sizeof withHelp_);
-    const int top = std::max(0, HelpTop());
-    for (int y = top; y < kScreenHeight; ++y) std::memset(withHelp_.pixels[y], kDarkGray, kScreenWidth);
-    int y = top + 2;
-    for (size_t from = 0; from <= help_.size(); y += kHelpLineHeight) {
-      size_t end = help_.find('\n', from);
-      if (end == std::string::npos) end = help_.size();
-      PlotText(withHelp_, 4, y, help_.substr(from, end - from), kWhite);
-      from = end + 1;
+  // The picture written is on the screen now. Where a key is waiting, it
+  // came while the picture before was up: what this hand changes of that
+  // is kept too.
+  void Handed(const Raster& raster) {
+    presenter_.Hand();
+    beforeKept_ = input_.KeyWaiting();
+    if (beforeKept_) {
+      CopyPixels(underLastHand_, onScreen_, written_);
+      lastHand_ = written_;
     }
-    return withHelp_;
+    CopyPixels(onScreen_, raster, written_);
+    onScreen_.background = raster.background;
+    written_ = PixelBox();
+    ++handed_;
+    input_.SetShownPicture(handed_);
+  }
+  static void CopyPixels(Raster& to, const Raster& from, const PixelBox& box) {
+    if (box.Empty()) return;
+    for (int y = box.top; y <= box.bottom; ++y)
+      std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], static_cast<size_t>(box.right - box.left + 1));
+  }
+  bool FullScreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+  // A notice's time ran out, or full screen came or went, while the run
+  // waits.
+  void ShowOverlayChanges() {
+    if (overlay_.Update(NowMs(), FullScreen()) && window_) Reshow();
+  }
+  // The picture on the screen again with the overlay as it is now: not the
+  // surface's, which may have moved on (a frame's wipe) since it was shown.
+  void Reshow() {
+    if (handed_ == 0) return;
+    PixelBox none;
+    const Raster& shown = overlay_.Compose(onScreen_, none);
+    presenter_.Write(shown, none);
+    presenter_.Hand();
   }
   void Show(const Raster& raster) {
     Write(raster);
-    presenter_.Hand();
+    Handed(raster);
   }
 
   bool Interrupted() const { return CloseRequested() || SignalPending(); }
@@ -350,7 +382,7 @@ class SdlDriver : public GraphicsDriver {
       presenter_.Forget();
     }
     window_ = nullptr;
-    lastPicture_ = nullptr;  // the surface's raster goes with it
+    handed_ = 0;
     input_.Clear();
   }
 
@@ -363,9 +395,17 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
-  std::string help_;  // shown over the picture's foot when not empty
-  Raster withHelp_{};
-  const Raster* lastPicture_ = nullptr;  // the surface's, alive while it is open
+  OverlayScreen overlay_;  // what lies over the picture
+  // The picture on the screen (without the overlay), counted by handed_,
+  // and what was written since it was handed; for a key that came before
+  // the last hand, the pixels that hand changed as they were before it.
+  Raster onScreen_{};
+  uint32_t handed_ = 0;
+  PixelBox written_;
+  bool beforeKept_ = false;
+  Raster underLastHand_{};
+  PixelBox lastHand_;
+  mutable Raster before_{};  // made when asked for
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
   Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
   SdlInput input_;

@@ -48,6 +48,7 @@ bool SdlInput::Handle(const SDL_Event& event) {
 int SdlInput::TakeKey() {
   int key = keys_.front().byte;
   lastShifted_ = keys_.front().shifted;
+  lastShownPicture_ = keys_.front().shownPicture;
   keys_.pop_front();
   return key;
 }
@@ -74,5 +75,5 @@ void SdlInput::Clear() {
 // A key's bytes go in whole or, with the buffer full, not at all.
 void SdlInput::Buffer(const std::string& bytes, bool shifted) {
   if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
-  for (char c : bytes) keys_.push_back({static_cast<unsigned char>(c), shifted});
+  for (char c : bytes) keys_.push_back({static_cast<unsigned char>(c), shifted, shownPicture_});
 }

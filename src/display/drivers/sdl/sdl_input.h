@@ -17,6 +17,10 @@ class SdlInput {
   bool KeyWaiting() const { return !keys_.empty(); }
   int TakeKey();  // only when KeyWaiting()
   bool LastKeyShifted() const { return lastShifted_; }
+  // Keys are marked with the number of the picture on the screen when
+  // they came (counted by the driver): the key last taken's.
+  void SetShownPicture(uint32_t number) { shownPicture_ = number; }
+  uint32_t LastKeyShownPicture() const { return lastShownPicture_; }
   // Where the pointer was dragged to since the last call, in picture pixels:
   // where the button went down first, then where it was moved to.
   bool TakeDrag(int& x, int& y);
@@ -32,9 +36,11 @@ class SdlInput {
   struct KeyByte {
     uint8_t byte;
     bool shifted;  // Shift was held for the key it belongs to
+    uint32_t shownPicture;
   };
   std::deque<KeyByte> keys_;
   bool lastShifted_ = false;
+  uint32_t shownPicture_ = 0, lastShownPicture_ = 0;
   int dragX_ = 0, dragY_ = 0;
   bool dragMoved_ = false;
   bool buttonDown_ = false;

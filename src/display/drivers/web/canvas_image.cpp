@@ -22,6 +22,7 @@ PixelBox CanvasImage::Update(const Raster& raster, const PixelBox& changed) {
     // Every pixel of colour 0 takes another colour: the whole picture.
     blank_ = false;
     background_ = raster.background;
+    shown_->background = background_;
     std::memcpy(shown_->pixels, raster.pixels, sizeof raster.pixels);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x) SetPixel(x, y, raster.pixels[y][x]);

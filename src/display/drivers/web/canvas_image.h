@@ -20,6 +20,8 @@ class CanvasImage {
   // it.
   PixelBox Update(const Raster& raster, const PixelBox& changed);
   const uint8_t* Rgba() const { return rgba_.data(); }
+  // The colour indexes the image shows; null before the first Update.
+  const Raster* Shown() const { return blank_ ? nullptr : shown_.get(); }
 
  private:
   void SetPixel(int x, int y, uint8_t index);

@@ -103,4 +103,9 @@ void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
 
 void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status); }
 
-void WebDriver::ShowHelp(const std::string& help) { PageShowHelp(help); }
+void WebDriver::ShowOverlay(const Overlay& overlay) {
+  std::string help;
+  for (const std::string& entry : overlay.help) help += (help.empty() ? "" : "   ") + entry;
+  PageShowHelp(help);
+  PageShowOverlay(overlay.caption, overlay.captionAsked, overlay.notice, kNoticeMs);
+}

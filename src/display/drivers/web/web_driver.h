@@ -33,7 +33,12 @@ class WebDriver : public GraphicsDriver {
   bool PointerHeld() const override { return PagePointerHeld(); }
   void WaitInput(const Raster& raster, double milliseconds) override;
   void ShowStatus(const std::string& status) override;
-  void ShowHelp(const std::string& help) override;
+  // The page lays the overlay over the canvas, which keeps the picture
+  // alone: its PNG is the picture shown.
+  void ShowOverlay(const Overlay& overlay) override;
+  // What the canvas shows: the frame drawn last (a key is read once the
+  // next one is, so it may be one frame later than the key).
+  const Raster* ShownPicture() const override { return canvas_.Shown(); }
 
  private:
   void Show(const Raster& raster);

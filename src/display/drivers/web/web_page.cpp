@@ -25,6 +25,14 @@ EM_JS(void, js_show_status, (const char* text, int length), {
 EM_JS(void, js_show_help, (const char* text, int length), {
   ellipsePage.showHelp(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
 });
+EM_JS(void, js_show_overlay, (const char* caption, int captionLength, int captionAsked,
+                              const char* notice, int noticeLength, double noticeMs), {
+  if (!ellipsePage.showOverlay) return;
+  ellipsePage.showOverlay(String.fromCharCode.apply(null, HEAPU8.subarray(caption, caption + captionLength)),
+                          captionAsked !== 0,
+                          String.fromCharCode.apply(null, HEAPU8.subarray(notice, notice + noticeLength)),
+                          noticeMs);
+});
 // The memory is handed over as a function: the page may look at the picture
 // later, after the heap has grown.
 EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int height), {
@@ -110,6 +118,12 @@ void PageShowStatus(const std::string& status) {
 
 void PageShowHelp(const std::string& help) {
   js_show_help(help.data(), static_cast<int>(help.size()));
+}
+
+void PageShowOverlay(const std::string& caption, bool captionAsked, const std::string& notice,
+                     double noticeMs) {
+  js_show_overlay(caption.data(), static_cast<int>(caption.size()), captionAsked ? 1 : 0,
+                  notice.data(), static_cast<int>(notice.size()), noticeMs);
 }
 
 void PagePresent(const uint8_t* rgba, const PixelBox& box) {

@@ -32,6 +32,11 @@ bool PagePointerHeld();  // a button or finger is still down on the canvas
 void PageShowStatus(const std::string& status);
 // The help line over the canvas; empty hides it.
 void PageShowHelp(const std::string& help);
+// The rest of the overlay, which the page lays over the canvas (never on
+// it): the caption, shown in full screen and while `captionAsked`, and a
+// notice given now, shown for `noticeMs` (none when empty).
+void PageShowOverlay(const std::string& caption, bool captionAsked, const std::string& notice,
+                     double noticeMs);
 
 // The canvas: the box of the picture `rgba` (640 x 480 RGBA) drawn at once.
 void PagePresent(const uint8_t* rgba, const PixelBox& box);

@@ -1,0 +1,98 @@
+// The points' names while exploring. Each name tries places round its
+// point, nearest first, and takes the first that lies on the screen and
+// clear of the names placed before it, of every point and of the proof's
+// line; where none is clear, the first on the screen.
+#include <cstring>
+
+#include "control/control.h"
+#include "display/graphics.h"
+#include "geometry/geometry.h"
+
+namespace {
+
+constexpr int kGlyph = 8;
+constexpr int kDistances[] = {2, 5, 9, 14, 20, 28};
+constexpr int kProofTextTop = 472;  // the proof's line, at the picture's foot
+constexpr int kCrossArm = 2;
+
+struct Box {
+  int left, top, right, bottom;
+  bool Meets(const Box& o) const {
+    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+  bool OnScreen() const {
+    return left >= 0 && top >= 0 && right < kScreenWidth && bottom < kScreenHeight;
+  }
+};
+
+Box Around(int x, int y, int reach) { return {x - reach, y - reach, x + reach, y + reach}; }
+
+struct Point {
+  int x, y;
+  const char* text;
+  int colour;
+  int reach;  // the dot's (or the cross's) half size
+};
+
+// The places round (x, y) for a name w pixels wide, nearest first.
+int Candidates(int x, int y, int w, Box* out) {
+  int n = 0;
+  for (int d : kDistances) {
+    const int places[8][2] = {
+        {x + d, y + d},          {x - d - w, y + d},      {x + d, y - d - kGlyph},
+        {x - d - w, y - d - kGlyph}, {x + d + 1, y - kGlyph / 2}, {x - d - 1 - w, y - kGlyph / 2},
+        {x - w / 2, y + d + 1},  {x - w / 2, y - d - 1 - kGlyph}};
+    for (const auto& p : places) out[n++] = {p[0], p[1], p[0] + w - 1, p[1] + kGlyph - 1};
+  }
+  return n;
+}
+
+}  // namespace
+
+LabelMarks PlaceLabels(const ProofMarks& proof) {
+  const ProgramState& s = state;
+  int16_t px = 0, py = 0;
+  MapToScreen(s.cosT, s.sinT, px, py);  // P on the director circle about F1 (the origin)
+  Point points[4] = {{s.f1sx, s.f1sy, "F1", kLightCyan, 1},
+                     {s.f2sx, s.f2sy, "F2", kLightCyan, 1},
+                     {px, py, "P", kWhite, 1},
+                     {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
+  const int count = proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3;
+  Box taken[4 + 4 + 1];
+  int obstacles = 0;
+  for (int i = 0; i < count; ++i) taken[obstacles++] = Around(points[i].x, points[i].y, points[i].reach);
+  if (proof.shown) taken[obstacles++] = {0, kProofTextTop, kGlyph * static_cast<int>(proof.text.size()) - 1, kScreenHeight - 1};
+  LabelMarks labels;
+  for (int i = 0; i < count; ++i) {
+    const Point& p = points[i];
+    const int w = kGlyph * static_cast<int>(std::strlen(p.text));
+    Box places[sizeof kDistances / sizeof kDistances[0] * 8];
+    const int n = Candidates(p.x, p.y, w, places);
+    const Box* chosen = nullptr;
+    for (int c = 0; c < n && !chosen; ++c) {
+      if (!places[c].OnScreen()) continue;
+      bool clear = true;
+      for (int o = 0; o < obstacles && clear; ++o) clear = !places[c].Meets(taken[o]);
+      if (clear) chosen = &places[c];
+    }
+    for (int c = 0; c < n && !chosen; ++c)
+      if (places[c].OnScreen()) chosen = &places[c];
+    if (!chosen) chosen = &places[0];
+    labels.at[labels.count++] = {static_cast<int16_t>(chosen->left), static_cast<int16_t>(chosen->top), p.text, p.colour};
+    // A pixel's gap between names.
+    taken[obstacles++] = {chosen->left - 1, chosen->top - 1, chosen->right + 1, chosen->bottom + 1};
+  }
+  return labels;
+}
+
+void DrawLabels(const LabelMarks& labels, bool erase) {
+  for (int i = 0; i < labels.count; ++i) {
+    const Label& label = labels.at[i];
+    SetColor(erase ? kBlack : label.colour);
+    OutTextXY(label.x, label.y, label.text);
+  }
+}
+
+void RestoreLabels(const LabelMarks& labels) {
+  for (int i = 0; i < labels.count; ++i) RestoreText(labels.at[i].x, labels.at[i].y, labels.at[i].text);
+}

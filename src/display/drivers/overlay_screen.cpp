@@ -1,0 +1,153 @@
+#include "display/drivers/overlay_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/surface/raster.h"
+
+namespace {
+
+constexpr int kGlyph = 8;
+constexpr int kRow = 10;  // a line of text: a glyph and a pixel above and below
+constexpr size_t kLineChars = (kScreenWidth - kGlyph) / kGlyph;  // a glyph's margin
+constexpr char kBetween[] = "   ";
+
+bool Meets(const PixelBox& a, const PixelBox& b) {
+  return !a.Empty() && !b.Empty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
+         b.top <= a.bottom;
+}
+
+void CopyBox(Raster& to, const Raster& from, const PixelBox& box) {
+  if (box.Empty()) return;
+  const size_t width = static_cast<size_t>(box.right - box.left + 1);
+  for (int y = box.top; y <= box.bottom; ++y) std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], width);
+}
+
+// A text longer than a line, cut at its spaces (a word longer than a line
+// at the line's end).
+std::vector<std::string> Pieces(const std::string& text, size_t width) {
+  std::vector<std::string> pieces;
+  std::string rest = text;
+  while (rest.size() > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    pieces.push_back(rest.substr(0, cut));
+    const size_t next = rest.find_first_not_of(' ', cut);
+    rest.erase(0, next == std::string::npos ? rest.size() : next);
+  }
+  if (!rest.empty()) pieces.push_back(rest);
+  return pieces;
+}
+
+}  // namespace
+
+OverlayScreen::OverlayScreen() : composed_(std::make_unique<Raster>()) {}
+
+std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& entries, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const std::string& entry : entries)
+    for (const std::string& piece : Pieces(entry, width)) {
+      if (line.empty()) {
+        line = piece;
+      } else if (line.size() + sizeof kBetween - 1 + piece.size() <= width) {
+        line += kBetween + piece;
+      } else {
+        lines.push_back(line);
+        line = piece;
+      }
+    }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+bool OverlayScreen::Set(const Overlay& overlay, double nowMs) {
+  const std::string notice = overlay_.notice;
+  overlay_ = overlay;
+  if (overlay.notice.empty()) {
+    overlay_.notice = notice;  // left to its time
+  } else {
+    noticeEndMs_ = nowMs + kNoticeMs;
+  }
+  return Layout();
+}
+
+bool OverlayScreen::Update(double nowMs, bool fullScreen) {
+  bool changed = false;
+  if (!overlay_.notice.empty() && nowMs >= noticeEndMs_) {
+    overlay_.notice.clear();
+    changed = true;
+  }
+  if (fullScreen != fullScreen_) {
+    fullScreen_ = fullScreen;
+    changed |= !overlay_.caption.empty() && !overlay_.captionAsked;
+  }
+  return changed && Layout();
+}
+
+// The help across the picture's foot; the caption and under it the notice
+// at its top right, each line in a box of its own.
+bool OverlayScreen::Layout() {
+  std::vector<Box> old;
+  old.swap(boxes_);
+  const std::vector<std::string> help = Wrap(overlay_.help, kLineChars);
+  const int helpTop = kScreenHeight - (kRow * static_cast<int>(help.size()) + 2);
+  for (size_t i = 0; i < help.size(); ++i) {
+    const int top = helpTop + static_cast<int>(i) * kRow;
+    PixelBox box;
+    box.Add(0, top, kScreenWidth - 1, i + 1 == help.size() ? kScreenHeight - 1 : top + kRow - 1);
+    boxes_.push_back({box, 4, top + 2, help[i], kWhite});
+  }
+  std::vector<Box> top;
+  auto addTop = [&](const std::string& text, uint8_t colour) {
+    for (const std::string& line : Wrap({text}, kLineChars - 1)) {
+      const int y = static_cast<int>(top.size()) * kRow;
+      const int width = kGlyph * static_cast<int>(line.size()) + kGlyph;
+      PixelBox box;
+      box.Add(kScreenWidth - width, y, kScreenWidth - 1, y + kRow - 1);
+      top.push_back({box, box.left + kGlyph / 2, y + 1, line, colour});
+    }
+  };
+  if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, kWhite);
+  if (!overlay_.notice.empty()) addTop(overlay_.notice, kYellow);
+  boxes_.insert(boxes_.end(), top.begin(), top.end());
+  const bool same = std::equal(old.begin(), old.end(), boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
+    return a.text == b.text && a.colour == b.colour && a.box.left == b.box.left && a.box.top == b.box.top &&
+           a.box.right == b.box.right && a.box.bottom == b.box.bottom;
+  });
+  if (same) return false;
+  for (const Box& box : old) stale_.Add(box.box);
+  for (const Box& box : boxes_) stale_.Add(box.box);
+  return true;
+}
+
+std::vector<OverlayScreen::Box> OverlayScreen::Boxes() const { return boxes_; }
+
+void OverlayScreen::Paint(const Box& box) {
+  Raster& r = *composed_;
+  const PixelBox& b = box.box;
+  for (int y = b.top; y <= b.bottom; ++y)
+    std::memset(&r.pixels[y][b.left], kDarkGray, static_cast<size_t>(b.right - b.left + 1));
+  PlotText(r, box.textX, box.textY, box.text, box.colour);
+}
+
+const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed) {
+  if (boxes_.empty() && stale_.Empty()) {
+    composedOk_ = false;
+    return raster;
+  }
+  PixelBox area = changed;
+  if (!composedOk_) area.Whole();
+  area.Add(stale_);
+  stale_ = PixelBox();
+  CopyBox(*composed_, raster, area);
+  composed_->background = raster.background;
+  composedOk_ = true;
+  for (const Box& box : boxes_)
+    if (Meets(box.box, area)) {
+      Paint(box);
+      area.Add(box.box);
+    }
+  changed = area;
+  return *composed_;
+}

@@ -1,0 +1,52 @@
+// The screen's picture with the overlay over it, for the drivers that draw
+// the overlay themselves: while there is one, it goes into a copy of the
+// picture box by box, at the cost of what changed (a box is drawn again
+// only where the picture under it did); without one, the picture itself is
+// shown.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/graphics.h"
+
+class OverlayScreen {
+ public:
+  OverlayScreen();
+  // What the screen is to show for `raster`, whose pixels outside
+  // `changed` are those of the raster last composed; `changed` widened by
+  // what the overlay changed.
+  const Raster& Compose(const Raster& raster, PixelBox& changed);
+  // What lies over the picture from the next Compose on; a notice given
+  // shows from `nowMs`. True when what is seen changes.
+  bool Set(const Overlay& overlay, double nowMs);
+  // True when the overlay changed by itself: the notice's time ran out by
+  // `nowMs`, or full screen came or went (the caption shows in it).
+  bool Update(double nowMs, bool fullScreen);
+
+  // The entries packed onto lines of at most `width` characters, three
+  // spaces apart; an entry breaks only where it is longer than a line.
+  static std::vector<std::string> Wrap(const std::vector<std::string>& entries, size_t width);
+  // The overlay's boxes of text, in picture pixels, for tests.
+  struct Box {
+    PixelBox box;
+    int textX, textY;
+    std::string text;
+    uint8_t colour;
+  };
+  std::vector<Box> Boxes() const;
+
+ private:
+  bool Layout();  // true when the boxes changed
+  void Paint(const Box& box);
+
+  std::unique_ptr<Raster> composed_;
+  bool composedOk_ = false;  // composed_ is the picture with the boxes over it
+  Overlay overlay_;
+  bool fullScreen_ = false;
+  double noticeEndMs_ = 0;
+  std::vector<Box> boxes_;
+  PixelBox stale_;  // where boxes were or are to be: taken from the picture again
+};
