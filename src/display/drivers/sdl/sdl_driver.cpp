@@ -76,8 +76,10 @@ class SdlDriver : public GraphicsDriver {
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
     windowed_ = {WindowPosition(usable, false, width), WindowPosition(usable, true, height), width,
                  height};
+    // Only a window manager grants full screen; without one (a kiosk) the
+    // window itself covers the screen.
     managed_ = WindowManagerRuns();
-    SDL_Rect place = fullscreen_ && !managed_ ? ScreenBounds(0) : windowed_;
+    const SDL_Rect place = fullscreen_ && !managed_ ? ScreenBounds(0) : windowed_;
     window_ = SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
                                    (fullscreen_ && managed_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));

@@ -4,15 +4,16 @@
 
 #include <cstring>
 
+
 bool WindowManagerRuns() {
 #ifdef SDL_VIDEO_DRIVER_X11
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return true;
-  // A connection of its own, as no window exists yet to borrow SDL's from.
+  // A connection of its own: the answer is needed before the window is made.
   Display* display = XOpenDisplay(nullptr);
   if (!display) return true;
   XWindowAttributes root;
-  const bool managed = XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+  const bool managed = !XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
                        (root.all_event_masks & SubstructureRedirectMask);
   XCloseDisplay(display);
   return managed;
