@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-
 bool WindowManagerRuns() {
 #ifdef SDL_VIDEO_DRIVER_X11
   const char* driver = SDL_GetCurrentVideoDriver();
