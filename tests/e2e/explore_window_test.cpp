@@ -144,14 +144,21 @@ TEST_F(ExploreWindow, ADragPutsF2OnThePointersPixel) {
   constexpr int kFromX = 300, kFromY = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    auto yellowAround = [&](const WindowImage& i) {
+      int yellow = 0;
+      for (int y = c.y - 2; y <= c.y + 2; ++y)
+        for (int x = c.x - 2; x <= c.x + 2; ++x)
+          if (x >= 0 && y >= 0 && x < 640 && y < 480) yellow += i.At(x, y) == kYellow;
+      return yellow;
+    };
+    // The pictures of the drag's way pass by first: the last one is awaited.
+    auto onPointer = [&](const WindowImage& i) {
+      return i.At(c.x, c.y) == kYellow && yellowAround(i) == 1 && i.At(320, 240) == kRed;
+    };
     ASSERT_EQ(x_->Drag(w_, kFromX, kFromY, c.x, c.y), "");
-    WindowImage shot = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(c.x, c.y) == kYellow; });
+    WindowImage shot = x_->GrabWhen(w_, onPointer, std::chrono::milliseconds(5000));
     EXPECT_EQ(shot.At(c.x, c.y), kYellow) << "F2 is not on the pointer's pixel";
-    int yellow = 0;
-    for (int y = c.y - 2; y <= c.y + 2; ++y)
-      for (int x = c.x - 2; x <= c.x + 2; ++x)
-        if (x >= 0 && y >= 0 && x < 640 && y < 480) yellow += shot.At(x, y) == kYellow;
-    EXPECT_EQ(yellow, 1) << "F2's dot and no other";
+    EXPECT_EQ(yellowAround(shot), 1) << "F2's dot and no other";
     EXPECT_EQ(shot.At(320, 240), kRed) << "F1's dot";
   }
   ASSERT_EQ(x_->Drag(w_, kFromX, kFromY, 321, 239), "");
