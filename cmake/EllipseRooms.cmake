@@ -77,6 +77,7 @@ function(ellipse_rooms suffix)
       ${S}/display/drivers/sdl/sdl_driver.cpp ${S}/display/drivers/sdl/sdl_present.cpp
       ${S}/display/drivers/sdl/keymap.cpp ${S}/display/drivers/sdl/sdl_input.cpp
       ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/window_place.cpp
+      ${S}/display/drivers/sdl/x_kiosk.cpp
       ${S}/display/drivers/sdl/smooth_scale.cpp ${S}/display/drivers/overlay_screen.cpp)
     set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})

@@ -45,9 +45,10 @@ constexpr char kUsage[] =
     "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
     "                   WebP and MP4 (1 to 8; default 1, 2 for MP4)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
-    "  --fullscreen     open on the whole screen (F11 in the window toggles it)\n"
-    "  --fit            fill the window or screen, scaled smoothly, instead of the\n"
-    "                   largest whole scale that fits (= in the window toggles it)\n"
+    "  --fullscreen     open on the whole screen, the picture filling it (F11 in\n"
+    "                   the window toggles it, = shows it pixel-exact)\n"
+    "  --fit            fill the window, scaled smoothly, instead of the largest\n"
+    "                   whole scale that fits (= in the window toggles it)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 

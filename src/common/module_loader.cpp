@@ -100,11 +100,15 @@ bool Whole(int fd, off_t size, std::string& reason) {
 // the loading are made on the one file opened, so that it cannot be
 // swapped in between. -1 with `error` set when it is missing or refused.
 int OpenModule(const std::string& name, const std::string& path, bool installed, std::string& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO in the module's place would hold the open for ever
+  // before its type could be looked at.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT)
       error = name + " is not installed " +
               (installed ? "in " + path.substr(0, path.rfind('/')) : "beside the program");
+    else if (errno == ENXIO)  // a socket
+      error = path + ": not a regular file";
     else
       error = path + ": " + std::strerror(errno);
     return -1;
@@ -142,11 +146,19 @@ void* LoadCheckedModule(const std::string& name, const char* entry, std::string&
   const std::string path = ModuleFolder(programFolder, installed) + name;
   int fd = OpenModule(name, path, installed, error);
   if (fd < 0) return nullptr;
+  // The loader knows a module by the name it was opened under: the
+  // descriptor stays open while the module is loaded (until the process
+  // ends), so that no other module is ever opened under the same name.
   const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
-  void* module = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept until the process ends
-  if (!module) error = LoaderError(fdPath, path);
-  close(fd);
-  if (!module) return nullptr;
+  void* module = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    error = LoaderError(fdPath, path);
+    close(fd);
+    return nullptr;
+  }
+  link_map* loaded = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &loaded) == 0 && loaded && fdPath != loaded->l_name)
+    close(fd);  // the same file, loaded before under a name of its own
   void* entryPoint = dlsym(module, entry);
   if (!entryPoint) error = LoaderError(fdPath, path);
   return entryPoint;

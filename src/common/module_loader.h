@@ -5,7 +5,8 @@
 // tree) from beside itself, never both; the file must be the running user's
 // or root's, writable by nobody else, and an ELF file that holds every
 // segment it declares. The checks and the loading are made on one opened
-// file, so it cannot be swapped in between.
+// file, so it cannot be swapped in between; each module is loaded under
+// the name of its own descriptor, kept open while it is loaded.
 #pragma once
 
 #include <string>

@@ -213,7 +213,7 @@ void TakePointer() {
     if (dragging == Dragging::kP)
       MoveP(x, y);
     else
-      MoveFocus(Extended(x - kOriginX) / kPixelsPerUnit, Extended(kOriginY - y) / kPixelsPerUnit);
+      MoveFocus(FromScreen(x - kOriginX), FromScreen(kOriginY - y));
   }
   if (!SurfacePointerHeld()) dragging = Dragging::kNothing;
 }

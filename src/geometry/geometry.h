@@ -42,6 +42,11 @@ constexpr int32_t kOriginY = 240;
 // bits kept.
 void MapToScreen(StoredReal x, StoredReal y, int16_t& sx, int16_t& sy);
 
+// The stored distance nearest `pixels` / 230 that MapToScreen puts
+// exactly `pixels` from the origin (x to the right, y up): the point of a
+// pixel the pointer is on.
+StoredReal FromScreen(int32_t pixels);
+
 // Trunc(Sqrt(1 - f2x * f2x) * 114): the ellipse's vertical semi-axis in
 // pixels, from the current f2x. Needs |f2x| <= 1.
 int16_t EllipseHalfHeight();

@@ -1,5 +1,7 @@
 #include "geometry/geometry.h"
 
+#include <cmath>
+
 ProgramState state;
 
 void MapToScreen(StoredReal x, StoredReal y, int16_t& sx, int16_t& sy) {
@@ -8,6 +10,23 @@ void MapToScreen(StoredReal x, StoredReal y, int16_t& sx, int16_t& sy) {
   uint32_t screenY = kOriginY - static_cast<uint32_t>(Trunc(y * kPixelsPerUnit));
   sx = static_cast<int16_t>(screenX & 0xFFFF);
   sy = static_cast<int16_t>(screenY & 0xFFFF);
+}
+
+namespace {
+constexpr int kStoredSignificandBits = 40;  // the stored real's, its hidden bit included
+}  // namespace
+
+StoredReal FromScreen(int32_t pixels) {
+  StoredReal value = Extended(pixels) / kPixelsPerUnit;
+  // Rounded to the stored real, value * 230 may fall just short of the
+  // whole pixel towards the origin; the next stored real away from it does not.
+  if (Trunc(value * kPixelsPerUnit) != pixels) {
+    int exponent = 0;
+    std::frexp(value.Value(), &exponent);
+    const double away = std::ldexp(1.0, exponent - kStoredSignificandBits);
+    value = Extended(value.Value() + (pixels > 0 ? away : -away));
+  }
+  return value;
 }
 
 int16_t EllipseHalfHeight() {

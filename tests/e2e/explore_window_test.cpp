@@ -128,6 +128,44 @@ TEST_F(ExploreWindow, ArrowsAndADragMoveTheFocusAndTheEllipse) {
   EndWithEsc();
 }
 
+// After a drag F2's dot is on the pointer's pixel, the one yellow pixel
+// round it, wherever it ends: next to F1 (whose dot stays), on either side
+// of it, inside and outside the director circle. The title keeps the
+// pointer's place over 230.
+TEST_F(ExploreWindow, ADragPutsF2OnThePointersPixel) {
+  constexpr uint32_t kRed = 0xAA0000;
+  ASSERT_NO_FATAL_FAILURE(Start(1));
+  Keys("space");
+  struct Case {
+    int x, y;
+  } cases[] = {{321, 239}, {319, 241}, {401, 333}, {228, 100}, {437, 191}, {600, 60}, {10, 470}};
+  // Every drag from one point, where the pointer never is before it (a
+  // move to where it is already would wait for ever).
+  constexpr int kFromX = 300, kFromY = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    auto yellowAround = [&](const WindowImage& i) {
+      int yellow = 0;
+      for (int y = c.y - 2; y <= c.y + 2; ++y)
+        for (int x = c.x - 2; x <= c.x + 2; ++x)
+          if (x >= 0 && y >= 0 && x < 640 && y < 480) yellow += i.At(x, y) == kYellow;
+      return yellow;
+    };
+    // The pictures of the drag's way pass by first: the last one is awaited.
+    auto onPointer = [&](const WindowImage& i) {
+      return i.At(c.x, c.y) == kYellow && yellowAround(i) == 1 && i.At(320, 240) == kRed;
+    };
+    ASSERT_EQ(x_->Drag(w_, kFromX, kFromY, c.x, c.y), "");
+    WindowImage shot = x_->GrabWhen(w_, onPointer, std::chrono::milliseconds(5000));
+    EXPECT_EQ(shot.At(c.x, c.y), kYellow) << "F2 is not on the pointer's pixel";
+    EXPECT_EQ(yellowAround(shot), 1) << "F2's dot and no other";
+    EXPECT_EQ(shot.At(320, 240), kRed) << "F1's dot";
+  }
+  ASSERT_EQ(x_->Drag(w_, kFromX, kFromY, 321, 239), "");
+  EXPECT_TRUE(TitleBecomes("F2 = (0.004, 0.004) ellipse")) << x_->Title(w_);
+  EndWithEsc();
+}
+
 // At scale 2 the pointer's window pixels are halved into picture pixels.
 TEST_F(ExploreWindow, ADragAtScaleTwoFollowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(Start(2));

@@ -208,6 +208,7 @@ TEST(Mp4Export, TheEncoderIsLoadedOnlyFromBesideTheProgram) {
                                  "' --headless --frames 3 --export ../video.mp4"};
     setup.inputBytes = "0.5\n";
     setup.environment = {{"LD_LIBRARY_PATH", dir.Path("elsewhere").c_str()}};
+    setup.timeoutSeconds = 20;  // a run held by its module is a failure
     return RunChild(setup);
   };
   ChildResult alone = run();
@@ -222,6 +223,16 @@ TEST(Mp4Export, TheEncoderIsLoadedOnlyFromBesideTheProgram) {
   fs::copy_file(ELLIPSE_MP4_MODULE, libraryFolder + "/" + kModule);
   EXPECT_EQ(run().ShellStatus(), kExportFailedStatus);
   EXPECT_FALSE(fs::exists(dir.Path("video.mp4")));
+
+  // A FIFO beside the program is refused at once, not waited on.
+  ASSERT_EQ(mkfifo(dir.Path("bin/" + kModule).c_str(), 0644), 0);
+  ChildResult fifo = run();
+  EXPECT_TRUE(fifo.exited) << "held by the FIFO";
+  EXPECT_EQ(fifo.ShellStatus(), kExportFailedStatus);
+  EXPECT_NE(fifo.err.find("cannot load the video encoder: "), std::string::npos) << fifo.err;
+  EXPECT_NE(fifo.err.find(kModule + ": not a regular file\n"), std::string::npos) << fifo.err;
+  EXPECT_FALSE(fs::exists(dir.Path("video.mp4")));
+  fs::remove(dir.Path("bin/" + kModule));
 
   // Beside the program, it is loaded.
   fs::copy_file(ELLIPSE_MP4_MODULE, dir.Path("bin/" + kModule));

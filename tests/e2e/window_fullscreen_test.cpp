@@ -1,9 +1,10 @@
 // Full screen (F11, --fullscreen) and the picture that fills the window
 // (--fit, '='), on projector-sized screens with a window manager, as a
-// desktop has: the picture stays pixel-exact at the largest whole scale
-// that fits unless it is to fill, and then it fills the height or the
-// width, aspect kept, scaled smoothly. The two keys are the window's own:
-// the animation never takes them for the key that freezes it.
+// desktop has, and without one, as a kiosk has: full screen fills the
+// screen's height or width, aspect kept, scaled smoothly, unless '=' asks
+// for the pixel-exact picture; a window stays pixel-exact at the largest
+// whole scale that fits unless --fit (or '=') fills it. The two keys are the
+// window's own: the animation never takes them for the key that freezes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ constexpr uint32_t kBlue = 0x0000AA, kRed = 0xAA0000, kYellow = 0xFFFF55, kWhite
 
 struct Screen {
   int width, height;
+  bool windowManager;
 };
 
 // Where the picture lies in the window, and at what size.
@@ -99,7 +101,8 @@ class FullscreenWindow : public testing::TestWithParam<Screen> {
   void SetUp() override {
     x_ = std::make_unique<XSession>(GetParam().width, GetParam().height);
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
-    ASSERT_TRUE(x_->StartWindowManager()) << "evilwm did not start (scripts/test.sh installs it)";
+    if (GetParam().windowManager)
+      ASSERT_TRUE(x_->StartWindowManager()) << "evilwm did not start (scripts/test.sh installs it)";
   }
 
   // Starts the program with "0.5" piped in and the options given, and
@@ -148,14 +151,24 @@ class FullscreenWindow : public testing::TestWithParam<Screen> {
   unsigned long w_ = 0;
 };
 
-// Neither screen holds scale 2 (768 < 960): full screen shows scale 1 in
-// the middle, and F11 gives the window back.
-TEST_P(FullscreenWindow, F11ShowsTheWholeScaleLetterboxedAndGivesTheWindowBack) {
+// Full screen fills the screen's height (4:3 screens: all of it),
+// smoothly; '=' gives the pixel-exact picture (scale 1 in the middle: 768 <
+// 960) and the filled one again; F11 gives the window back at its size,
+// pixel-exact as it was.
+TEST_P(FullscreenWindow, F11FillsTheScreenEqualsSwitchesAndF11GivesTheWindowBack) {
   ASSERT_NO_FATAL_FAILURE(Start({"--pause-ms", "60000"}));
+  const int height = GetParam().height, width = height * 4 / 3;
   Keys("F11");
-  WindowImage shot = FullscreenGrab(Centred(640, 480));
+  WindowImage shot = FullscreenGrab(Centred(width, height));
   ASSERT_EQ(shot.width, GetParam().width) << "not full screen";
+  ExpectFilled(shot, Centred(width, height));
+
+  Keys("equal");
+  shot = FullscreenGrab(Centred(640, 480));
   ExpectPixelExact(shot, Centred(640, 480));
+  Keys("equal");
+  shot = FullscreenGrab(Centred(width, height));
+  ExpectFilled(shot, Centred(width, height));
 
   Keys("F11");
   shot = SizedGrab(640, 480, [](const WindowImage& i) { return i.At(320, 240) == kRed; });
@@ -164,23 +177,29 @@ TEST_P(FullscreenWindow, F11ShowsTheWholeScaleLetterboxedAndGivesTheWindowBack) 
   EndWithSigterm();
 }
 
-// --fit fills the screen's height (4:3 screens: all of it), smoothly; '='
-// goes back to the pixel-exact picture and on to the filled one again.
-TEST_P(FullscreenWindow, FitFillsTheHeightAspectKeptAndEqualsSwitchesBack) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen", "--fit", "--pause-ms", "60000"}));
-  const int height = GetParam().height, width = height * 4 / 3;
-  WindowImage shot = FullscreenGrab(Centred(width, height));
-  ASSERT_EQ(shot.width, GetParam().width) << "not full screen";
-  ExpectFilled(shot, Centred(width, height));
+// --fullscreen opens filled, with or without --fit, laid out for the
+// window it has; '=' goes to the pixel-exact picture and back.
+TEST_P(FullscreenWindow, FullscreenOpensFilledAndEqualsSwitchesBack) {
+  for (bool fit : {false, true}) {
+    SCOPED_TRACE(fit ? "--fit" : "without --fit");
+    std::vector<std::string> options = {"--fullscreen", "--pause-ms", "60000"};
+    if (fit) options.push_back("--fit");
+    ASSERT_NO_FATAL_FAILURE(Start(options));
+    const int height = GetParam().height, width = height * 4 / 3;
+    WindowImage shot = FullscreenGrab(Centred(width, height));
+    ASSERT_EQ(shot.width, GetParam().width) << "not full screen";
+    ASSERT_EQ(shot.height, GetParam().height) << "not full screen";
+    ExpectFilled(shot, Centred(width, height));
 
-  Keys("equal");
-  shot = FullscreenGrab(Centred(640, 480));
-  ExpectPixelExact(shot, Centred(640, 480));
+    Keys("equal");
+    shot = FullscreenGrab(Centred(640, 480));
+    ExpectPixelExact(shot, Centred(640, 480));
 
-  Keys("equal");
-  shot = FullscreenGrab(Centred(width, height));
-  ExpectFilled(shot, Centred(width, height));
-  EndWithSigterm();
+    Keys("equal");
+    shot = FullscreenGrab(Centred(width, height));
+    ExpectFilled(shot, Centred(width, height));
+    EndWithSigterm();
+  }
 }
 
 // The keys meet the animation under way, and it goes on through them: only
@@ -188,7 +207,7 @@ TEST_P(FullscreenWindow, FitFillsTheHeightAspectKeptAndEqualsSwitchesBack) {
 TEST_P(FullscreenWindow, F11AndEqualsNeverFreezeTheAnimation) {
   ASSERT_NO_FATAL_FAILURE(Start({}));
   x_->GrabWhen(w_, [](const WindowImage& i) { return i.Count(kYellow) > 400; });
-  Keys("F11 equal");
+  Keys("F11");
   WindowImage before = FullscreenGrab(Centred(GetParam().height * 4 / 3, GetParam().height));
   WindowImage later = x_->GrabWhen(w_, [&](const WindowImage& i) {
     return i.width == before.width && i.pixels != before.pixels;
@@ -206,10 +225,12 @@ TEST_P(FullscreenWindow, F11AndEqualsNeverFreezeTheAnimation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Projectors, FullscreenWindow,
-                         testing::Values(Screen{1366, 768}, Screen{1024, 768}),
+                         testing::Values(Screen{1366, 768, true}, Screen{1024, 768, true},
+                                         Screen{1366, 768, false}, Screen{1024, 768, false}),
                          [](const testing::TestParamInfo<Screen>& info) {
                            return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                                  std::to_string(info.param.height) +
+                                  (info.param.windowManager ? "" : "Kiosk");
                          });
 
 // A window resized with --fit holds the picture as large as it can, aspect

@@ -6,8 +6,12 @@
 // one that another user could have written, and a cut one is refused
 // before it is mapped.
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -70,6 +74,7 @@ class WindowModuleTest : public testing::Test {
     setup.environment = {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr},
                          {"LD_LIBRARY_PATH", workingDir.c_str()},
                          {"ELLIPSE_PLANTED_MARKER", marker.c_str()}};
+    setup.timeoutSeconds = 20;  // a run held by its module is a failure
     return RunChild(setup);
   }
   ChildResult RunWindow() { return Run(tree_.Path("elsewhere"), {}); }
@@ -156,14 +161,35 @@ TEST_F(WindowModuleTest, AModuleAnotherUserCouldHavePlantedIsNeverLoaded) {
       << window.err;
 }
 
+// Where to cut `module` so that only the segment ending last is cut short:
+// at the start of that segment's last page, so that the page lies wholly
+// past the end (a page the file does not reach is a SIGBUS once touched).
+long InsideTheLastSegment(const std::string& module) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, module.data(), sizeof header);
+  size_t start = 0, end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, module.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_filesz > 0 && segment.p_offset + segment.p_filesz > end) {
+      start = segment.p_offset;
+      end = segment.p_offset + segment.p_filesz;
+    }
+  }
+  const size_t lastPage = (end - 1) & ~size_t{4095};
+  return static_cast<long>(lastPage > start ? lastPage : (start + end) / 2);
+}
+
 // A module cut short, or no module at all, beside the copy: refused with a
 // message before anything is mapped (mapping a cut file's segments ends the
-// process with SIGBUS, the prompt still in its buffer).
+// process with SIGBUS, the prompt still in its buffer). A FIFO in its place
+// is refused at once, not opened to wait for a writer.
 TEST_F(WindowModuleTest, ACutOrOddModuleIsRefusedWithAMessage) {
   const std::string whole = ReadWholeFile(ELLIPSE_WINDOW_MODULE);
   ASSERT_GT(whole.size(), 20000u);
+  constexpr long kFolder = -1, kFifo = -2;
   struct Case {
-    long length;  // -1: a folder
+    long length;
     const char* reason;
   } cases[] = {{0, "not a shared library"},
                {40, "not a shared library"},
@@ -171,12 +197,16 @@ TEST_F(WindowModuleTest, ACutOrOddModuleIsRefusedWithAMessage) {
                {1000, "truncated: a segment lies past the end of the file"},
                {4096, "truncated: a segment lies past the end of the file"},
                {20000, "truncated: a segment lies past the end of the file"},
-               {-1, "not a regular file"}};
+               {InsideTheLastSegment(whole), "truncated: a segment lies past the end of the file"},
+               {kFolder, "not a regular file"},
+               {kFifo, "not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     fs::remove_all(Beside());
-    if (c.length < 0)
+    if (c.length == kFolder)
       fs::create_directory(Beside());
+    else if (c.length == kFifo)
+      ASSERT_EQ(mkfifo(Beside().c_str(), 0644), 0);
     else
       WriteWholeFile(Beside(), whole.substr(0, static_cast<size_t>(c.length)));
     ChildResult window = RunWindow();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/geometry.h"
 
 namespace {
@@ -42,6 +44,33 @@ TEST(EllipseHalfHeight, FollowsTheEnteredAbscissa) {
     state.f2x = c.f2x;
     EXPECT_EQ(EllipseHalfHeight(), c.halfHeight) << static_cast<double>(c.f2x);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every pixel of the screen and past it, both ways: MapToScreen puts the
+// value on that very pixel, and it is the stored value nearest pixels / 230
+// that does (pixels / 230 itself where it maps there, as 0.5 and 0.3 do).
+TEST(FromScreen, GivesTheValueOfThatVeryPixel) {
+  int nudged = 0;
+  for (int32_t pixels = -700; pixels <= 700; ++pixels) {
+    SCOPED_TRACE(pixels);
+    const StoredReal value = FromScreen(pixels);
+    int16_t sx = 0, sy = 0;
+    MapToScreen(value, value, sx, sy);
+    EXPECT_EQ(sx, kOriginX + pixels);
+    EXPECT_EQ(sy, kOriginY - pixels);
+    const StoredReal plain = Extended(pixels) / kPixelsPerUnit;
+    if (plain.Bits() == value.Bits()) continue;
+    ++nudged;
+    EXPECT_LT(std::fabs(value.Value() - plain.Value()), std::fabs(plain.Value()) * 1e-11)
+        << "one stored step away";
+  }
+  EXPECT_GT(nudged, 0) << "some pixels / 230 fall short of their pixel";
+  EXPECT_EQ(FromScreen(115).Value(), 0.5);
+  EXPECT_EQ(FromScreen(0).Bits(), StoredReal(0.0L).Bits());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
+#include "display/drivers/sdl/x_kiosk.h"
 #include "display/drivers/sdl/x_window_watch.h"
 #include "display/surface/raster.h"
 
@@ -72,11 +73,16 @@ class SdlDriver : public GraphicsDriver {
       scale = fitting;
     }
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
-    window_ = SDL_CreateWindow(kTitle, WindowPosition(usable, false, width),
-                               WindowPosition(usable, true, height), width, height,
+    windowed_ = {WindowPosition(usable, false, width), WindowPosition(usable, true, height), width,
+                 height};
+    // Only a window manager grants full screen; without one (a kiosk) the
+    // window itself covers the screen.
+    managed_ = WindowManagerRuns();
+    const SDL_Rect place = fullscreen_ && !managed_ ? ScreenBounds(0) : windowed_;
+    window_ = SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
-                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-    presenter_.SetFill(fit_);
+                                   (fullscreen_ && managed_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    presenter_.SetFill(Fills());
     if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
       Destroy();
@@ -346,10 +352,12 @@ class SdlDriver : public GraphicsDriver {
   void TakeText(const SDL_Event& event) {
     std::string rest;
     for (const char* c = event.text.text; *c; ++c) {
-      if (*c == '=')
-        presenter_.SetFill(!presenter_.Fills());
-      else
+      if (*c == '=') {
+        (fullscreen_ ? fillFullscreen_ : fit_) = !Fills();
+        presenter_.SetFill(Fills());
+      } else {
         rest += *c;
+      }
     }
     if (rest.empty()) return;
     SDL_Event taken = event;
@@ -358,11 +366,32 @@ class SdlDriver : public GraphicsDriver {
   }
 
   // Full screen at the desktop's own mode, and back to the window as it
-  // was; the resize that follows places the picture.
+  // was; the resize that follows places the picture. Without a window
+  // manager to grant it, the window itself covers the screen.
   void ToggleFullscreen() {
     if (!window_) return;
-    const bool on = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
-    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen_ = !fullscreen_;
+    presenter_.SetFill(Fills());
+    if (managed_) {
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      return;
+    }
+    if (fullscreen_) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    PlaceUnmanagedWindow(window_, fullscreen_ ? ScreenBounds(display) : windowed_);
+  }
+
+  // Full screen fills the screen unless '=' asked for the pixel-exact
+  // picture; a window fills only with --fit (or '=').
+  bool Fills() const { return fullscreen_ ? fillFullscreen_ : fit_; }
+
+  SDL_Rect ScreenBounds(int display) const {
+    SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(display, &bounds);
+    return bounds;
   }
 
   // The window goes at once; the video subsystem stays up until the
@@ -389,8 +418,11 @@ class SdlDriver : public GraphicsDriver {
   int scale_;
   int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
   int scriptedKey_;
-  bool fullscreen_;
-  bool fit_;
+  bool fullscreen_;  // asked for, and granted unless a window manager refused
+  bool fit_;         // the window, not full screen, fills
+  bool fillFullscreen_ = true;
+  bool managed_ = true;  // a window manager places the window
+  SDL_Rect windowed_{};  // the window's place when not full screen
   int frames_ = 0;
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
