@@ -11,11 +11,13 @@
 // and SVG saved from the final picture are the native program's exports of
 // the same run, byte for byte; a recording stopped at its limit keeps its
 // frames and the final picture. The keys of each mode beside the picture,
-// and the Explore and Trace buttons.
+// and the Explore and Trace buttons. Over the picture, never in it: the
+// whole help, the caption and the save's notice.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
 // (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, touch,
-// escape, settings, video, exports, exploreExports or modes; all when none)
+// escape, settings, overlay, video, exports, exploreExports or modes; all
+// when none)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -908,7 +910,7 @@ async function modes(browser, origin, track) {
 // of the explorer on the screen with the picture, at least 44 CSS px each
 // way, each doing what its key does; Save PNG in the final picture too.
 const CONTROLS = ['pause', 'frame-back', 'frame-on', 'slower', 'faster', 'trace', 'clear', 'proof', 'help-key',
-  'save', 'freeze', 'esc', 'fullscreen'];
+  'caption-key', 'save', 'freeze', 'esc', 'fullscreen'];
 
 async function controlsOnScreen(page, ids) {
   return page.evaluate((list) => {
@@ -1118,6 +1120,133 @@ async function settingsGroup(browser, origin, track) {
   await context.close();
 }
 
+// ---- Over the picture ------------------------------------------------------
+// While exploring, at a phone's size (touch) and a desktop's, and in full
+// screen: the help's every entry whole on the screen over the picture; the
+// caption (F2 and its curve) on I or the Caption control and in full
+// screen, gone on I again; S's notice over the picture for about two
+// seconds. None of them is ever in the canvas or in a saved picture.
+const EXPLORE_HELP = ['Drag:', 'Arrows:', 'Home:', 'Space:', '. and ,:', '+ and -:', 'T:', 'C:', 'Q:', 'I:', 'S:',
+  'H or F1:', 'other keys:'];
+
+// What of the overlay is wrong: an entry missing, cut or off the picture,
+// a line at the top off it or over the help.
+const overlayFaults = (page) => page.evaluate((starts) => {
+  const bad = [];
+  const picture = document.getElementById('screen').getBoundingClientRect();
+  const inside = (r) => r.left >= picture.left - 0.5 && r.right <= picture.right + 0.5 && r.top >= picture.top - 0.5 &&
+    r.bottom <= picture.bottom + 0.5 && r.bottom <= innerHeight && r.right <= innerWidth;
+  const help = document.getElementById('help');
+  const entries = [...help.querySelectorAll('.entry')];
+  for (const start of starts) if (!entries.some((e) => e.textContent.startsWith(start))) bad.push(`no "${start}"`);
+  for (const e of [help, ...entries]) {
+    const r = e.getBoundingClientRect();
+    if (!inside(r) || e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1) {
+      bad.push(`"${e.textContent.slice(0, 20)}" cut or off the picture`);
+    }
+  }
+  const helpBox = help.getBoundingClientRect();
+  for (const id of ['caption', 'notice']) {
+    const e = document.getElementById(id);
+    if (!e.textContent) continue;
+    const r = e.getBoundingClientRect();
+    if (!inside(r) || e.scrollWidth > e.clientWidth + 1) bad.push(`${id} off the picture`);
+    if (help.textContent && r.bottom > helpBox.top + 0.5) bad.push(`${id} over the help`);
+  }
+  if (parseFloat(getComputedStyle(help).fontSize) < 8) bad.push(`the help in ${getComputedStyle(help).fontSize}`);
+  return bad;
+}, EXPLORE_HELP);
+
+const overText = (page, id) => page.evaluate((i) => {
+  const e = document.getElementById(i);
+  return e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden' ? e.textContent : '';
+}, id);
+
+async function overlay(browser, origin, track) {
+  for (const [width, height, phone] of [[390, 844, true], [1280, 800, false]]) {
+    const size = `${width} x ${height}`;
+    const device = phone ? touchDevice(width, height, 3) : { viewport: { width, height } };
+    const context = track(await browser.newContext({ ...device, acceptDownloads: true }));
+    const page = await context.newPage();
+    watch(page);
+    await page.goto(`${origin}/index.html?explore=1`);
+    await waitPhase(page, 'console');
+    await typeLine(page, '0.5');
+    await waitPhase(page, 'graphics');
+    await waitFocus(page, 'F2 = (0.50, 0.00) ellipse');
+    const keyList = await page.evaluate(() => document.getElementById('keys').textContent);
+    check(/S saves the picture/.test(keyList) && /I F2 and its curve/.test(keyList),
+      `${size}: the page's key list names S and I while exploring ("${keyList}")`);
+
+    // I (or the Caption control): the caption, what the line under the picture says.
+    if (phone) await page.tap('#caption-key');
+    else await page.keyboard.press('i');
+    check(await waitFor(page, () => document.getElementById('caption').textContent !== '', null, 'the caption') &&
+      await overText(page, 'caption') === 'F2 = (0.50, 0.00) ellipse' && await pressedNow(page, 'caption-key') === 'true',
+      `${size}: ${phone ? 'Caption' : 'I'} shows the caption over the picture ("${await overText(page, 'caption')}"), pressed`);
+
+    // S, paused, with the help and the caption on: the notice names the
+    // file; the canvas and the PNG are the picture alone. (Space and Enter
+    // would press the control the focus is on.)
+    const pause = () => (phone ? page.tap('#pause') : page.keyboard.press(' '));
+    await pause();
+    await waitFor(page, () => document.body.dataset.held === '1', null, 'paused');
+    const bare = await stillPicture(page);
+    await page.keyboard.press('F1');
+    await waitFor(page, () => document.getElementById('help').textContent !== '', null, 'the help');
+    const saved = await downloaded(page, () => page.keyboard.press('s'));
+    const savedAt = Date.now();
+    check(await waitFor(page, () => document.getElementById('notice').textContent !== '', null, 'the notice') &&
+      await overText(page, 'notice') === `saved ${saved.name}`,
+      `${size}: S shows "saved ${saved.name}" over the picture ("${await overText(page, 'notice')}")`);
+    const faults = await overlayFaults(page);
+    check(faults.length === 0, `${size}: the help whole over the picture, the caption and notice clear of it (${faults.join('; ') || 'so'})`);
+    const withOverlay = await canvasRgb(page);
+    check(differences(withOverlay, bare) === 0 && differences(decodePng(saved.bytes).rgb, bare) === 0,
+      `${size}: neither the canvas nor the saved PNG holds the overlay (${differences(decodePng(saved.bytes).rgb, bare)} pixels differ)`);
+    await waitFor(page, () => document.getElementById('notice').textContent === '', null, 'the notice gone');
+    const lasted = (Date.now() - savedAt) / 1000;
+    check(lasted > 1.5 && lasted < 3.5 && await overText(page, 'caption') !== '',
+      `${size}: the notice goes after about two seconds (${lasted.toFixed(1)} s), the caption stays`);
+
+    // I again: the caption goes; running, S shows the notice too.
+    await page.keyboard.press('i');
+    check(await waitFor(page, () => document.getElementById('caption').textContent === '', null, 'no caption') &&
+      await pressedNow(page, 'caption-key') === 'false', `${size}: I again takes the caption away`);
+    await pause();
+    await waitFor(page, () => document.body.dataset.held === '0', null, 'running');
+    const running = await downloaded(page, () => page.keyboard.press('s'));
+    check(await waitFor(page, (t) => document.getElementById('notice').textContent === t, `saved ${running.name}`,
+      'the notice while running'), `${size}: S while running shows its notice`);
+
+    if (!phone) {
+      // Full screen: the caption without I, the help whole; gone on leaving.
+      await page.click('#fullscreen');
+      await waitFor(page, () => document.fullscreenElement !== null, null, 'full screen');
+      check(await waitFor(page, () => document.getElementById('caption').textContent === 'F2 = (0.50, 0.00) ellipse',
+        null, 'the caption in full screen'), 'full screen: the caption shown without I');
+      await page.waitForTimeout(200);  // the fill
+      const full = await overlayFaults(page);
+      check(full.length === 0, `full screen: the help whole over the picture (${full.join('; ') || 'so'})`);
+      await page.click('#fullscreen');
+      check(await waitFor(page, () => !document.fullscreenElement && document.getElementById('caption').textContent === '',
+        null, 'the caption gone'), 'leaving full screen takes the caption away');
+    }
+
+    // The final picture's own keys: S, and I while exploring.
+    await page.keyboard.press('x');
+    await waitPhase(page, 'final');
+    const finalKeys = await page.evaluate(() => document.getElementById('keys').textContent);
+    check(/S saves the picture/.test(finalKeys) && /I F2 and its curve/.test(finalKeys),
+      `${size}: the final picture's key list names S and I ("${finalKeys}")`);
+    await page.keyboard.press('Escape');
+    await waitRuns(page, 1);
+    check(await overText(page, 'help') === '' && await overText(page, 'caption') === '' &&
+      await overText(page, 'notice') === '', `${size}: the overlay goes with the picture`);
+    await context.close();
+  }
+}
+
 // ---- The exports of an explored run ------------------------------------
 // S while exploring and, in the final picture, S, G, W and V: each file
 // written and decoding completely, the GIF's and WebP's last image and the
@@ -1264,7 +1393,7 @@ async function main() {
   };
   try {
     const groups = { desktop, deviceScales, phone, tablet, narrow, explore, touch, escape, settings: settingsGroup,
-      video, exports: exportsGroup, exploreExports, modes };
+      overlay, video, exports: exportsGroup, exploreExports, modes };
     for (const [name, group] of Object.entries(groups)) {
       if (only.length > 0 && !only.includes(name)) continue;
       console.log(`-- ${name}`);
