@@ -60,7 +60,7 @@ bool ParseCount(const char* text, int low, int high, int& value) {
   return true;
 }
 
-// The limits a given focus must keep: F2's pixel on the 640 x 480 screen.
+// The limits a given focus must keep: F2 on the 640 x 480 screen.
 constexpr char kFocusLimits[] =
     "--focus needs X or X,Y (two numbers) with F2 on the screen: |X| <= 320/230 (1.391), "
     "|Y| <= 240/230 (1.043)";
@@ -70,7 +70,7 @@ bool ParseCoordinate(const std::string& text, Extended& value) {
   return !text.empty() && ConvertNumber(text.data(), text.size(), value);
 }
 
-// X or X,Y whose F2 maps to a pixel of the screen.
+// X or X,Y with F2 on the screen.
 bool ParseFocus(const char* text, Extended& x, Extended& y) {
   if (!text) return false;
   std::string all = text;
@@ -80,9 +80,12 @@ bool ParseFocus(const char* text, Extended& x, Extended& y) {
   if (comma != std::string::npos && !ParseCoordinate(all.substr(comma + 1), y)) return false;
   // Far beyond the screen first, before a store could overflow.
   if (!(Abs(x) < 2.0L && Abs(y) < 2.0L)) return false;
-  int16_t sx = 0, sy = 0;
-  MapToScreen(StoredReal(x), StoredReal(y), sx, sy);
-  return sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight;
+  // F2 as stored, against the limits the message names, either sign alike.
+  // A stored value times 230 is exact, and never exactly 320 or 240: F2's
+  // pixel is then on the screen.
+  const Extended storedX = StoredReal(x), storedY = StoredReal(y);
+  return Abs(storedX) * kPixelsPerUnit <= Extended(kOriginX) &&
+         Abs(storedY) * kPixelsPerUnit <= Extended(kOriginY);
 }
 
 }  // namespace
