@@ -117,6 +117,31 @@ TEST_F(HostileWindow, ClosedOrDestroyedBeforeTheExportIsWritten) {
     }
 }
 
+// An X error about another window (a drag whose source is gone, which SDL
+// answers) is not the window's own end: the run goes on to its final
+// picture and Esc, status 0, or writes its export.
+TEST_F(HostileWindow, AnErrorAboutAnotherWindowLeavesTheRunGoing) {
+  Open();
+  for (bool exporting : {false, true}) {
+    SCOPED_TRACE(exporting ? "exporting" : "not exporting");
+    TempDir dir;
+    std::vector<std::string> options = {"--scale", "1"};
+    if (exporting) options.insert(options.end(), {"--export", dir.Path("run.png")});
+    unsigned long w = Start(options);
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(ShowsAnimation(x_->GrabWhen(w, ShowsAnimation)));
+    for (int i = 0; i < 3; ++i) ASSERT_NE(x_->DragFromAGoneWindow(w), 0u);
+    EXPECT_FALSE(program_->Wait(std::chrono::milliseconds(1000)).has_value())
+        << "the run ended: " << program_->err();
+    ASSERT_EQ(x_->SendKeys(w, "space"), "");
+    EXPECT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+    ASSERT_EQ(x_->SendKeys(w, "Escape"), "");
+    EXPECT_EQ(program_->Wait(), 0);
+    EXPECT_EQ(program_->err(), "");
+    if (exporting) EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"run.png"});
+  }
+}
+
 // A signal that ends the run, and the connection cut at the same moment:
 // taking the window down must not wait on a server that is gone (SDL waits
 // there for its answers, and would spin for ever). The run ends by the
