@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "display/console/number_reader.h"
 #include "display/graphics.h"
+#include "export/mp4_export.h"
 #include "geometry/geometry.h"
 
 namespace {
@@ -42,7 +43,7 @@ constexpr char kUsage[] =
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
-    "                   WebP and MP4 (1 to 8; default 1, 2 for MP4)\n"
+    "                   WebP and MP4 (1 to 8, 1 to 4 for MP4; default 1, 2 for MP4)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
     "  --fullscreen     open on the whole screen (F11 in the window toggles it)\n"
     "  --fit            fill the window or screen, scaled smoothly, instead of the\n"
@@ -202,6 +203,10 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       Refuse("unknown option " + argument, exitNow, status);
     }
   }
+  if (!exitNow && EndsWith(options.exportPath, ".mp4") && options.exportScale > kMp4LargestScale)
+    Refuse("--export-scale for an MP4 is 1 to " + std::to_string(kMp4LargestScale) +
+               ": a larger video is beyond H.264 level 5.1, which phones and tablets play",
+           exitNow, status);
   if (!exitNow && options.explore && options.headless)
     Refuse("--explore needs the window: a headless run has nobody to press the keys", exitNow,
            status);
