@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #ifndef __EMSCRIPTEN__
 extern "C" char __executable_start;  // set by the linker: the image's start
@@ -27,9 +28,12 @@ extern "C" void __lsan_do_leak_check();
 
 namespace {
 
-constexpr int kMaxCleanups = 16;
-void (*cleanups[kMaxCleanups])();
-int cleanupCount = 0;
+// Every clean-up registered, oldest first; they run in the ending's own
+// context, not a signal handler's.
+std::vector<void (*)()>& Cleanups() {
+  static auto* cleanups = new std::vector<void (*)()>;  // outlives the clean-ups at exit
+  return *cleanups;
+}
 bool ending = false;
 
 volatile std::sig_atomic_t breakFlag = 0;
@@ -44,7 +48,12 @@ void LeakCheck() {
 void RunCleanups() {
   if (ending) return;  // a clean-up that fails must not start the round again
   ending = true;
-  while (cleanupCount > 0) cleanups[--cleanupCount]();
+  std::vector<void (*)()>& cleanups = Cleanups();
+  while (!cleanups.empty()) {
+    void (*cleanup)() = cleanups.back();
+    cleanups.pop_back();
+    cleanup();
+  }
   std::fflush(stdout);
   std::fflush(stderr);
 }
@@ -91,7 +100,7 @@ void AtCleanup(void (*cleanup)()) {
     std::atexit(RunCleanups);  // a return from main is an end like the others
     atExitRegistered = true;
   }
-  if (cleanupCount < kMaxCleanups) cleanups[cleanupCount++] = cleanup;
+  Cleanups().push_back(cleanup);
 }
 
 void EndProcess(int status) {
