@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "common/process.h"
 #include "display/console/number_reader.h"
 #include "display/graphics.h"
 #include "export/mp4_export.h"
@@ -106,8 +109,8 @@ namespace {
 void Print(const char* text, bool& exitNow, int& status) {
   exitNow = true;
   errno = 0;
-  bool ok = std::fputs(text, stdout) >= 0;
-  ok = std::fflush(stdout) == 0 && ok;
+  bool ok = std::fflush(stdout) == 0;
+  ok = WriteAll(STDOUT_FILENO, text, std::strlen(text)) && ok;  // a signal's interruption goes on
   if (ok) return;
   std::fprintf(stderr, "ellipse-envelope: cannot write standard output: %s\n",
                std::strerror(errno != 0 ? errno : EIO));
