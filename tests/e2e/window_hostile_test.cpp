@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/x_session.h"
@@ -141,6 +142,30 @@ TEST_F(HostileWindow, AnErrorAboutAnotherWindowLeavesTheRunGoing) {
     if (exporting) EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"run.png"});
   }
 }
+
+#ifdef ELLIPSE_NO_TEXTURE
+// A renderer that can make no texture: the picture is shown through the
+// window's own surface, and the run goes on as ever.
+TEST_F(HostileWindow, WithoutATextureTheWindowsSurfaceShowsThePicture) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "a library preloaded before the sanitizer's runtime stops the program";
+#endif
+  Open();
+  ChildSetup setup;
+  setup.arguments = {"--scale", "1", "--pause-ms", "0", "--frames", "50"};
+  setup.inputBytes = "0.5\n";
+  setup.environment = x_->ChildEnvironment();
+  setup.environment.push_back({"SDL_RENDER_DRIVER", "software"});  // a renderer, on any machine
+  setup.environment.push_back({"LD_PRELOAD", ELLIPSE_NO_TEXTURE});
+  program_ = std::make_unique<Child>(setup);
+  unsigned long w = x_->WaitForWindow(kTitle);
+  ASSERT_NE(w, 0u) << (program_->Wait(std::chrono::milliseconds(0)), program_->err());
+  EXPECT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  ASSERT_EQ(x_->SendKeys(w, "Escape"), "");
+  EXPECT_EQ(program_->Wait(), 0);
+  EXPECT_EQ(program_->err(), "");
+}
+#endif
 
 // A signal that ends the run, and the connection cut at the same moment:
 // taking the window down must not wait on a server that is gone (SDL waits
