@@ -171,7 +171,7 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       options.fit = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
-        Refuse("--frames needs a whole number of at least 1", exitNow, status);
+        Refuse("--frames needs a whole number from 1 to 1000000000", exitNow, status);
     } else if (name == "--pause-ms") {
       if (!ParseCount(takeValue(), 0, 60000, options.pauseMs))
         Refuse("--pause-ms needs a whole number of milliseconds from 0 to 60000", exitNow, status);

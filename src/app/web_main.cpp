@@ -32,7 +32,9 @@ int main() {
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
+  // ?recordframes (for the browser test) can only lower the bound.
   const int mostFrames = PageQueryInt("recordframes", kPageMostRecordedFrames);
-  UsePageExports(mostFrames >= 1 ? mostFrames : kPageMostRecordedFrames);
+  UsePageExports(mostFrames >= 1 && mostFrames <= kPageMostRecordedFrames ? mostFrames
+                                                                          : kPageMostRecordedFrames);
   return RunProgram();
 }
