@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,46 @@ TEST(WebpExport, WindowClosedBeforeTheFinalPictureNamesTheFile) {
   EXPECT_EQ(program.err(), "ellipse-envelope: " + dir.Path("run.webp") +
                                " was not written: the window was closed before the final picture\n");
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
+// At scale 8 under address-space limits where a thread's frame finds no
+// memory and the program's own thread must encode it again: the run ends
+// within its time, written or refused by name, and an ending signal that
+// comes meanwhile ends it.
+TEST(WebpExport, AFrameTakenBackUnderAMemoryLimitEndsTheRun) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  TempDir dir;
+  const std::string path = dir.Path("limited.webp");
+  for (bool signalled : {false, true})
+    for (long kilobytes = 240000; kilobytes <= 400000; kilobytes += 40000) {
+      SCOPED_TRACE(std::to_string(kilobytes) + " kB" + (signalled ? ", SIGTERM" : ""));
+      ChildSetup setup;
+      setup.program = "prlimit";
+      setup.arguments = {"--as=" + std::to_string(kilobytes * 1024), "--", ELLIPSE_PROGRAM,
+                         "--headless", "--frames", "3", "--export-scale", "8", "--export", path};
+      setup.inputBytes = "0.5\n";
+      setup.timeoutSeconds = 30;
+      if (signalled) {
+        setup.signal = SIGTERM;
+        setup.signalAfterMs = 150;
+      }
+      ChildResult run = RunChild(setup);
+      ASSERT_FALSE(run.timedOut) << "the run did not end";
+      const int status = run.ShellStatus();
+      if (status == 0) {
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        continue;
+      }
+      if (signalled && status == 128 + SIGTERM) {
+        EXPECT_TRUE(ListDirectory(dir.path()).empty());
+        continue;
+      }
+      EXPECT_EQ(status, kExportFailedStatus);
+      EXPECT_EQ(run.err, "ellipse-envelope: cannot write " + path + ": out of memory\n");
+      EXPECT_TRUE(ListDirectory(dir.path()).empty());
+    }
 }
 
 }  // namespace
