@@ -2,6 +2,7 @@
 // each picture pixel as a K x K block, frame for frame, with the same timing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -144,7 +145,10 @@ TEST(ExportScale, MemoryAtEveryScaleStaysNearScaleOnes) {
   TempDir temp;
   for (const Case& c : cases) {
     const std::string path = temp.Path(std::string("run.") + c.format);
-    const long one = ExportPeakKb(path, c.frames, 1);
+    // Scale 1's peak is that of as many frames encoded at once as the
+    // threads get to, which a loaded machine lowers: the largest of three.
+    long one = 0;
+    for (int run = 0; run < 3; ++run) one = std::max(one, ExportPeakKb(path, c.frames, 1));
     for (int k : c.scales) {
       SCOPED_TRACE(std::string(c.format) + " at scale " + std::to_string(k));
       const long peak = ExportPeakKb(path, c.frames, k);

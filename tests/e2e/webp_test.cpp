@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -108,7 +109,10 @@ long ExportPeakKb(const std::string& frames, const std::string& path) {
 // out those frames.
 TEST(WebpExport, MemoryStaysFlatHoweverManyFrames) {
   TempDir temp;
-  long turn = ExportPeakKb("628", temp.Path("turn.webp"));
+  // One turn's peak is that of as many frames encoded at once as the
+  // threads get to, which a loaded machine lowers: the largest of three.
+  long turn = 0;
+  for (int run = 0; run < 3; ++run) turn = std::max(turn, ExportPeakKb("628", temp.Path("turn.webp")));
   long tenTurns = ExportPeakKb("6284", temp.Path("ten.webp"));
   std::cout << "peak RSS: one turn " << turn << " KB, ten turns " << tenTurns << " KB\n";
   EXPECT_GT(turn, 0);
