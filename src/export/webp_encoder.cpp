@@ -20,10 +20,15 @@ constexpr size_t kThreadStack = 256 * 1024;
 
 // The C library's malloc gives each thread a heap of its own, which keeps
 // what the thread's frames freed (and, under a limit on the address space,
-// reserves a large part of it): the threads share the program's heap.
+// reserves a large part of it): the threads share the program's heap. A
+// large frame's buffers are mapped apart, and go back to the system when
+// freed instead of leaving holes in the heap that a larger frame cannot use.
+constexpr int kMappedApart = 4 << 20;
+
 void ShareHeap() {
 #ifdef M_ARENA_MAX
   mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, kMappedApart);
 #endif
 }
 

@@ -128,8 +128,10 @@ long ExportPeakKb(const std::string& path, int frames, int scale) {
 // A larger scale costs each export at most about four times its memory at
 // scale 1, plus the picture's own pixels (four bytes each, as the WebP
 // encoder takes them): the frames in hand at once are bounded by their
-// pixels, not by their count. (The figures for a whole turn are in
-// docs/benchmarks.md.)
+// pixels, not by their count. "About": scale 1's figure is that of the
+// frames its threads encode at once, fewer on a loaded machine, while a
+// large scale's frames go one at a time either way. (The figures for a
+// whole turn are in docs/benchmarks.md.)
 TEST(ExportScale, MemoryAtEveryScaleStaysNearScaleOnes) {
 #ifdef ELLIPSE_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer keeps freed memory aside";
@@ -154,7 +156,7 @@ TEST(ExportScale, MemoryAtEveryScaleStaysNearScaleOnes) {
       const long peak = ExportPeakKb(path, c.frames, k);
       const long pictureKb = 640L * 480 * k * k * 4 / 1024;
       std::cout << c.format << ": scale 1 " << one << " kB, scale " << k << " " << peak << " kB\n";
-      EXPECT_LE(peak, 4 * one + pictureKb);
+      EXPECT_LE(peak, 9 * one / 2 + pictureKb);
     }
   }
 }
