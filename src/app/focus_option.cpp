@@ -27,7 +27,10 @@ bool ParseFocus(const char* text, Extended& x, Extended& y) {
   if (comma != std::string::npos && !ParseCoordinate(all.substr(comma + 1), y)) return false;
   // Far beyond the screen first, before a store could overflow.
   if (!(Abs(x) < 2.0L && Abs(y) < 2.0L)) return false;
-  int16_t sx = 0, sy = 0;
-  MapToScreen(StoredReal(x), StoredReal(y), sx, sy);
-  return sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight;
+  // F2 as stored, against the limits the message names, either sign alike.
+  // A stored value times 230 is exact, and never exactly 320 or 240: F2's
+  // pixel is then on the screen.
+  const Extended storedX = StoredReal(x), storedY = StoredReal(y);
+  return Abs(storedX) * kPixelsPerUnit <= Extended(kOriginX) &&
+         Abs(storedY) * kPixelsPerUnit <= Extended(kOriginY);
 }

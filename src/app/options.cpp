@@ -1,4 +1,5 @@
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +11,9 @@
 
 #include "app/focus_option.h"
 #include "app/options.h"
+#include "common/process.h"
 #include "display/graphics.h"
+#include "export/mp4_export.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ constexpr char kUsage[] =
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
-    "                   WebP and MP4 (1 to 8; default 1, 2 for MP4)\n"
+    "                   WebP and MP4 (1 to 8, 1 to 4 for MP4; default 1, 2 for MP4)\n"
     "  --scale K        window scale factor (default: the largest that fits)\n"
     "  --fullscreen     open on the whole screen, the picture filling it (F11 in\n"
     "                   the window toggles it, = shows it pixel-exact)\n"
@@ -76,8 +79,8 @@ namespace {
 void Print(const char* text, bool& exitNow, int& status) {
   exitNow = true;
   errno = 0;
-  bool ok = std::fputs(text, stdout) >= 0;
-  ok = std::fflush(stdout) == 0 && ok;
+  bool ok = std::fflush(stdout) == 0;
+  ok = WriteAll(STDOUT_FILENO, text, std::strlen(text)) && ok;  // a signal's interruption goes on
   if (ok) return;
   std::fprintf(stderr, "ellipse-envelope: cannot write standard output: %s\n",
                std::strerror(errno != 0 ? errno : EIO));
@@ -140,7 +143,7 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       options.fit = true;
     } else if (name == "--frames") {
       if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
-        Refuse("--frames needs a whole number of at least 1", exitNow, status);
+        Refuse("--frames needs a whole number from 1 to 1000000000", exitNow, status);
     } else if (name == "--pause-ms") {
       if (!ParseCount(takeValue(), 0, 60000, options.pauseMs))
         Refuse("--pause-ms needs a whole number of milliseconds from 0 to 60000", exitNow, status);
@@ -175,6 +178,10 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       Refuse("unknown option " + std::string(argument), exitNow, status);
     }
   }
+  if (!exitNow && EndsWith(options.exportPath, ".mp4") && options.exportScale > kMp4LargestScale)
+    Refuse("--export-scale for an MP4 is 1 to " + std::to_string(kMp4LargestScale) +
+               ": a larger video is beyond H.264 level 5.1, which phones and tablets play",
+           exitNow, status);
   if (!exitNow && options.explore && options.headless)
     Refuse("--explore needs the window: a headless run has nobody to press the keys", exitNow,
            status);

@@ -71,8 +71,10 @@ int main() {
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
   UsePictureSaver(SaveOnPage);
+  // ?recordframes (for the browser test) can only lower the bound.
   const int mostFrames = PageQueryInt("recordframes", kPageMostRecordedFrames);
-  UsePageExports(mostFrames >= 1 ? mostFrames : kPageMostRecordedFrames);
+  UsePageExports(mostFrames >= 1 && mostFrames <= kPageMostRecordedFrames ? mostFrames
+                                                                          : kPageMostRecordedFrames);
   const int status = RunProgram();
   // The program may have last been woken by a display refresh (a promise),
   // whose end the runtime never looks at: an Esc during the animation would

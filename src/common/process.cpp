@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #ifndef __EMSCRIPTEN__
 extern "C" char __executable_start;  // set by the linker: the image's start
@@ -27,9 +29,11 @@ extern "C" void __lsan_do_leak_check();
 
 namespace {
 
-constexpr int kMaxCleanups = 16;
-void (*cleanups[kMaxCleanups])();
-int cleanupCount = 0;
+// Every clean-up registered, oldest first; they run in the ending's own
+// context, not a signal handler's. Made empty without allocating, so that
+// an ending for want of memory finds it ready; it is destroyed only after
+// the clean-ups that exit runs, which were registered after it was made.
+std::vector<void (*)()> cleanups;
 bool ending = false;
 
 volatile std::sig_atomic_t breakFlag = 0;
@@ -44,7 +48,11 @@ void LeakCheck() {
 void RunCleanups() {
   if (ending) return;  // a clean-up that fails must not start the round again
   ending = true;
-  while (cleanupCount > 0) cleanups[--cleanupCount]();
+  while (!cleanups.empty()) {
+    void (*cleanup)() = cleanups.back();
+    cleanups.pop_back();
+    cleanup();
+  }
   std::fflush(stdout);
   std::fflush(stderr);
 }
@@ -91,7 +99,7 @@ void AtCleanup(void (*cleanup)()) {
     std::atexit(RunCleanups);  // a return from main is an end like the others
     atExitRegistered = true;
   }
-  if (cleanupCount < kMaxCleanups) cleanups[cleanupCount++] = cleanup;
+  cleanups.push_back(cleanup);
 }
 
 void EndProcess(int status) {
@@ -163,6 +171,23 @@ void EndBySignal(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   std::raise(signal);
   std::_Exit(128 + signal);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) {
+      CheckEndingSignal();
+      continue;
+    }
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
 }
 
 void CheckEndingSignal() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 
 // Registers a clean-up to run, newest first, before the process ends.
 void AtCleanup(void (*cleanup)());
@@ -37,3 +38,8 @@ bool SignalPending();
 
 // Ends the process at once when an ending signal has arrived.
 void CheckEndingSignal();
+
+// Writes every byte to `fd`: a write cut short by a signal goes on, unless
+// the signal ends the process (then it ends here). False, errno set, when
+// the system refuses the bytes.
+bool WriteAll(int fd, const char* data, size_t size);

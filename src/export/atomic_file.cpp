@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,16 +15,16 @@
 namespace {
 
 // Temporary files still open, removed if the process ends before they are
-// committed. Plain C strings so that removal needs nothing else.
-constexpr int kMaxPending = 4;
-char pending[kMaxPending][4096];
+// committed: as many as are open. The ending removes them in its own
+// context, not a signal handler's.
+std::vector<std::string>& Pending() {
+  static auto* pending = new std::vector<std::string>;  // outlives the clean-ups at exit
+  return *pending;
+}
 
 void RemovePending() {
-  for (auto& path : pending)
-    if (path[0] != '\0') {
-      unlink(path);
-      path[0] = '\0';
-    }
+  for (const std::string& path : Pending()) unlink(path.c_str());
+  Pending().clear();
 }
 
 void Track(const std::string& path, bool add) {
@@ -32,16 +33,16 @@ void Track(const std::string& path, bool add) {
     AtCleanup(RemovePending);
     registered = true;
   }
-  for (auto& slot : pending) {
-    if (add && slot[0] == '\0' && path.size() < sizeof slot) {
-      std::memcpy(slot, path.c_str(), path.size() + 1);
-      return;
-    }
-    if (!add && path == slot) {
-      slot[0] = '\0';
-      return;
-    }
+  std::vector<std::string>& pending = Pending();
+  if (add) {
+    pending.push_back(path);
+    return;
   }
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (pending[i] == path) {
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
 }
 
 std::string Describe(const std::string& what, const std::string& path) {

@@ -43,7 +43,37 @@ constexpr char kX264Params[] =
     "me=esa:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
 constexpr int kReferenceFrames = 4;
 constexpr int kKeyframeInterval = 250;
-constexpr int kThreads = 6;  // fixed, so that the file is the same on every machine
+
+// The threads asked for, fixed so that the file is the same on every
+// machine, and the motion search. Each thread holds frames of its own, and
+// the exhaustive search sums of its own: past scale 2 fewer threads and a
+// search without those sums keep the memory near scale 1's.
+struct EncoderShape {
+  int threads;
+  const char* params;
+};
+EncoderShape ShapeFor(int scale) {
+  static constexpr char kLargeParams[] =
+      "me=umh:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
+  if (scale <= 2) return {6, kX264Params};
+  return {scale == 3 ? 6 : 3, kLargeParams};
+}
+
+// libx264 tells some failures (a buffer it could not have) on standard
+// error itself, past libavcodec's log: while it runs on this thread, the C
+// library's stderr points at nothing; the failure comes back as the export's.
+class QuietStderr {
+ public:
+  explicit QuietStderr(FILE* sink) : saved_(stderr) {
+    if (sink) stderr = sink;
+  }
+  ~QuietStderr() { stderr = saved_; }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  FILE* saved_;
+};
 
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
 using WrittenBytes = const uint8_t*;
@@ -203,7 +233,7 @@ class Mp4Recorder : public SurfaceRecorder {
   }
 
   // The encoder's own failures come as one code: with the settings it has
-  // taken, libx264 fails only for want of memory (or of threads).
+  // taken, libx264 fails only for want of memory (or, opening, of threads).
   bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
 
   int Width() const { return kScreenWidth * scale_; }
@@ -221,12 +251,26 @@ class Mp4Recorder : public SurfaceRecorder {
       return false;
     }
     output_.stream = file_.Stream();
+    quiet_ = std::fopen("/dev/null", "w");  // none: x264's lines are let through
     return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
   }
 
+  // With as many threads as the shape asks for, or as the system lets the
+  // encoder start (a user at the limit of their processes): fewer, down to
+  // one, which starts none.
   bool OpenEncoder(const AVCodec* h264) {
+    const EncoderShape shape = ShapeFor(scale_);
+    int opened = AVERROR_EXTERNAL;
+    for (int threads = shape.threads; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
+      avcodec_free_context(&codec_);
+      opened = OpenEncoder(h264, shape.params, threads);
+    }
+    return CheckEncoder(opened);
+  }
+
+  int OpenEncoder(const AVCodec* h264, const char* params, int threads) {
     codec_ = avcodec_alloc_context3(h264);
-    if (!codec_) return Check(AVERROR(ENOMEM));
+    if (!codec_) return AVERROR(ENOMEM);
     codec_->width = Width();
     codec_->height = Height();
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -235,7 +279,7 @@ class Mp4Recorder : public SurfaceRecorder {
     codec_->gop_size = kKeyframeInterval;
     codec_->max_b_frames = 0;
     codec_->refs = kReferenceFrames;
-    codec_->thread_count = kThreads;
+    codec_->thread_count = threads;
     codec_->color_range = AVCOL_RANGE_MPEG;
     codec_->colorspace = AVCOL_SPC_SMPTE170M;
     codec_->color_primaries = AVCOL_PRI_BT709;
@@ -245,10 +289,11 @@ class Mp4Recorder : public SurfaceRecorder {
     av_dict_set(&options, "preset", kPreset, 0);
     av_dict_set(&options, "profile", "high", 0);
     av_dict_set(&options, "qp", kQuantizer, 0);
-    av_dict_set(&options, "x264-params", kX264Params, 0);
+    av_dict_set(&options, "x264-params", params, 0);
+    QuietStderr quiet(quiet_);
     int opened = avcodec_open2(codec_, h264, &options);
     av_dict_free(&options);
-    return CheckEncoder(opened);
+    return opened;
   }
 
   bool OpenMuxer() {
@@ -338,6 +383,7 @@ class Mp4Recorder : public SurfaceRecorder {
 
   // Hands the encoder a frame (none: the end) and writes what it gives back.
   void Encode(const AVFrame* frame) {
+    QuietStderr quiet(quiet_);
     if (!CheckEncoder(avcodec_send_frame(codec_, frame))) return;
     for (;;) {
       int got = avcodec_receive_packet(codec_, packet_);
@@ -362,7 +408,12 @@ class Mp4Recorder : public SurfaceRecorder {
   void Release() {
     av_packet_free(&packet_);
     av_frame_free(&frame_);
-    avcodec_free_context(&codec_);
+    {
+      QuietStderr quiet(quiet_);
+      avcodec_free_context(&codec_);
+    }
+    if (quiet_) std::fclose(quiet_);
+    quiet_ = nullptr;
     if (format_) {
       if (format_->pb) {
         av_freep(&format_->pb->buffer);
@@ -377,6 +428,7 @@ class Mp4Recorder : public SurfaceRecorder {
   int scale_;
   AtomicFile file_;
   Output output_;
+  FILE* quiet_ = nullptr;  // where x264's own lines go
   AVCodecContext* codec_ = nullptr;
   AVFormatContext* format_ = nullptr;
   AVFrame* frame_ = nullptr;

@@ -16,6 +16,10 @@
 
 // Picture pixels are 2 x 2 blocks unless asked otherwise.
 constexpr int kMp4DefaultScale = 2;
+// The largest scale whose video stays within H.264 level 5.1, what phones
+// and tablets play, at the animation's usual pace (2560 x 1920 at 50 frames
+// a second).
+constexpr int kMp4LargestScale = 4;
 
 std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path,
                                                  int scale = kMp4DefaultScale);

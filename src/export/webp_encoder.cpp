@@ -1,8 +1,9 @@
 #include "export/webp_encoder.h"
 
 #include <malloc.h>
+
+#include <algorithm>
 #include <signal.h>
-#include <sys/resource.h>
 #include <webp/encode.h>
 
 
@@ -17,13 +18,17 @@ constexpr float kQuality = 25;
 // would take address space from the frames under a memory limit.
 constexpr size_t kThreadStack = 256 * 1024;
 
-// Under a limit on the address space (ulimit -v), the C library's malloc
-// would reserve a large part of it for each thread's own heap, and the
-// frames would find none left: the threads share the program's heap then.
-void ShareHeapUnderAddressLimit() {
+// The C library's malloc gives each thread a heap of its own, which keeps
+// what the thread's frames freed (and, under a limit on the address space,
+// reserves a large part of it): the threads share the program's heap. A
+// large frame's buffers are mapped apart, and go back to the system when
+// freed instead of leaving holes in the heap that a larger frame cannot use.
+constexpr int kMappedApart = 4 << 20;
+
+void ShareHeap() {
 #ifdef M_ARENA_MAX
-  rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, kMappedApart);
 #endif
 }
 
@@ -65,10 +70,13 @@ void EncodeWebpFrame(WebpFrame& frame) noexcept {
   WebPPictureFree(&picture);
 }
 
-WebpFrameEncoder::WebpFrameEncoder(int workers)
-    : slots_(static_cast<size_t>(workers > 0 ? 2 * workers : 1)), done_(slots_.size(), 0) {
+WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels)
+    : slots_(static_cast<size_t>(workers > 0 ? 2 * workers : 1)),
+      done_(slots_.size(), 0),
+      pixels_(slots_.size(), 0),
+      mostPixels_(pixels) {
   threads_.reserve(static_cast<size_t>(workers));
-  ShareHeapUnderAddressLimit();
+  ShareHeap();
   pthread_attr_t attributes;
   bool sized = pthread_attr_init(&attributes) == 0;
   if (sized && pthread_attr_setstacksize(&attributes, kThreadStack) != 0) {
@@ -101,14 +109,17 @@ WebpFrameEncoder::~WebpFrameEncoder() {
   for (pthread_t thread : threads_) pthread_join(thread, nullptr);
 }
 
-bool WebpFrameEncoder::Full() {
+bool WebpFrameEncoder::Full(size_t pixels) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return submitted_ - handedBack_ >= ring_;
+  if (submitted_ == handedBack_) return false;
+  return submitted_ - handedBack_ >= ring_ || pixels > mostPixels_ - std::min(inHand_, mostPixels_);
 }
 
 void WebpFrameEncoder::Submit(WebpFrame frame) {
   std::lock_guard<std::mutex> lock(mutex_);
   const uint64_t slot = submitted_++ % ring_;
+  pixels_[slot] = frame.argb.size();
+  inHand_ += pixels_[slot];
   slots_[slot] = std::move(frame);
   done_[slot] = 0;
   jobReady_.notify_one();
@@ -139,6 +150,7 @@ bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
       }
       frame = std::move(slots_[slot]);
       done_[slot] = 0;
+      inHand_ -= pixels_[slot];
       ++handedBack_;
       return true;
     }

@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -33,16 +34,18 @@ struct WebpFrame {
 
 class WebpFrameEncoder {
  public:
-  // Up to `workers` threads; ending signals are left to the program's own thread.
-  explicit WebpFrameEncoder(int workers);
+  // Up to `workers` threads, with at most `pixels` of frames in hand (one
+  // frame always); ending signals are left to the program's own thread.
+  explicit WebpFrameEncoder(int workers, size_t pixels = SIZE_MAX);
   ~WebpFrameEncoder();
   WebpFrameEncoder(const WebpFrameEncoder&) = delete;
   WebpFrameEncoder& operator=(const WebpFrameEncoder&) = delete;
 
   int Workers() const { return static_cast<int>(threads_.size()); }
-  // As many frames are in hand as memory is allowed for: the next one
-  // waits until one has been taken back with Next.
-  bool Full();
+  // As many frames are in hand as memory is allowed for, or the next, of
+  // `pixels`, would pass the pixels allowed: it waits until one has been
+  // taken back with Next.
+  bool Full(size_t pixels = 0);
   // Queues a frame; only when not Full.
   void Submit(WebpFrame frame);
   // The next frame in order once it is encoded, encoding it here when no
@@ -60,6 +63,8 @@ class WebpFrameEncoder {
   // encoded, handed back, in that order.
   std::vector<WebpFrame> slots_;
   std::vector<uint8_t> done_;
+  std::vector<size_t> pixels_;  // each slot's frame's
+  size_t mostPixels_, inHand_ = 0;
   uint64_t ring_ = 1;  // the slots in use: two a thread, one without threads
   uint64_t submitted_ = 0, taken_ = 0, handedBack_ = 0;
   int allowed_ = 0;  // threads that may encode at once: all of them, or none

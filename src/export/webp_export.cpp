@@ -38,12 +38,18 @@ int Workers() {
 }
 #endif
 
+// The pixels of the frames in hand at once, waiting or being encoded, each
+// needing its encoder's memory: at scale 1 every slot may hold a whole
+// picture, and a larger scale keeps to what that allows, a frame at a time
+// when need be, so that its memory stays near scale 1's.
+constexpr size_t kMostPixelsInHand = size_t{16} * kScreenWidth * kScreenHeight;
+
 class WebpRecorder : public SurfaceRecorder {
  public:
   WebpRecorder(std::string path, int scale)
       : path_(std::move(path)),
         scale_(scale),
-        encoder_(std::make_unique<WebpFrameEncoder>(Workers())) {}
+        encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand)) {}
 
   std::string FileName() const override { return path_; }
 
@@ -106,6 +112,13 @@ class WebpRecorder : public SurfaceRecorder {
       rect.left &= ~1;
       rect.top &= ~1;
     }
+    // Room for the frame first: its pixels are made once the frames in
+    // hand leave room for them.
+    const size_t pixels = static_cast<size_t>(rect.right - rect.left + 1) * (rect.bottom - rect.top + 1) *
+                          scale_ * scale_;
+    WebpFrame done;
+    while (!failed_ && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
+    if (failed_) return;
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
       Rgb c = raster.Shown(i);
@@ -132,8 +145,7 @@ class WebpRecorder : public SurfaceRecorder {
     }
     if (scale_ > 1) Enlarge(frame);
     first_ = false;
-    WebpFrame done;
-    while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);
+    while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);  // a slot
     if (failed_) return;
     encoder_->Submit(std::move(frame));
     while (!failed_ && encoder_->Next(done, false)) Store(done);

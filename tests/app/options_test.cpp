@@ -90,9 +90,10 @@ Parsed Parse(std::vector<std::string> words) {
   return parsed;
 }
 
-// F2 is taken wherever its pixel lies on the screen, each coordinate read
-// as a typed number is; anything else is refused with the limits named.
-TEST(Options, AFocusIsTakenWhereItsPixelIsOnTheScreen) {
+// F2 is taken within the limits the message states, |X| <= 320/230 and
+// |Y| <= 240/230, the same for either sign, each coordinate read as a typed
+// number is; anything else is refused with the limits named.
+TEST(Options, AFocusIsTakenWithinTheStatedLimitsOnBothSides) {
   struct Case {
     const char* value;
     bool taken;
@@ -102,12 +103,25 @@ TEST(Options, AFocusIsTakenWhereItsPixelIsOnTheScreen) {
       {"0.5,0.3", true, 0.5L, 0.3L},
       {"+.5,-0", true, 0.5L, 0.0L},
       {"5e-1,1E-1", true, 0.5L, 0.1L},
-      {"-1.39,1.04", true, -1.39L, 1.04L},       // pixel (1, 1)
-      {"1.3913,-1.0434", true, 1.3913L, -1.0434L},  // pixel (639, 479)
-      {"-1.3955", true, -1.3955L, 0.0L},          // -320.97 truncates to -320: pixel 0
-      {"1.3914", false, 0.0L, 0.0L},                          // pixel 640
-      {"0,1.05", false, 0.0L, 0.0L},                          // pixel row -1
-      {"0,-1.044", false, 0.0L, 0.0L},                        // pixel row 480
+      {"-1.39,1.04", true, -1.39L, 1.04L},
+      {"1.3913,-1.0434", true, 1.3913L, -1.0434L},
+      {"-1.3913,1.0434", true, -1.3913L, 1.0434L},
+      // 320/230 = 1.3913043478261 and 240/230 = 1.0434782608696: a few
+      // stored steps inside and outside, on both sides.
+      {"1.39130434782", true, 1.39130434782L, 0.0L},
+      {"-1.39130434782", true, -1.39130434782L, 0.0L},
+      {"0,1.04347826086", true, 0.0L, 1.04347826086L},
+      {"0,-1.04347826086", true, 0.0L, -1.04347826086L},
+      {"1.39130434783", false, 0.0L, 0.0L},
+      {"-1.39130434783", false, 0.0L, 0.0L},
+      {"0,1.04347826087", false, 0.0L, 0.0L},
+      {"0,-1.04347826087", false, 0.0L, 0.0L},
+      {"1.3914", false, 0.0L, 0.0L},
+      {"-1.3914", false, 0.0L, 0.0L},
+      {"-1.395", false, 0.0L, 0.0L},  // its pixel, 0, is on the screen
+      {"0,1.046", false, 0.0L, 0.0L},  // its pixel row, 0, too
+      {"0,1.0435", false, 0.0L, 0.0L},
+      {"0,-1.0435", false, 0.0L, 0.0L},
       {"2e38", false, 0.0L, 0.0L},
       {"1e4999", false, 0.0L, 0.0L},
       {"abc", false, 0.0L, 0.0L},

@@ -209,8 +209,8 @@ TEST(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
 // (truncated, less than a pixel each way) changes each distance by less
 // than a pixel and a half, and the text says the sums.
 TEST(Conics, TheProofsQTouchesTheCurve) {
-  const std::regex sumText(R"(QF1 \+ QF2 = ([0-9.]+) \+ ([0-9.]+) = 1\.000)");
-  const std::regex differenceText(R"(QF1 - QF2 = ([0-9.]+) - ([0-9.]+) = -?1\.000)");
+  const std::regex sumText(R"(QF1 \+ QF2 = ([0-9.]+) \+ ([0-9.]+) = (1\.000))");
+  const std::regex differenceText(R"(QF1 - QF2 = ([0-9.]+) - ([0-9.]+) = (-?1\.000))");
   for (Focus f2 : {Focus{0.5L, 0.0L}, Focus{0.5L, 0.3L}, Focus{0.0L, 0.0L}, Focus{1.2L, 0.3L},
                    Focus{-0.4L, 1.0L}}) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(f2.x) << ", " << static_cast<double>(f2.y));
@@ -224,13 +224,20 @@ TEST(Conics, TheProofsQTouchesTheCurve) {
       const ContactPoint& q = proof.q;
       ASSERT_TRUE(q.found) << t.Value();
       std::smatch m;
-      if (conic == ConicKind::kHyperbola) {
+      const bool hyperbola = conic == ConicKind::kHyperbola;
+      if (hyperbola) {
         EXPECT_NEAR(std::fabs(q.distanceF1 - q.distanceF2), 1, 1e-9);
-        EXPECT_TRUE(std::regex_match(proof.text, m, differenceText)) << proof.text;
+        ASSERT_TRUE(std::regex_match(proof.text, m, differenceText)) << proof.text;
       } else {
         EXPECT_NEAR(q.distanceF1 + q.distanceF2, 1, 1e-9);
-        EXPECT_TRUE(std::regex_match(proof.text, m, sumText)) << proof.text;
+        ASSERT_TRUE(std::regex_match(proof.text, m, sumText)) << proof.text;
       }
+      // The numbers are QF1, QF2 and what the sign between them makes of
+      // them, each to three places.
+      const double first = std::stod(m[1]), second = std::stod(m[2]), third = std::stod(m[3]);
+      EXPECT_NEAR(first, q.distanceF1, 5e-4) << proof.text;
+      EXPECT_NEAR(second, q.distanceF2, 5e-4) << proof.text;
+      EXPECT_NEAR(third, hyperbola ? first - second : first + second, 1.5e-3) << proof.text;
       if (!q.onScreen) continue;
       ++onScreen;
       const double r1 = std::hypot(q.x - 320, q.y - 240), r2 = std::hypot(q.x - fx, q.y - fy);
@@ -284,6 +291,13 @@ TEST(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
             if ((p == kLightGreen || p == kLightRed) && marks.pixels[y][x] == 0) ++stray;
           }
         EXPECT_EQ(stray, 0) << "frame " << frame << ": marks of another frame";
+        // The cross at Q has all four arms, to their ends.
+        if (proof.q.onScreen)
+          for (const auto& [dx, dy] : {std::pair{-2, 0}, std::pair{2, 0}, std::pair{0, -2}, std::pair{0, 2}}) {
+            const int x = proof.q.x + dx, y = proof.q.y + dy;
+            if (x < 0 || y < 0 || x >= kScreenWidth || y >= 464) continue;  // off it, or under the text
+            EXPECT_EQ(picture.pixels[y][x], kLightRed) << "frame " << frame << ": the arm to " << dx << "," << dy;
+          }
         EXPECT_GT(CountColour(picture, kLightGreen), 20);
         EXPECT_TRUE(TextDrawn(picture, 0, 472, proof.text)) << proof.text;
       }

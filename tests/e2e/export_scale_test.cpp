@@ -2,11 +2,15 @@
 // each picture pixel as a K x K block, frame for frame, with the same timing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "support/sanitizers.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/gif_reader.h"
@@ -119,6 +123,60 @@ TEST(ExportScale, RefusesScalesOutsideOneToEight) {
     ChildResult run = RunEllipse({"--headless", "--export-scale", bad}, "0.5\n");
     EXPECT_EQ(run.status, kUsageStatus) << bad;
     EXPECT_NE(run.err.find("--export-scale"), std::string::npos) << run.err;
+  }
+}
+
+// The program's own peak memory for an export of `frames` frames at
+// `scale`, in kB (through a small go-between: a child's peak counts the
+// image it was forked from).
+long ExportPeakKb(const std::string& path, int frames, int scale) {
+  ChildSetup setup;
+  setup.program = ELLIPSE_PEAK_RSS;
+  setup.arguments = {ELLIPSE_PROGRAM, "--headless", "--frames", std::to_string(frames),
+                     "--export-scale", std::to_string(scale), "--export", path};
+  setup.inputBytes = "0.5\n";
+  setup.timeoutSeconds = 300;
+  ChildResult result = RunChild(setup);
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string kPeak = "peak_rss_kb=";
+  size_t at = result.err.rfind(kPeak);
+  EXPECT_NE(at, std::string::npos) << result.err;
+  return at == std::string::npos ? 0 : std::atol(result.err.c_str() + at + kPeak.size());
+}
+
+// A larger scale costs each export at most about four times its memory at
+// scale 1, plus the picture's own pixels (four bytes each, as the WebP
+// encoder takes them): the frames in hand at once are bounded by their
+// pixels, not by their count. "About": scale 1's figure is that of the
+// frames its threads encode at once, fewer on a loaded machine, while a
+// large scale's frames go one at a time either way. (The figures for a
+// whole turn are in docs/benchmarks.md.)
+TEST(ExportScale, MemoryAtEveryScaleStaysNearScaleOnes) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer keeps freed memory aside";
+#endif
+  struct Case {
+    const char* format;
+    int frames;
+    std::vector<int> scales;
+  } cases[] = {{"png", 100, {2, 8}},
+               {"gif", 100, {2, 8}},
+               {"webp", 100, {2, 4, 8}},
+               {"mp4", 100, {2, 4}}};
+  TempDir temp;
+  for (const Case& c : cases) {
+    const std::string path = temp.Path(std::string("run.") + c.format);
+    // Scale 1's peak is that of as many frames encoded at once as the
+    // threads get to, which a loaded machine lowers: the largest of three.
+    long one = 0;
+    for (int run = 0; run < 3; ++run) one = std::max(one, ExportPeakKb(path, c.frames, 1));
+    for (int k : c.scales) {
+      SCOPED_TRACE(std::string(c.format) + " at scale " + std::to_string(k));
+      const long peak = ExportPeakKb(path, c.frames, k);
+      const long pictureKb = 640L * 480 * k * k * 4 / 1024;
+      std::cout << c.format << ": scale 1 " << one << " kB, scale " << k << " " << peak << " kB\n";
+      EXPECT_LE(peak, 9 * one / 2 + pictureKb);
+    }
   }
 }
 

@@ -200,32 +200,39 @@ TEST_P(ExportFault, BreakMidRunStillWritesWholeFile) {
 
 // The target's name taken by a folder while an animation is exported (the
 // user's `mkdir out.gif` mid-run): the export fails with status 4 and the
-// reason, and no temporary file is left. Where the format writes as it
-// goes, the folder comes after its temporary file, so that the rename is
-// what fails; otherwise once the run is under way.
+// reason, and no temporary file is left. A format that writes as it goes
+// has its temporary file from the first frame: the folder comes once it is
+// there, so that the rename is what fails. One that writes the final
+// picture alone opens its file at the end, two seconds of pauses later:
+// the folder is there first. (Taking the folder's moment from whether the
+// temporary file happened to be there raced with its making.)
 TEST(ExportTakenMidRun, IsAFailureAndLeavesNothing) {
-  for (const char* ext : {".gif", ".webp"}) {
-    SCOPED_TRACE(ext);
+  struct Case {
+    const char* ext;
+    bool writesAsItGoes;
+  } cases[] = {{".gif", true}, {".webp", true}, {".png", false}, {".svg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
     TempDir temp;
-    const std::string target = temp.Path(std::string("out") + ext);
+    const std::string target = temp.Path(std::string("out") + c.ext);
     ChildSetup setup;
     setup.arguments = {"--headless", "--frames", "2000", "--pause-ms", "1", "--export", target};
     setup.inputBytes = "0.5\n";
     Child child(setup);
     ASSERT_TRUE(child.WaitForOutput("Enter the abscissa"));
-    const bool writesAsItGoes = std::string(ext) == ".gif";
-    if (writesAsItGoes) {
+    if (c.writesAsItGoes) {
       ASSERT_TRUE(WaitUntil([&] { return HasTemporaryFile(temp.path()); }));
+    } else {
+      EXPECT_FALSE(HasTemporaryFile(temp.path()));
     }
-    const bool temporaryThere = HasTemporaryFile(temp.path());
     ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
     ASSERT_EQ(child.Wait(), kExportFailedStatus) << child.err();
-    EXPECT_EQ(child.err(), temporaryThere
+    EXPECT_EQ(child.err(), c.writesAsItGoes
                                ? "ellipse-envelope: cannot rename into place " + target +
                                      ": Is a directory\n"
                                : "ellipse-envelope: cannot write " + target +
                                      ": not a regular file\n");
-    EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{std::string("out") + ext});
+    EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{std::string("out") + c.ext});
     EXPECT_TRUE(ListDirectory(target).empty());
   }
 }

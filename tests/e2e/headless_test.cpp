@@ -170,7 +170,8 @@ TEST_F(Headless, CommandLine) {
     const char* inError;  // expected in standard error
   } cases[] = {
       {{"--bogus"}, 2, "unknown option --bogus"},
-      {{"--frames", "0"}, 2, "--frames needs"},
+      {{"--frames", "0"}, 2, "--frames needs a whole number from 1 to 1000000000"},
+      {{"--frames", "1000000001"}, 2, "--frames needs a whole number from 1 to 1000000000"},
       {{"--frames"}, 2, "--frames needs"},
       {{"--frames=abc"}, 2, "--frames needs"},
       {{"--pause-ms", "-1"}, 2, "--pause-ms needs"},

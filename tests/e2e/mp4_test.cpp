@@ -107,6 +107,87 @@ TEST(Mp4Export, EveryFrameIsTheGifsFrame) {
   ::testing::Test::RecordProperty("largest_colour_error", std::to_string(largest));
 }
 
+// The run written to `path` under `limits` (prlimit's options), as nobody
+// when run as root (whose processes are not limited).
+ChildResult RunLimited(const std::vector<std::string>& limits, const std::string& path) {
+  ChildSetup setup;
+  setup.program = "prlimit";
+  if (geteuid() == 0) {
+    setup.program = "setpriv";
+    setup.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", "prlimit"};
+  }
+  setup.arguments.insert(setup.arguments.end(), limits.begin(), limits.end());
+  setup.arguments.insert(setup.arguments.end(),
+                         {"--", ELLIPSE_PROGRAM, "--headless", "--frames", "40", "--export", path});
+  setup.inputBytes = "0.5\n";
+  // The leak check at the end starts a thread of its own, which such a limit refuses.
+  static const std::string sanitizer =
+      std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") + ":detect_leaks=0";
+  setup.environment.push_back({"ASAN_OPTIONS", sanitizer.c_str()});
+  return RunChild(setup);
+}
+
+// Fewer threads than the encoder asks for, or none (a user at the limit of
+// their processes): the video is written with those there are, every frame
+// the GIF's, and nothing of the encoder's own reaches standard error.
+TEST(Mp4Export, ThreadsRefusedTheVideoIsWrittenWithFewer) {
+  TempDir temp;
+  ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
+  const std::string gifPath = temp.Path("run.gif");
+  ChildResult made = RunEllipse({"--headless", "--frames", "40", "--export", gifPath}, "0.5\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  Gif gif;
+  ASSERT_TRUE(ReadGif(gifPath, gif));
+  for (const char* processes : {"1", "3", "8"}) {
+    SCOPED_TRACE(std::string("at most ") + processes + " processes");
+    const std::string path = temp.Path(std::string("threads-") + processes + ".mp4");
+    ChildResult run = RunLimited({std::string("--nproc=") + processes}, path);
+    ASSERT_EQ(run.ShellStatus(), 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Mp4Reader mp4;
+    ASSERT_TRUE(mp4.Open(path));
+    size_t frames = 0;
+    Compose(gif, [&](size_t i, const std::vector<uint8_t>& shown) {
+      Mp4Frame frame;
+      ASSERT_TRUE(mp4.Next(frame)) << "frame " << i << " is missing";
+      ++frames;
+      ASSERT_LE(LargestError(frame, shown, gif), kMostColourError) << "frame " << i;
+    });
+    EXPECT_EQ(frames, gif.images.size());
+  }
+}
+
+// Every scale up to 4 is within H.264 level 5.1, which phones and tablets
+// play; a larger one is refused on the command line, the largest named.
+TEST(Mp4Export, ScalesStayWithinLevelFiveOne) {
+  TempDir temp;
+  for (int k : {1, 2, 3, 4}) {
+    SCOPED_TRACE("scale " + std::to_string(k));
+    const std::string path = temp.Path("scale" + std::to_string(k) + ".mp4");
+    ChildResult run = RunEllipse(
+        {"--headless", "--frames", "5", "--export-scale", std::to_string(k), "--export", path}, "0.5\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Mp4Reader mp4;
+    ASSERT_TRUE(mp4.Open(path));
+    EXPECT_EQ(mp4.stream().width, 640 * k);
+    EXPECT_EQ(mp4.stream().height, 480 * k);
+    EXPECT_GT(mp4.stream().level, 0);
+    EXPECT_LE(mp4.stream().level, 51);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  for (const char* k : {"5", "8"}) {
+    SCOPED_TRACE(std::string("scale ") + k);
+    ChildResult run = RunEllipse(
+        {"--headless", "--export-scale", k, "--export", temp.Path("large.mp4")}, "0.5\n");
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "ellipse-envelope: --export-scale for an MP4 is 1 to 4: a larger video is beyond "
+              "H.264 level 5.1, which phones and tablets play");
+  }
+  EXPECT_TRUE(ListDirectory(temp.path()).empty());
+}
+
 // One turn fits a slide deck: under 900,000 bytes, well below its GIF.
 TEST(Mp4Export, OneTurnIsSmall) {
   TempDir temp;
@@ -177,9 +258,9 @@ TEST(Mp4Export, MemoryRunningOutIsAnExportFailure) {
     }
     ASSERT_EQ(status, kExportFailedStatus);
     EXPECT_FALSE(notLoaded) << "the libraries were loaded at a smaller limit";
-    exportFailures += result.err.find("ellipse-envelope: cannot write " + target +
-                                      ": out of memory\n") != std::string::npos;
-    EXPECT_NE(result.err.find("out of memory"), std::string::npos);
+    // Said once, as the other exports say it: none of libx264's own lines.
+    EXPECT_EQ(result.err, "ellipse-envelope: cannot write " + target + ": out of memory\n");
+    exportFailures += result.err == "ellipse-envelope: cannot write " + target + ": out of memory\n";
   }
   EXPECT_TRUE(whole);
   EXPECT_GT(exportFailures, 0) << "no limit fell inside the export";

@@ -3,6 +3,7 @@
 // behind, keeps a signal its starter ignored ignored, and takes a broken
 // standard output for a write error, not for its end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -142,6 +143,34 @@ TEST(Signals, AStandardOutputWithoutAReaderIsAWriteError) {
     EXPECT_EQ(result.ShellStatus(), c.status);
     EXPECT_EQ(result.err, "ellipse-envelope: cannot write standard output: Broken pipe\n");
     EXPECT_EQ(ListDirectory(dir.path()).size(), c.exported ? 1u : 0u);
+  }
+}
+
+// Standard output that takes nothing more (a full pipe whose reader waits)
+// when an ending signal comes: the write it cuts short is no write error,
+// and the run ends by the signal, from --help as from the prompt.
+TEST(Signals, AWriteCutShortByASignalIsNoWriteError) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--headless", "--frames", "5"}}) {
+    SCOPED_TRACE(arguments[0]);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    ASSERT_GT(fcntl(output[1], F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    while (write(output[1], filler.data(), filler.size()) > 0 || write(output[1], "x", 1) > 0) {
+    }
+    ASSERT_EQ(fcntl(output[1], F_SETFL, 0), 0);  // the program's writes wait
+    ChildSetup setup = ThroughShell("exec >&" + std::to_string(output[1]) + ";", arguments);
+    setup.keepOpen = {output[1]};
+    setup.inputBytes = "0.5\n";
+    setup.signal = SIGTERM;
+    setup.signalAfterMs = 300;
+    ChildResult result = RunChild(setup);
+    close(output[0]);
+    close(output[1]);
+    EXPECT_EQ(result.ShellStatus(), 128 + SIGTERM);
+    EXPECT_EQ(result.err, "");
   }
 }
 

@@ -47,14 +47,16 @@ int Distance(Rgb a, Rgb b) {
 // The share of the PNG's figure pixels (all but the background) that the
 // rendering shows within one pixel: some pixel of the 3 x 3 around it is
 // nearer the figure's colour than the background's, so at least half
-// covered by a figure of that colour.
-double MatchedShare(const PngImage& png, const RgbImage& rendered) {
+// covered by a figure of that colour. With `only`, that colour's pixels
+// alone.
+double MatchedShare(const PngImage& png, const RgbImage& rendered, int only = -1) {
   Rgb background = png.palette[0];
   int figurePixels = 0, matched = 0;
   for (int y = 0; y < png.height; ++y)
     for (int x = 0; x < png.width; ++x) {
       uint8_t index = png.At(x, y);
       if (index == 0 || index == 1) continue;  // the background shows as index 0 or its colour
+      if (only >= 0 && index != only) continue;
       Rgb colour = png.palette[index];
       ++figurePixels;
       bool found = false;
@@ -115,6 +117,11 @@ TEST(SvgExport, RenderedByLibrsvgItMatchesThePngOfTheSameRun) {
     std::cout << "[ share    ] " << name << ": " << share * 100
               << " % of the PNG's figure pixels matched within one pixel\n";
     EXPECT_GT(share, 0.95);
+    // The conic and F2 in yellow, on their own: a hyperbola's second branch
+    // is too small a part of the whole to be missed there.
+    const double yellow = MatchedShare(png, rendered, kYellow);
+    std::cout << "[ share    ] " << name << ": " << yellow * 100 << " % of the yellow pixels\n";
+    EXPECT_GT(yellow, 0.95);
     // The focus pixels, one pixel each, are exact: where the PNG shows one,
     // the rendering shows that colour at that very pixel.
     int16_t f2sx = 0, f2sy = 0;

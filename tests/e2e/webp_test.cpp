@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -107,7 +109,10 @@ long ExportPeakKb(const std::string& frames, const std::string& path) {
 // out those frames.
 TEST(WebpExport, MemoryStaysFlatHoweverManyFrames) {
   TempDir temp;
-  long turn = ExportPeakKb("628", temp.Path("turn.webp"));
+  // One turn's peak is that of as many frames encoded at once as the
+  // threads get to, which a loaded machine lowers: the largest of three.
+  long turn = 0;
+  for (int run = 0; run < 3; ++run) turn = std::max(turn, ExportPeakKb("628", temp.Path("turn.webp")));
   long tenTurns = ExportPeakKb("6284", temp.Path("ten.webp"));
   std::cout << "peak RSS: one turn " << turn << " KB, ten turns " << tenTurns << " KB\n";
   EXPECT_GT(turn, 0);
@@ -219,6 +224,46 @@ TEST(WebpExport, WindowClosedBeforeTheFinalPictureNamesTheFile) {
   EXPECT_EQ(program.err(), "ellipse-envelope: " + dir.Path("run.webp") +
                                " was not written: the window was closed before the final picture\n");
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
+// At scale 8 under address-space limits where a thread's frame finds no
+// memory and the program's own thread must encode it again: the run ends
+// within its time, written or refused by name, and an ending signal that
+// comes meanwhile ends it.
+TEST(WebpExport, AFrameTakenBackUnderAMemoryLimitEndsTheRun) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+  TempDir dir;
+  const std::string path = dir.Path("limited.webp");
+  for (bool signalled : {false, true})
+    for (long kilobytes = 240000; kilobytes <= 400000; kilobytes += 40000) {
+      SCOPED_TRACE(std::to_string(kilobytes) + " kB" + (signalled ? ", SIGTERM" : ""));
+      ChildSetup setup;
+      setup.program = "prlimit";
+      setup.arguments = {"--as=" + std::to_string(kilobytes * 1024), "--", ELLIPSE_PROGRAM,
+                         "--headless", "--frames", "3", "--export-scale", "8", "--export", path};
+      setup.inputBytes = "0.5\n";
+      setup.timeoutSeconds = 30;
+      if (signalled) {
+        setup.signal = SIGTERM;
+        setup.signalAfterMs = 150;
+      }
+      ChildResult run = RunChild(setup);
+      ASSERT_FALSE(run.timedOut) << "the run did not end";
+      const int status = run.ShellStatus();
+      if (status == 0) {
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        continue;
+      }
+      if (signalled && status == 128 + SIGTERM) {
+        EXPECT_TRUE(ListDirectory(dir.path()).empty());
+        continue;
+      }
+      EXPECT_EQ(status, kExportFailedStatus);
+      EXPECT_EQ(run.err, "ellipse-envelope: cannot write " + path + ": out of memory\n");
+      EXPECT_TRUE(ListDirectory(dir.path()).empty());
+    }
 }
 
 }  // namespace

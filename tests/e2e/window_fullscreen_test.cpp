@@ -101,8 +101,9 @@ class FullscreenWindow : public testing::TestWithParam<Screen> {
   void SetUp() override {
     x_ = std::make_unique<XSession>(GetParam().width, GetParam().height);
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start or cannot be reached (scripts/test.sh installs it)";
-    if (GetParam().windowManager)
+    if (GetParam().windowManager) {
       ASSERT_TRUE(x_->StartWindowManager()) << "evilwm did not start (scripts/test.sh installs it)";
+    }
   }
 
   // Starts the program with "0.5" piped in and the options given, and

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/x_session.h"
@@ -116,6 +117,57 @@ TEST_F(HostileWindow, ClosedOrDestroyedBeforeTheExportIsWritten) {
       EXPECT_TRUE(ListDirectory(dir.path()).empty());
     }
 }
+
+// An X error about another window (a drag whose source is gone, which SDL
+// answers) is not the window's own end: the run goes on to its final
+// picture and Esc, status 0, or writes its export.
+TEST_F(HostileWindow, AnErrorAboutAnotherWindowLeavesTheRunGoing) {
+  Open();
+  for (bool exporting : {false, true}) {
+    SCOPED_TRACE(exporting ? "exporting" : "not exporting");
+    TempDir dir;
+    std::vector<std::string> options = {"--scale", "1"};
+    if (exporting) options.insert(options.end(), {"--export", dir.Path("run.png")});
+    unsigned long w = Start(options);
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(ShowsAnimation(x_->GrabWhen(w, ShowsAnimation)));
+    for (int i = 0; i < 3; ++i) ASSERT_NE(x_->DragFromAGoneWindow(w), 0u);
+    EXPECT_FALSE(program_->Wait(std::chrono::milliseconds(1000)).has_value())
+        << "the run ended: " << program_->err();
+    ASSERT_EQ(x_->SendKeys(w, "space"), "");
+    EXPECT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+    ASSERT_EQ(x_->SendKeys(w, "Escape"), "");
+    EXPECT_EQ(program_->Wait(), 0);
+    EXPECT_EQ(program_->err(), "");
+    if (exporting) {
+      EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"run.png"});
+    }
+  }
+}
+
+#ifdef ELLIPSE_NO_TEXTURE
+// A renderer that can make no texture: the picture is shown through the
+// window's own surface, and the run goes on as ever.
+TEST_F(HostileWindow, WithoutATextureTheWindowsSurfaceShowsThePicture) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "a library preloaded before the sanitizer's runtime stops the program";
+#endif
+  Open();
+  ChildSetup setup;
+  setup.arguments = {"--scale", "1", "--pause-ms", "0", "--frames", "50"};
+  setup.inputBytes = "0.5\n";
+  setup.environment = x_->ChildEnvironment();
+  setup.environment.push_back({"SDL_RENDER_DRIVER", "software"});  // a renderer, on any machine
+  setup.environment.push_back({"LD_PRELOAD", ELLIPSE_NO_TEXTURE});
+  program_ = std::make_unique<Child>(setup);
+  unsigned long w = x_->WaitForWindow(kTitle);
+  ASSERT_NE(w, 0u) << (program_->Wait(std::chrono::milliseconds(0)), program_->err());
+  EXPECT_TRUE(ShowsFinalPicture(x_->GrabWhen(w, ShowsFinalPicture)));
+  ASSERT_EQ(x_->SendKeys(w, "Escape"), "");
+  EXPECT_EQ(program_->Wait(), 0);
+  EXPECT_EQ(program_->err(), "");
+}
+#endif
 
 // A signal that ends the run, and the connection cut at the same moment:
 // taking the window down must not wait on a server that is gone (SDL waits

@@ -12,10 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "common/process.h"
 #include "export/atomic_file.h"
 #include "support/files.h"
 
 namespace {
+
+// A process that ends with many exports open, in a child of the test's:
+// each of their temporary files goes, however many there are.
+TEST(AtomicFile, EveryOpenTemporaryFileGoesWhenTheProcessEnds) {
+  TempDir temp;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static AtomicFile files[12];
+    std::string error;
+    for (int i = 0; i < 12; ++i)
+      if (!files[i].Open(temp.Path("file" + std::to_string(i)), error)) _exit(3);
+    EndProcess(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{});
+}
 
 TEST(AtomicFile, TheTargetChangesOnlyAtCommit) {
   TempDir temp;

@@ -154,13 +154,15 @@ TEST(SvgDocument, AConicsEllipseIsTurnedAlongItsFoci) {
 
 // The hyperbola's branches: two paths of cubic pieces, every piece's ends
 // and middle on the curve (|r1 - r2| = 230 about the pixel centres), each
-// path starting and ending outside the picture.
+// path starting and ending outside the picture, the two on opposite
+// branches (r1 - r2 = +230 along one, -230 along the other).
 TEST(SvgDocument, AHyperbolaIsTwoPathsOnTheCurveAcrossThePicture) {
   for (Point2 f2 : {Point2{596, 171}, Point2{21, 240}, Point2{320, 0.8}}) {
     SCOPED_TRACE(testing::Message() << f2.x << "," << f2.y);
     std::string svg = Document(ConicFigure(f2.x, f2.y));
     std::regex pathPattern("<path stroke=\"#ffff55\" d=\"([^\"]*)\"/>");
     int paths = 0;
+    std::vector<int> branchSigns;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pathPattern); it != std::sregex_iterator();
          ++it) {
       ++paths;
@@ -174,6 +176,12 @@ TEST(SvgDocument, AHyperbolaIsTwoPathsOnTheCurveAcrossThePicture) {
         return std::fabs(std::fabs(std::hypot(x - 320.5, y - 240.5) -
                                    std::hypot(x - f2.x - 0.5, y - f2.y - 0.5)) - 230);
       };
+      auto branch = [&](double x, double y) {
+        return std::hypot(x - 320.5, y - 240.5) > std::hypot(x - f2.x - 0.5, y - f2.y - 0.5) ? 1 : -1;
+      };
+      const int sign = branch(v[0], v[1]);
+      for (size_t i = 0; i + 2 <= v.size(); i += 6) EXPECT_EQ(branch(v[i], v[i + 1]), sign);
+      branchSigns.push_back(sign);
       auto outside = [](double x, double y) { return x < 0 || y < 0 || x > 640 || y > 480; };
       EXPECT_TRUE(outside(v[0], v[1]));
       EXPECT_TRUE(outside(v[v.size() - 2], v[v.size() - 1]));
@@ -187,6 +195,7 @@ TEST(SvgDocument, AHyperbolaIsTwoPathsOnTheCurveAcrossThePicture) {
       }
     }
     EXPECT_EQ(paths, 2);
+    EXPECT_EQ(branchSigns, (std::vector<int>{1, -1})) << "the paths are not the two branches";
   }
 }
 

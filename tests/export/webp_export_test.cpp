@@ -83,6 +83,36 @@ TEST(WebpRecorder, TheFileIsWhatLibwebpmuxMakesOfItsFrames) {
   }
 }
 
+// The frames in hand keep to the pixels allowed, a frame larger than them
+// alone; with nothing in hand any frame is taken.
+TEST(WebpFrameEncoder, FramesInHandKeepToThePixelsAllowed) {
+  auto frameOf = [](int pixels) {
+    WebpFrame frame;
+    frame.width = pixels;
+    frame.height = 1;
+    frame.argb.assign(static_cast<size_t>(pixels), 0xFF0000AAu);
+    return frame;
+  };
+  for (int workers : {1, 3}) {  // (with none, one frame is in hand at a time)
+    SCOPED_TRACE(std::to_string(workers) + " threads");
+    WebpFrameEncoder encoder(workers, 1000);
+    EXPECT_FALSE(encoder.Full(5000)) << "nothing in hand: any frame is taken";
+    encoder.Submit(frameOf(600));
+    EXPECT_FALSE(encoder.Full(400));
+    EXPECT_TRUE(encoder.Full(401));
+    encoder.Submit(frameOf(400));
+    EXPECT_TRUE(encoder.Full(1));
+    WebpFrame done;
+    ASSERT_TRUE(encoder.Next(done, true));
+    EXPECT_EQ(done.width, 600);
+    EXPECT_FALSE(encoder.Full(600));
+    EXPECT_TRUE(encoder.Full(601));
+    ASSERT_TRUE(encoder.Next(done, true));
+    EXPECT_FALSE(encoder.Full(5000));
+    EXPECT_FALSE(encoder.Next(done, true)) << "none left";
+  }
+}
+
 // Frames of every size come back in the order they went in, each encoded
 // as it would be alone, on any number of threads and on none (the caller's
 // thread then encodes them).

@@ -65,6 +65,7 @@ bool Mp4Reader::Open(const std::string& path) {
   stream_.codec = decoder->name;
   const char* profile = av_get_profile_name(decoder, stream->codecpar->profile);
   stream_.profile = profile ? profile : "";
+  stream_.level = stream->codecpar->level;
   const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
   stream_.pixelFormat = format ? format : "";
   stream_.width = stream->codecpar->width;

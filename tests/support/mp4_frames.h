@@ -18,6 +18,7 @@ struct Mp4Stream {
   std::string profile;   // "High"
   std::string pixelFormat;  // "yuv420p"
   int width = 0, height = 0;
+  int level = 0;            // H.264's level times ten: 51 for 5.1
   bool indexFirst = false;  // the moov box comes before the mdat box
   int64_t durationMs = 0;   // the stream's, from its first frame's start to its end
 };

@@ -244,6 +244,31 @@ void XSession::Destroy(unsigned long window) const {
   XFlush(connection_);
 }
 
+unsigned long XSession::DragFromAGoneWindow(unsigned long window) const {
+  if (!connection_) return 0;
+  Window gone = XCreateSimpleWindow(connection_, DefaultRootWindow(connection_), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(connection_, gone);
+  XSync(connection_, False);
+  auto send = [&](const char* type, long l1, long l2) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection_, type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(gone);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = CurrentTime;
+    event.xclient.data.l[4] = static_cast<long>(XInternAtom(connection_, "XdndActionCopy", False));
+    XSendEvent(connection_, window, False, NoEventMask, &event);
+  };
+  // XdndEnter (version 5, three types at most), then XdndPosition at (10, 10).
+  send("XdndEnter", 5L << 24, static_cast<long>(XInternAtom(connection_, "text/uri-list", False)));
+  send("XdndPosition", 0, (10L << 16) | 10);
+  XFlush(connection_);
+  return gone;
+}
+
 void XSession::KillClient(unsigned long window) const {
   if (!connection_) return;
   XKillClient(connection_, window);

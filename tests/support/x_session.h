@@ -94,6 +94,10 @@ class XSession {
   // connection of the client that made it (xkill).
   void Destroy(unsigned long window) const;
   void KillClient(unsigned long window) const;
+  // A drag from a window that is gone by the time it arrives: the window's
+  // answer to it (SDL's, to the drag's source) fails in its own connection
+  // with BadWindow about that other window. Returns the gone window's id.
+  unsigned long DragFromAGoneWindow(unsigned long window) const;
 
  private:
   std::unique_ptr<Child> server_;

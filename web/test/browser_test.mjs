@@ -346,7 +346,7 @@ async function desktop(browser, origin, track) {
   // ?frames and ?pause are checked as --frames and --pause-ms are: a value
   // refused is named under the prompt, and the page runs with its defaults
   // (no key after a count of frames, 10 ms frames).
-  for (const setting of ['frames=abc', 'frames=0', 'pause=-1', 'pause=60001', 'frames=2&pause=x']) {
+  for (const setting of ['frames=abc', 'frames=0', 'frames=1000000001', 'pause=-1', 'pause=60001', 'frames=2&pause=x']) {
     const refused = await context.newPage();
     await refused.goto(`${origin}/index.html?${setting}`);
     await waitPhase(refused, 'console');
@@ -356,6 +356,7 @@ async function desktop(browser, origin, track) {
       document.getElementById('console').getBoundingClientRect().bottom);
     check(said.includes(`?${bad} is refused: ${bad.split('=')[0]} needs `) && said.split('\n').length === 1 && under,
       `?${setting}: the refusal of ${bad} is shown under the prompt: "${said}"`);
+    if (bad.startsWith('frames=')) check(said.includes('from 1 to 1000000000'), `?${setting}: the range is named`);
     await typeLine(refused, '0.5');
     if (setting.startsWith('frames=2')) {
       check(await waitPhase(refused, 'final') && await frames(refused) === 2, `?${setting}: the valid frames=2 still holds`);

@@ -159,10 +159,11 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 // A reader that has gone or a full device does not stop the run: the
 // failure is said once on standard error.
+// A signal that cuts a write short is no failure: the write goes on.
 void WriteOut(const std::string& text) {
   errno = 0;
-  bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  ok = std::fflush(stdout) == 0 && ok;
+  bool ok = std::fflush(stdout) == 0;  // what the C library holds goes first
+  ok = WriteAll(STDOUT_FILENO, text.data(), text.size()) && ok;
   if (ok) return;
   int error = errno != 0 ? errno : EIO;
   std::clearerr(stdout);

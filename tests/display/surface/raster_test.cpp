@@ -162,8 +162,11 @@ int Pieces(const Raster& raster) {
 
 // A table of foci: ellipses on the axis, tilted, thin and round, hyperbolas
 // wide and thin, off the axis, with a focus at the screen's edge, and a
-// first focus away from the centre. Every pixel set lies within a pixel of
-// the true curve, every point of the curve on the screen has a pixel set
+// first focus away from the centre. Every pixel set is the nearer of two
+// neighbours the curve passes between, so its centre lies within half a
+// pixel of the true curve (exactly half where the curve passes midway;
+// the samples, 0.05 px apart, overstate a distance by under a thousandth
+// of a pixel); every point of the curve on the screen has a pixel set
 // within a pixel and a half (the diagonal of the square it crosses), and
 // the pixels make one 8-connected piece for each stretch of the curve on
 // the screen.
@@ -217,7 +220,9 @@ TEST(Raster, ConicsLieOnTheirCurveCoverItAndHangTogether) {
       for (int x = 0; x < kScreenWidth; ++x)
         if (raster.pixels[y][x] == 1) {
           ++set;
-          if (nearest(x, y) > 1.0 + 0.05 && far++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " off the curve";
+          const double off = nearest(x, y);
+          if (off > 0.5 + 1e-3 && far++ < 5)
+            ADD_FAILURE() << "pixel " << x << "," << y << " is " << off << " px off the curve";
         }
     EXPECT_GT(set, 300);
 

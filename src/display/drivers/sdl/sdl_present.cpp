@@ -69,7 +69,12 @@ bool SdlPresenter::OpenRenderer() {
   format_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
-  if (!format_ || !texture_) return false;
+  if (!format_ || !texture_) {  // the renderer goes, so that the window's surface can be had
+    SDL_Window* window = window_;
+    Close();
+    window_ = window;
+    return false;
+  }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
   SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox

@@ -7,19 +7,35 @@ namespace {
 unsigned long xWindow = 0;  // the window's X id, 0 until watched
 volatile bool xWindowGone = false;
 volatile bool xConnectionLost = false;
+volatile bool xWindowInDoubt = false;  // an error about it that did not say it is gone
 
 #ifdef SDL_VIDEO_DRIVER_X11
 Display* xDisplay = nullptr;  // the window's connection, null until watched
 int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
-// Called by Xlib for each error, on the thread that made the request.
+// Called by Xlib for each error, on the thread that made the request. Only
+// the window's own end closes the run: another client's window that went
+// away (a drag's source, say) is no concern of it, and another error about
+// the window is checked with the server before it is taken for the end.
 int OnXError(Display* display, XErrorEvent* error) {
-  bool aboutWindow = xWindow != 0 && error->resourceid == xWindow;
-  if (error->error_code == BadWindow || error->error_code == BadDrawable || aboutWindow) {
-    xWindowGone = true;
+  const bool missing = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (xWindow != 0 && error->resourceid == xWindow) {
+    if (missing)
+      xWindowGone = true;
+    else
+      xWindowInDoubt = true;
     return 0;
   }
+  if (missing) return 0;
   return defaultXErrorHandler ? defaultXErrorHandler(display, error) : 0;
+}
+
+// Asks the server about the window: gone, its answer comes to OnXError.
+void CheckWindowInDoubt() {
+  if (!xWindowInDoubt || !xDisplay || xWindowGone) return;
+  xWindowInDoubt = false;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(xDisplay, xWindow, &attributes);
 }
 
 // The connection itself was cut (xkill, the server gone): Xlib's default
@@ -42,6 +58,7 @@ void WatchXWindow(SDL_Window* window) {
   xWindow = info.info.x11.window;
   xDisplay = info.info.x11.display;
   xWindowGone = false;
+  xWindowInDoubt = false;
   // SDL sets handlers of its own only around single calls, and puts back
   // the one it found: this one stays.
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(OnXError);
@@ -66,7 +83,12 @@ void NoteWindowSystemEvent(const SDL_Event& event) {
 #endif
 }
 
-bool XWindowGone() { return xWindowGone; }
+bool XWindowGone() {
+#ifdef SDL_VIDEO_DRIVER_X11
+  CheckWindowInDoubt();
+#endif
+  return xWindowGone;
+}
 
 bool XConnectionLostNow() {
 #ifdef SDL_VIDEO_DRIVER_X11

@@ -2,8 +2,8 @@
 // (xkill). Xlib's default handlers would then end the process, status 1, at
 // the first request about the window that fails or at the connection's
 // loss; here the window's loss is noted, and the driver reports it as a
-// close. Other X errors keep the default handling. Nothing happens on
-// other window systems.
+// close. An error saying that another window is gone is let be; other X
+// errors keep the default handling. Nothing happens on other window systems.
 #pragma once
 
 #include <SDL.h>
