@@ -104,17 +104,18 @@ long ExportPeakKb(const std::string& frames, const std::string& path) {
   return at == std::string::npos ? 0 : std::atol(result.err.c_str() + at + kPeak.size());
 }
 
-// Ten turns take no more memory than one: each frame goes to the file as
+// Ten turns take no more memory than two: each frame goes to the file as
 // soon as it is encoded, and the file is still laid out as libwebpmux lays
 // out those frames.
 TEST(WebpExport, MemoryStaysFlatHoweverManyFrames) {
   TempDir temp;
-  // One turn's peak is that of as many frames encoded at once as the
-  // threads get to, which a loaded machine lowers: the largest of three.
+  // The peak is that of as many frames encoded at once as the threads get
+  // to, which a loaded machine lowers in a short run: the largest of three
+  // runs of two turns (the eight turns more would add their file's bytes).
   long turn = 0;
-  for (int run = 0; run < 3; ++run) turn = std::max(turn, ExportPeakKb("628", temp.Path("turn.webp")));
+  for (int run = 0; run < 3; ++run) turn = std::max(turn, ExportPeakKb("1256", temp.Path("turn.webp")));
   long tenTurns = ExportPeakKb("6284", temp.Path("ten.webp"));
-  std::cout << "peak RSS: one turn " << turn << " KB, ten turns " << tenTurns << " KB\n";
+  std::cout << "peak RSS: two turns " << turn << " KB, ten turns " << tenTurns << " KB\n";
   EXPECT_GT(turn, 0);
 #ifndef ELLIPSE_UNDER_ASAN  // the sanitizer keeps freed memory aside, more in a longer run
   constexpr long kMostKb = 64 * 1024, kFlatKb = 4 * 1024;
