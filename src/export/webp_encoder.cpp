@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <signal.h>
+#include <sys/resource.h>
 #include <webp/encode.h>
 
 
@@ -20,15 +21,22 @@ constexpr size_t kThreadStack = 256 * 1024;
 
 // The C library's malloc gives each thread a heap of its own, which keeps
 // what the thread's frames freed (and, under a limit on the address space,
-// reserves a large part of it): the threads share the program's heap. A
-// large frame's buffers are mapped apart, and go back to the system when
-// freed instead of leaving holes in the heap that a larger frame cannot use.
+// reserves a large part of it): with large frames, or under such a limit,
+// the threads share the program's heap, and a large frame's buffers are
+// mapped apart, going back to the system when freed instead of leaving
+// holes that a larger frame cannot use. Small frames keep malloc's own
+// tuning, which is faster.
 constexpr int kMappedApart = 4 << 20;
 
-void ShareHeap() {
+void ShareHeap(bool largeFrames) {
 #ifdef M_ARENA_MAX
+  rlimit limit;
+  const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  if (!largeFrames && !limited) return;
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, kMappedApart);
+#else
+  (void)largeFrames;
 #endif
 }
 
@@ -70,13 +78,13 @@ void EncodeWebpFrame(WebpFrame& frame) noexcept {
   WebPPictureFree(&picture);
 }
 
-WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels)
+WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels, bool largeFrames)
     : slots_(static_cast<size_t>(workers > 0 ? 2 * workers : 1)),
       done_(slots_.size(), 0),
       pixels_(slots_.size(), 0),
       mostPixels_(pixels) {
   threads_.reserve(static_cast<size_t>(workers));
-  ShareHeap();
+  ShareHeap(largeFrames);
   pthread_attr_t attributes;
   bool sized = pthread_attr_init(&attributes) == 0;
   if (sized && pthread_attr_setstacksize(&attributes, kThreadStack) != 0) {

@@ -35,8 +35,9 @@ struct WebpFrame {
 class WebpFrameEncoder {
  public:
   // Up to `workers` threads, with at most `pixels` of frames in hand (one
-  // frame always); ending signals are left to the program's own thread.
-  explicit WebpFrameEncoder(int workers, size_t pixels = SIZE_MAX);
+  // frame always), `largeFrames` where a frame may pass a few megabytes;
+  // ending signals are left to the program's own thread.
+  explicit WebpFrameEncoder(int workers, size_t pixels = SIZE_MAX, bool largeFrames = false);
   ~WebpFrameEncoder();
   WebpFrameEncoder(const WebpFrameEncoder&) = delete;
   WebpFrameEncoder& operator=(const WebpFrameEncoder&) = delete;

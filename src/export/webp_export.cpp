@@ -42,14 +42,14 @@ int Workers() {
 // needing its encoder's memory: at scale 1 every slot may hold a whole
 // picture, and a larger scale keeps to what that allows, a frame at a time
 // when need be, so that its memory stays near scale 1's.
-constexpr size_t kMostPixelsInHand = size_t{16} * kScreenWidth * kScreenHeight;
+constexpr size_t kMostPixelsInHand = size_t{24} * kScreenWidth * kScreenHeight;
 
 class WebpRecorder : public SurfaceRecorder {
  public:
   WebpRecorder(std::string path, int scale)
       : path_(std::move(path)),
         scale_(scale),
-        encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand)) {}
+        encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand, scale > 2)) {}
 
   std::string FileName() const override { return path_; }
 
