@@ -103,18 +103,18 @@ TEST_F(SaveKey, TheHelpLineLiesOverThePictureNeverInIt) {
   TempDir folder;
   ASSERT_NO_FATAL_FAILURE(StartFrozen(folder.path()));
   ASSERT_EQ(x_->SendKeys(w_, "F1"), "");
-  WindowImage shown = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 478) == kDarkGrey; });
-  ASSERT_EQ(shown.At(1, 478), kDarkGrey) << "the help line's band";
+  WindowImage shown = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 470) == kDarkGrey; });
+  ASSERT_EQ(shown.At(1, 470), kDarkGrey) << "the help line's band";
   ASSERT_EQ(x_->SendKeys(w_, "s"), "");
   ASSERT_TRUE(TitleStartsWith("ellipse-envelope - saved ")) << x_->Title(w_);
   std::vector<std::string> files = ListDirectory(folder.path());
   ASSERT_EQ(files.size(), 1u);
   PngImage image;
   ASSERT_TRUE(ReadPalettePng(folder.Path(files[0]), image));
-  EXPECT_EQ(image.At(1, 478), 0) << "the background, not the band";
+  EXPECT_EQ(image.At(1, 470), 0) << "the background, not the band";
   ASSERT_EQ(x_->SendKeys(w_, "F1"), "");
-  WindowImage hidden = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 478) == kBlue; });
-  EXPECT_EQ(hidden.At(1, 478), kBlue) << "the band gone";
+  WindowImage hidden = x_->GrabWhen(w_, [&](const WindowImage& i) { return i.At(1, 470) == kBlue; });
+  EXPECT_EQ(hidden.At(1, 470), kBlue) << "the band gone";
   ASSERT_EQ(x_->SendKeys(w_, "Escape"), "");
   EXPECT_EQ(program_->Wait(), 0);
 }

@@ -179,7 +179,7 @@ TEST_F(WindowOverlay, TheWholeHelpAtScaleOneAndInFullScreen) {
       const int left = (i.width - 640) / 2, top = (i.height - 480) / 2;
       const bool still = i.pixels == before.pixels;
       before = i;
-      return still && (left == 0 || i.At(left - 1, top + 240) == kBlack) && i.At(left + 1, top + 478) == kDarkGrey;
+      return still && (left == 0 || i.At(left - 1, top + 240) == kBlack) && i.At(left + 1, top + 470) == kDarkGrey;
     };
     WindowImage shot = x_->GrabWhen(w_, exact);
     if (c.fullScreen && !exact(shot)) {  // filling the screen: "=" makes it pixel-exact
@@ -194,7 +194,7 @@ TEST_F(WindowOverlay, TheWholeHelpAtScaleOneAndInFullScreen) {
     ASSERT_EQ(x_->SendKeys(w_, "s"), "");
     PngImage png;
     ASSERT_TRUE(ReadPalettePng(folder.Path(SavedPng(folder)), png));
-    EXPECT_EQ(Colour(png.palette[png.At(1, 478)]), Colour(kPalette[kBlue])) << "no help in the file";
+    EXPECT_EQ(Colour(png.palette[png.At(1, 470)]), Colour(kPalette[kBlue])) << "no help in the file";
 
     OverlayScreen expected;
     Overlay overlay;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kGlyph = 8;
 constexpr int kRow = 10;  // a line of text: a glyph and a pixel above and below
+constexpr int kLastTextLine = kGlyph;  // the picture's own last line of text
 constexpr size_t kLineChars = (kScreenWidth - kGlyph) / kGlyph;  // a glyph's margin
 constexpr char kBetween[] = "   ";
 
@@ -91,11 +92,13 @@ bool OverlayScreen::Layout() {
   std::vector<Box> old;
   old.swap(boxes_);
   const std::vector<std::string> help = Wrap(overlay_.help, kLineChars);
-  const int helpTop = kScreenHeight - (kRow * static_cast<int>(help.size()) + 2);
+  // Above the picture's last text line, where the proof writes its sums.
+  const int foot = kScreenHeight - kLastTextLine;
+  const int helpTop = foot - (kRow * static_cast<int>(help.size()) + 2);
   for (size_t i = 0; i < help.size(); ++i) {
     const int top = helpTop + static_cast<int>(i) * kRow;
     PixelBox box;
-    box.Add(0, top, kScreenWidth - 1, i + 1 == help.size() ? kScreenHeight - 1 : top + kRow - 1);
+    box.Add(0, top, kScreenWidth - 1, i + 1 == help.size() ? foot - 1 : top + kRow - 1);
     boxes_.push_back({box, 4, top + 2, help[i], kWhite});
   }
   std::vector<Box> top;

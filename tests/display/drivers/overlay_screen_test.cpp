@@ -73,7 +73,8 @@ TEST(OverlayScreen, LaysItsBoxesOverThePictureNeverIntoIt) {
   }
   EXPECT_NE(&shown, picture.get());
   EXPECT_EQ(CountColour(*picture, kDarkGray), 0) << "the picture itself has nothing of the overlay";
-  EXPECT_EQ(shown.pixels[479][1], kDarkGray) << "the help over the proof's line";
+  EXPECT_EQ(shown.pixels[471][1], kDarkGray) << "the help's band";
+  EXPECT_NE(shown.pixels[479][1], kDarkGray) << "the proof's line, under the help, left in sight";
 }
 
 // The caption shows in full screen, or in a window when asked; the notice
