@@ -14,6 +14,7 @@
 #include "support/child.h"
 #include "support/files.h"
 #include "support/gif_reader.h"
+#include "support/peak_rss.h"
 #include "support/test_support.h"
 #include "support/webp_frames.h"
 
@@ -127,21 +128,10 @@ TEST(ExportScale, RefusesScalesOutsideOneToEight) {
 }
 
 // The program's own peak memory for an export of `frames` frames at
-// `scale`, in kB (through a small go-between: a child's peak counts the
-// image it was forked from).
+// `scale`, in kB.
 long ExportPeakKb(const std::string& path, int frames, int scale) {
-  ChildSetup setup;
-  setup.program = ELLIPSE_PEAK_RSS;
-  setup.arguments = {ELLIPSE_PROGRAM, "--headless", "--frames", std::to_string(frames),
-                     "--export-scale", std::to_string(scale), "--export", path};
-  setup.inputBytes = "0.5\n";
-  setup.timeoutSeconds = 300;
-  ChildResult result = RunChild(setup);
-  EXPECT_EQ(result.status, 0) << result.err;
-  const std::string kPeak = "peak_rss_kb=";
-  size_t at = result.err.rfind(kPeak);
-  EXPECT_NE(at, std::string::npos) << result.err;
-  return at == std::string::npos ? 0 : std::atol(result.err.c_str() + at + kPeak.size());
+  return ProgramPeakKb({"--headless", "--frames", std::to_string(frames), "--export-scale",
+                        std::to_string(scale), "--export", path});
 }
 
 // A larger scale costs each export at most about four times its memory at

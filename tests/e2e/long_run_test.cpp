@@ -9,6 +9,7 @@
 
 #include "support/child.h"
 #include "support/files.h"
+#include "support/peak_rss.h"
 #include "support/test_support.h"
 
 namespace {
@@ -21,25 +22,12 @@ struct RunOutcome {
   long maxRssKb = 0;
 };
 
-// The program's own peak memory is taken through a small go-between: a
-// child's peak counts the image it was forked from, here the test's own.
+// The picture and the program's own peak memory.
 RunOutcome RunFrames(int frames, const std::string& dir) {
   std::string path = dir + "/frames-" + std::to_string(frames) + ".png";
-  ChildSetup setup;
-  setup.program = ELLIPSE_PEAK_RSS;
-  setup.arguments = {ELLIPSE_PROGRAM, "--headless", "--frames", std::to_string(frames), "--export",
-                     path};
-  setup.inputBytes = "0.5\n";
-  setup.timeoutSeconds = 300;
-  ChildResult result = RunChild(setup);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.status, 0) << result.err;
   RunOutcome run;
+  run.maxRssKb = ProgramPeakKb({"--headless", "--frames", std::to_string(frames), "--export", path});
   EXPECT_TRUE(ReadPalettePng(path, run.picture));
-  const std::string kPeak = "peak_rss_kb=";
-  size_t at = result.err.rfind(kPeak);
-  EXPECT_NE(at, std::string::npos) << result.err;
-  if (at != std::string::npos) run.maxRssKb = std::atol(result.err.c_str() + at + kPeak.size());
   EXPECT_GT(run.maxRssKb, 0);
   return run;
 }

@@ -16,6 +16,7 @@
 #include "support/child.h"
 #include "support/files.h"
 #include "support/gif_reader.h"
+#include "support/peak_rss.h"
 #include "support/webp_frames.h"
 #include "support/x_session.h"
 
@@ -88,20 +89,9 @@ TEST(WebpExport, UnwritablePathLeavesNothing) {
   EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
 }
 
-// The run's export and the program's own peak memory, measured through a
-// small go-between (a child's peak counts the image it was forked from).
+// The run's export and the program's own peak memory.
 long ExportPeakKb(const std::string& frames, const std::string& path) {
-  ChildSetup setup;
-  setup.program = ELLIPSE_PEAK_RSS;
-  setup.arguments = {ELLIPSE_PROGRAM, "--headless", "--frames", frames, "--export", path};
-  setup.inputBytes = "0.5\n";
-  setup.timeoutSeconds = 300;
-  ChildResult result = RunChild(setup);
-  EXPECT_EQ(result.status, 0) << result.err;
-  const std::string kPeak = "peak_rss_kb=";
-  size_t at = result.err.rfind(kPeak);
-  EXPECT_NE(at, std::string::npos) << result.err;
-  return at == std::string::npos ? 0 : std::atol(result.err.c_str() + at + kPeak.size());
+  return ProgramPeakKb({"--headless", "--frames", frames, "--export", path});
 }
 
 // Ten turns take no more memory than two: each frame goes to the file as

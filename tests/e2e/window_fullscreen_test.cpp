@@ -136,6 +136,14 @@ class FullscreenWindow : public testing::TestWithParam<Screen> {
   Placement Centred(int width, int height) const {
     return {(GetParam().width - width) / 2, (GetParam().height - height) / 2, width, height};
   }
+  // '=' in full screen: the pixel-exact picture in the middle, then the
+  // picture filling `width` x `height` again.
+  void ExpectEqualsSwitchesAndBack(int width, int height) {
+    Keys("equal");
+    ExpectPixelExact(FullscreenGrab(Centred(640, 480)), Centred(640, 480));
+    Keys("equal");
+    ExpectFilled(FullscreenGrab(Centred(width, height)), Centred(width, height));
+  }
 
   void EndWithEsc() {
     Keys("Escape");
@@ -164,12 +172,7 @@ TEST_P(FullscreenWindow, F11FillsTheScreenEqualsSwitchesAndF11GivesTheWindowBack
   ASSERT_EQ(shot.width, GetParam().width) << "not full screen";
   ExpectFilled(shot, Centred(width, height));
 
-  Keys("equal");
-  shot = FullscreenGrab(Centred(640, 480));
-  ExpectPixelExact(shot, Centred(640, 480));
-  Keys("equal");
-  shot = FullscreenGrab(Centred(width, height));
-  ExpectFilled(shot, Centred(width, height));
+  ExpectEqualsSwitchesAndBack(width, height);
 
   Keys("F11");
   shot = SizedGrab(640, 480, [](const WindowImage& i) { return i.At(320, 240) == kRed; });
@@ -192,13 +195,7 @@ TEST_P(FullscreenWindow, FullscreenOpensFilledAndEqualsSwitchesBack) {
     ASSERT_EQ(shot.height, GetParam().height) << "not full screen";
     ExpectFilled(shot, Centred(width, height));
 
-    Keys("equal");
-    shot = FullscreenGrab(Centred(640, 480));
-    ExpectPixelExact(shot, Centred(640, 480));
-
-    Keys("equal");
-    shot = FullscreenGrab(Centred(width, height));
-    ExpectFilled(shot, Centred(width, height));
+    ExpectEqualsSwitchesAndBack(width, height);
     EndWithSigterm();
   }
 }
