@@ -16,6 +16,8 @@
 
 #include "display/graphics.h"
 #include "support/child.h"
+#include "support/files.h"
+#include "support/sanitizers.h"
 #include "support/x_session.h"
 
 namespace {
@@ -108,11 +110,13 @@ class FullscreenWindow : public testing::TestWithParam<Screen> {
 
   // Starts the program with "0.5" piped in and the options given, and
   // waits for its window.
-  void Start(const std::vector<std::string>& options) {
+  void Start(const std::vector<std::string>& options,
+             const std::vector<std::pair<std::string, std::string>>& more = {}) {
     ChildSetup setup;
     setup.arguments = options;
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
+    for (const auto& [name, value] : more) setup.environment.push_back({name, value.c_str()});
     program_ = std::make_unique<Child>(setup);
     w_ = x_->WaitForWindow(kTitle);
     ASSERT_NE(w_, 0u) << "no window appeared";
@@ -221,6 +225,32 @@ TEST_P(FullscreenWindow, F11AndEqualsNeverFreezeTheAnimation) {
                 .Count(kMagenta), 0) << "Space froze it";
   EndWithEsc();
 }
+
+#ifdef ELLIPSE_FULLSCREEN_REQUESTS
+// SDL's full-screen request waits for a window manager's grant: without
+// one it never comes, and each F11 stalled the animation. There the window
+// covers the screen by itself and asks SDL nothing; with one, each F11 asks.
+TEST_P(FullscreenWindow, F11AsksSdlForFullScreenOnlyWhereAWindowManagerGrantsIt) {
+#ifdef ELLIPSE_UNDER_ASAN
+  GTEST_SKIP() << "a library preloaded before the sanitizer's runtime stops the program";
+#endif
+  TempDir dir;
+  const std::string requests = dir.Path("requests");
+  ASSERT_NO_FATAL_FAILURE(Start({"--pause-ms", "60000"}, {{"LD_PRELOAD", ELLIPSE_FULLSCREEN_REQUESTS},
+                                                          {"ELLIPSE_FULLSCREEN_REQUESTS", requests}}));
+  const int height = GetParam().height, width = height * 4 / 3;
+  for (int press = 0; press < 2; ++press) {
+    Keys("F11");
+    ExpectFilled(FullscreenGrab(Centred(width, height)), Centred(width, height));
+    Keys("F11");
+    SizedGrab(640, 480, [](const WindowImage& i) { return i.At(320, 240) == kRed; });
+  }
+  EndWithSigterm();
+  const std::string asked = ReadWholeFile(requests);
+  const size_t count = static_cast<size_t>(std::count(asked.begin(), asked.end(), '\n'));
+  EXPECT_EQ(count, GetParam().windowManager ? 4u : 0u);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Projectors, FullscreenWindow,
                          testing::Values(Screen{1366, 768, true}, Screen{1024, 768, true},
