@@ -56,6 +56,8 @@ void DrawProof(const ProofMarks& proof, bool erase);
 void RestoreProof(const ProofMarks& proof);
 void UseProof(bool on);
 bool ProofShown();
+// Where the proof writes its sums: the picture's last text line.
+constexpr int16_t kProofTextLeft = 0, kProofTextTop = 472;
 
 // The points' names while exploring, part of the picture: F1, F2 and P,
 // and Q while the proof shows it, each beside its point, on the screen and

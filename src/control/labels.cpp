@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kGlyph = 8;
 constexpr int kDistances[] = {2, 5, 9, 14, 20, 28};
-constexpr int kProofTextTop = 472;  // the proof's line, at the picture's foot
 constexpr int kCrossArm = 2;
 
 struct Box {
@@ -61,7 +60,7 @@ LabelMarks PlaceLabels(const ProofMarks& proof) {
   Box taken[4 + 4 + 1];
   int obstacles = 0;
   for (int i = 0; i < count; ++i) taken[obstacles++] = Around(points[i].x, points[i].y, points[i].reach);
-  if (proof.shown) taken[obstacles++] = {0, kProofTextTop, kGlyph * static_cast<int>(proof.text.size()) - 1, kScreenHeight - 1};
+  if (proof.shown) taken[obstacles++] = {kProofTextLeft, kProofTextTop, kGlyph * static_cast<int>(proof.text.size()) - 1, kScreenHeight - 1};
   LabelMarks labels;
   for (int i = 0; i < count; ++i) {
     const Point& p = points[i];

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int16_t kTextLeft = 0, kTextTop = 472;  // the picture's last text line
 constexpr int kCrossArm = 2;                      // Q's cross: each arm's reach, small beside the lines
 
 bool proofShown = false;
@@ -59,7 +58,7 @@ void DrawProof(const ProofMarks& proof, bool erase) {
     StrokeCross(q, Line);
   }
   SetColor(erase ? kBlack : kYellow);
-  OutTextXY(kTextLeft, kTextTop, proof.text);
+  OutTextXY(kProofTextLeft, kProofTextTop, proof.text);
 }
 
 void RestoreProof(const ProofMarks& proof) {
@@ -70,5 +69,5 @@ void RestoreProof(const ProofMarks& proof) {
     StrokeSegment(q.toP, RestoreLine);
     StrokeCross(q, RestoreLine);
   }
-  RestoreText(kTextLeft, kTextTop, proof.text);
+  RestoreText(kProofTextLeft, kProofTextTop, proof.text);
 }

@@ -16,15 +16,13 @@ namespace {
 
 // Temporary files still open, removed if the process ends before they are
 // committed: as many as are open. The ending removes them in its own
-// context, not a signal handler's.
-std::vector<std::string>& Pending() {
-  static auto* pending = new std::vector<std::string>;  // outlives the clean-ups at exit
-  return *pending;
-}
+// context, not a signal handler's; the list is destroyed only after the
+// clean-ups that exit runs, which were registered after it was made.
+std::vector<std::string> pending;
 
 void RemovePending() {
-  for (const std::string& path : Pending()) unlink(path.c_str());
-  Pending().clear();
+  for (const std::string& path : pending) unlink(path.c_str());
+  pending.clear();
 }
 
 void Track(const std::string& path, bool add) {
@@ -33,7 +31,6 @@ void Track(const std::string& path, bool add) {
     AtCleanup(RemovePending);
     registered = true;
   }
-  std::vector<std::string>& pending = Pending();
   if (add) {
     pending.push_back(path);
     return;

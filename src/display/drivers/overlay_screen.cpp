@@ -18,12 +18,6 @@ bool Meets(const PixelBox& a, const PixelBox& b) {
          b.top <= a.bottom;
 }
 
-void CopyBox(Raster& to, const Raster& from, const PixelBox& box) {
-  if (box.Empty()) return;
-  const size_t width = static_cast<size_t>(box.right - box.left + 1);
-  for (int y = box.top; y <= box.bottom; ++y) std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], width);
-}
-
 // A text longer than a line, cut at its spaces (a word longer than a line
 // at the line's end).
 std::vector<std::string> Pieces(const std::string& text, size_t width) {

@@ -5,11 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "display/graphics.h"
 
 void FillRaster(Raster& raster, uint8_t colour);
+// The pixels of `box` copied from `from` (inline: the window's module has
+// it without taking it from the program).
+inline void CopyBox(Raster& to, const Raster& from, const PixelBox& box) {
+  if (box.Empty()) return;
+  const size_t width = static_cast<size_t>(box.right - box.left + 1);
+  for (int y = box.top; y <= box.bottom; ++y) std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], width);
+}
 void PlotPixel(Raster& raster, int x, int y, uint8_t colour);
 void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
 // The pixels PlotLine would set, each copied from `from` instead; with

@@ -181,7 +181,7 @@ class SdlDriver : public GraphicsDriver {
     const uint32_t seen = input_.LastKeyShownPicture();
     if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
     before_ = onScreen_;
-    CopyPixels(before_, underLastHand_, lastHand_);
+    CopyBox(before_, underLastHand_, lastHand_);
     return &before_;
   }
 
@@ -211,19 +211,14 @@ class SdlDriver : public GraphicsDriver {
     presenter_.Hand();
     beforeKept_ = input_.KeyWaiting();
     if (beforeKept_) {
-      CopyPixels(underLastHand_, onScreen_, written_);
+      CopyBox(underLastHand_, onScreen_, written_);
       lastHand_ = written_;
     }
-    CopyPixels(onScreen_, raster, written_);
+    CopyBox(onScreen_, raster, written_);
     onScreen_.background = raster.background;
     written_ = PixelBox();
     ++handed_;
     input_.SetShownPicture(handed_);
-  }
-  static void CopyPixels(Raster& to, const Raster& from, const PixelBox& box) {
-    if (box.Empty()) return;
-    for (int y = box.top; y <= box.bottom; ++y)
-      std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], static_cast<size_t>(box.right - box.left + 1));
   }
   bool FullScreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
