@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/control.h"
@@ -171,21 +173,20 @@ TEST_F(WindowOverlay, TheWholeHelpAtScaleOneAndInFullScreen) {
     } else {
       ASSERT_NO_FATAL_FAILURE(Start({"--explore", "--scale", "1"}, folder.path(), title));
     }
-    ASSERT_EQ(x_->SendKeys(w_, "space F1"), "");
+    // Full screen fills the screen: "=" makes the picture pixel-exact.
+    ASSERT_EQ(x_->SendKeys(w_, c.fullScreen ? "space F1 equal" : "space F1"), "");
     // The picture pixel-exact (at the window's centre, black round it), the
-    // help up and the frame held (the same in two grabs).
+    // help up and the frame held (the same in two grabs far enough apart
+    // that a frame still running could not last from one to the other).
     WindowImage before;
     auto exact = [&before](const WindowImage& i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const int left = (i.width - 640) / 2, top = (i.height - 480) / 2;
       const bool still = i.pixels == before.pixels;
       before = i;
       return still && (left == 0 || i.At(left - 1, top + 240) == kBlack) && i.At(left + 1, top + 470) == kDarkGrey;
     };
     WindowImage shot = x_->GrabWhen(w_, exact);
-    if (c.fullScreen && !exact(shot)) {  // filling the screen: "=" makes it pixel-exact
-      ASSERT_EQ(x_->SendKeys(w_, "equal"), "");
-      shot = x_->GrabWhen(w_, exact);
-    }
     ASSERT_TRUE(exact(shot) || exact(x_->Grab(w_))) << shot.width << " x " << shot.height;
     if (c.fullScreen) {
       EXPECT_EQ(shot.width, 1366);
