@@ -2,7 +2,8 @@
 # install_check.sh [BUILD_DIR]: installs the built program as a user or a
 # packager would and checks what lands: `cmake --install` into a temporary
 # DESTDIR, the installed program run headless and, seen at its prefix in a
-# mount namespace of its own, loading its window module, the man page
+# mount namespace of its own, loading its window module (and, in a window,
+# the video encoder's beside it), the man page
 # rendered by man, the desktop entry validated, the README's local links
 # followed; then the .deb built by cpack, checked by lintian and dpkg-deb,
 # installed with dpkg into a throwaway root, run there, and purged.
@@ -57,6 +58,37 @@ local_links() {
     grep -vE '^[A-Za-z][A-Za-z0-9+.-]*:|^$' || true
 }
 
+# window_video ROOT PREFIX: the program installed at PREFIX, in a window on
+# a display of its own, exports an MP4 (the window's module and the
+# encoder's loaded in one run): status 0 and an MP4 file once Esc ends it.
+window_video() {
+  local root=$1 prefix=$2 display="" window="" pid status=0 tries
+  Xvfb -displayfd 3 -screen 0 800x600x24 3> "$scratch/display" 2> /dev/null &
+  local server=$!
+  for tries in $(seq 100); do
+    display=$(cat "$scratch/display")
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  [ -n "$display" ] || fail "Xvfb gave no display for the window check"
+  echo 0.5 | DISPLAY=:$display at_place "$root" "$prefix" "$prefix/bin/ellipse-envelope" \
+    --frames 3 --export "$scratch/window.mp4" > /dev/null 2> "$scratch/window.err" &
+  pid=$!
+  for tries in $(seq 100); do
+    window=$(DISPLAY=:$display xdotool search --name '^ellipse-envelope' 2> /dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  # xdotool looks at the window again after the key, which Esc may have
+  # closed by then: its complaint is no failure of the program's.
+  [ -n "$window" ] && sleep 1 && { DISPLAY=:$display xdotool key --window "$window" Escape 2> /dev/null || true; }
+  wait "$pid" || status=$?
+  kill "$server" 2> /dev/null || true
+  [ "$status" -eq 0 ] || fail "the installed program's window did not export a video ($status): $(cat "$scratch/window.err")"
+  [ "$(head -c 8 "$scratch/window.mp4" | tail -c 4)" = ftyp ] ||
+    fail "the installed program's window wrote no MP4 file"
+}
+
 # check_tree ROOT PREFIX MANPAGE: the files of an installation under ROOT.
 check_tree() {
   local root=$1 prefix=$2 manpage=$3
@@ -87,6 +119,7 @@ check_tree() {
     fail "the installed program did not export a video"
   [ "$(head -c 8 "$scratch/installed.mp4" | tail -c 4)" = ftyp ] ||
     fail "the installed program's video is not an MP4 file"
+  window_video "$root" "$prefix"
 
   # man warns on standard error; its exit status says nothing about them.
   local warnings

@@ -31,8 +31,9 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_TEST_PACKAGES=(emscripten chromium nodejs python3)
 command -v npm > /dev/null || WEB_TEST_PACKAGES+=(npm)  # some Node.js packages carry their own
 # man renders the page, desktop-file-validate checks the entry, dpkg-dev's
-# dpkg-shlibdeps finds the package's dependencies, lintian judges it.
-INSTALL_PACKAGES=(man-db desktop-file-utils dpkg-dev lintian)
+# dpkg-shlibdeps finds the package's dependencies, lintian judges it; Xvfb
+# and xdotool give the installed program's window a display and its Esc.
+INSTALL_PACKAGES=(man-db desktop-file-utils dpkg-dev lintian xvfb xdotool)
 JOBS="${JOBS:-$(nproc)}"  # parallel build and test jobs
 
 # The plain build; the browser stage also compares against its program.
