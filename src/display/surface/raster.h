@@ -19,10 +19,10 @@ inline void CopyBox(Raster& to, const Raster& from, const PixelBox& box) {
   for (int y = box.top; y <= box.bottom; ++y) std::memcpy(&to.pixels[y][box.left], &from.pixels[y][box.left], width);
 }
 void PlotPixel(Raster& raster, int x, int y, uint8_t colour);
-void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour);
+void PlotLine(Raster& raster, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 // The pixels PlotLine would set, each copied from `from` instead; with
 // `below`, where `from` holds colour 0, from `below`.
-void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2,
+void CopyLine(Raster& to, const Raster& from, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
               const Raster* below = nullptr);
 void PlotCircle(Raster& raster, int x, int y, int radius, uint8_t colour);
 // Angles in degrees, counter-clockwise from 3 o'clock; 0 to 360 is whole.
