@@ -137,35 +137,12 @@ SoftExtended SoftAbs(SoftExtended x) {
   return SoftExtended::FromBits(x.SignExponent() & 0x7FFF, x.Significand());
 }
 
-SoftExtended SoftFrexp(SoftExtended x, int* exponent) {
-  *exponent = 0;
-  if (x.IsNaN() || x.IsInfinity() || x.IsZero()) return x;
-  Unpacked u = Unpack(x);
-  *exponent = u.exp2 + 64;
-  return SoftExtended::FromBits((u.negative ? 0x8000 : 0) | (SoftExtended::kBias - 1), u.sig);
-}
-
-SoftExtended SoftLdexp(SoftExtended x, int exponent) {
-  if (x.IsNaN() || x.IsInfinity() || x.IsZero()) return x;
-  Unpacked u = Unpack(x);
-  if (exponent > 40000) exponent = 40000;  // beyond either end the result is the same
-  if (exponent < -40000) exponent = -40000;
-  return SoftExtended::Pack(u.negative, u.exp2 + exponent - 64, u128{u.sig} << 64, false);
-}
-
 int32_t SoftTrunc(SoftExtended x) {
   if (!(x > SoftExtended(-2147483649LL) && x < SoftExtended(2147483648LL))) return INT32_MIN;
   if (x.IsZero()) return 0;
   Unpacked u = Unpack(x);
   int64_t magnitude = u.exp2 <= -64 ? 0 : static_cast<int64_t>(u.sig >> -u.exp2);
   return static_cast<int32_t>(u.negative ? -magnitude : magnitude);
-}
-
-SoftExtended::operator uint64_t() const {
-  if (IsZero() || IsNaN() || Negative()) return 0;
-  Unpacked u = Unpack(*this);
-  if (u.exp2 <= -64) return 0;
-  return u.exp2 <= 0 ? u.sig >> -u.exp2 : u.sig << u.exp2;
 }
 
 SoftExtended::operator double() const {

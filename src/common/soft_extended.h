@@ -84,8 +84,6 @@ class SoftExtended {
 
   explicit operator double() const;
   explicit operator long double() const;  // exact
-  // Truncation towards zero; the value must lie in [0, 2^64).
-  explicit operator uint64_t() const;
 
   // Correctly rounded conversion of "[+|-]digits[.digits][e[+|-]digits]",
   // as strtold does on the x87. False when the text is not of that form or
@@ -135,9 +133,6 @@ SoftExtended SoftSqrt(SoftExtended x);
 SoftExtended SoftSin(SoftExtended x);
 SoftExtended SoftCos(SoftExtended x);
 SoftExtended SoftAbs(SoftExtended x);
-// frexp and ldexp: x = fraction * 2^exponent with |fraction| in [0.5, 1).
-SoftExtended SoftFrexp(SoftExtended x, int* exponent);
-SoftExtended SoftLdexp(SoftExtended x, int exponent);
 // Truncation towards zero to 32 bits; out of range (or NaN) is INT32_MIN,
 // the x87's "integer indefinite".
 int32_t SoftTrunc(SoftExtended x);
