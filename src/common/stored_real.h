@@ -30,7 +30,7 @@ class StoredReal {
   double Value() const { return value_; }
 
   // Rounds x to the nearest StoredReal value (the 205 stop included).
-  // Inline: the program stores dozens of times a frame.
+  // Inline: formulas store often.
   static double Round(Extended x);
 
  private:

@@ -1,7 +1,6 @@
 // MakeMp4Recorder for the program: the MP4 encoder lives in a module beside
-// it, loaded only when an MP4 is asked for. FFmpeg's libraries and the
-// many more they bring are then never loaded by any other run, which
-// starts faster and smaller without them.
+// it, loaded only when an MP4 is asked for: no other run loads FFmpeg's
+// libraries and theirs.
 #include <string>
 #include <utility>
 
