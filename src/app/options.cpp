@@ -70,8 +70,7 @@ bool ParseCount(const char* text, int low, int high, int& value) {
   return true;
 }
 
-// What --help or --version prints is the whole result: a failed write
-// (a full device, a closed pipe) is an error, not a success.
+// --help's text is the whole result: a failed write is an error.
 void Print(const char* text, bool& exitNow, int& status) {
   exitNow = true;
   errno = 0;
@@ -120,9 +119,9 @@ std::string TakeExport(Options& options, const char* path) {
   return "";
 }
 
-// One option: a switch, a count within limits, a value taken another way,
-// or a text printed. Views and pointers only, so that a run out of memory
-// from the start still knows what it was asked.
+// A switch, a count within limits, a value taken otherwise, or a text printed;
+// views and pointers only, so a run out of memory still reads its options.
+
 struct Row {
   std::string_view name;
   bool Options::*flag = nullptr;

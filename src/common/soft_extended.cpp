@@ -1,5 +1,5 @@
-// The arithmetic of SoftExtended: +, -, *, / and Sqrt rounded as the x87
-// rounds them, comparisons, and the conversions to other types.
+// SoftExtended's arithmetic, comparisons and conversions, rounded as the x87's.
+
 #include "common/soft_extended.h"
 
 #include <cfloat>

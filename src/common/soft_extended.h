@@ -1,10 +1,6 @@
-// SoftExtended: the x87 80-bit extended format done in software, for
-// platforms whose long double is something else (WebAssembly's is binary128).
-// Sign, 15-bit exponent (bias 16383) and a 64-bit significand whose top bit
-// is the explicit integer bit, as the x87 keeps them; denormals, infinities
-// and NaNs as the x87 has them. +, -, *, / and Sqrt round to nearest, ties
-// to even, exactly as the x87 does at 64-bit precision; Sin and Cos are
-// correctly rounded (see soft_extended.cpp for how far that is assured).
+// The x87 80-bit format in software, for targets whose long double differs
+// (WebAssembly): the x87's layout, denormals and NaNs; +, -, *, /, Sqrt round
+// as the x87 does; Sin and Cos are correctly rounded (soft_extended_trig.cpp).
 #pragma once
 
 #include <concepts>
@@ -133,12 +129,11 @@ SoftExtended SoftSqrt(SoftExtended x);
 SoftExtended SoftSin(SoftExtended x);
 SoftExtended SoftCos(SoftExtended x);
 SoftExtended SoftAbs(SoftExtended x);
-// Truncation towards zero to 32 bits; out of range (or NaN) is INT32_MIN,
-// the x87's "integer indefinite".
+// Truncation to 32 bits; out of range or NaN is INT32_MIN, as the x87's.
 int32_t SoftTrunc(SoftExtended x);
 
-// What <cmath> answers for the hardware type, for code that asks
-// std::signbit of an Extended whichever type it is.
+// std::signbit for an Extended of either type.
+
 namespace std {
 inline bool signbit(SoftExtended x) { return x.Negative(); }
 }  // namespace std

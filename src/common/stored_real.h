@@ -1,9 +1,6 @@
-// StoredReal: the 6-byte real in which every non-integer value of the
-// program is kept: 8-bit exponent, 40-bit significand (39 stored bits and a
-// hidden 1). Formulas run in Extended; each store rounds to the nearest
-// StoredReal, a tie going away from zero. Zero is always +0, magnitudes below
-// 2^-128 become 0, and 2^127 - 2^86 or more stops the program with run-time
-// error 205.
+// The 6-byte real every non-integer value is kept in (8-bit exponent, 40-bit
+// significand): each store rounds to nearest, ties away from zero; zero is
+// +0, below 2^-128 is 0, 2^127 - 2^86 or more stops with run-time error 205.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +20,13 @@ class StoredReal {
 
   operator Extended() const { return value_; }  // NOLINT: formulas read it as Extended
 
-  // The 48-bit image: exponent byte (bias 129, 0 for zero) in the low byte,
-  // then 39 fraction bits, sign in the top bit.
+  // The 48-bit image: exponent byte (bias 129), 39 fraction bits, sign on top.
   uint64_t Bits() const;
   // The value itself, which a double holds exactly: a key for tables.
   double Value() const { return value_; }
 
-  // Rounds x to the nearest StoredReal value (the 205 stop included).
   // Inline: formulas store often.
+
   static double Round(Extended x);
 
  private:

@@ -5,9 +5,9 @@
 
 #include "common/module_loader.h"
 
-// A headless run, the one that scripts make pictures with, need not load SDL
-// and the libraries behind it (sound servers, Wayland, X extensions): the
-// window driver lives in a module of its own, loaded only to open a window.
+// The window driver is a module loaded only to open a window, so a headless
+// run never loads SDL and the libraries behind it.
+
 
 namespace {
 

@@ -13,10 +13,8 @@ volatile bool xWindowInDoubt = false;  // an error about it that did not say it 
 Display* xDisplay = nullptr;  // the window's connection, null until watched
 int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
-// Called by Xlib for each error, on the thread that made the request. Only
-// the window's own end closes the run: another client's window that went
-// away (a drag's source, say) is no concern of it, and another error about
-// the window is checked with the server before it is taken for the end.
+// Only the window's own end closes the run: another window gone is let be,
+// and another error about ours is checked with the server first.
 int OnXError(Display* display, XErrorEvent* error) {
   const bool missing = error->error_code == BadWindow || error->error_code == BadDrawable;
   if (xWindow != 0 && error->resourceid == xWindow) {
@@ -38,9 +36,9 @@ void CheckWindowInDoubt() {
   XGetWindowAttributes(xDisplay, xWindow, &attributes);
 }
 
-// The connection itself was cut (xkill, the server gone): Xlib's default
-// would end the process. Returning leaves the connection marked dead, so
-// that further requests do nothing, and the window is reported gone.
+// The connection cut: returning leaves it dead (requests do nothing) instead
+// of Xlib's ending the process; the window is reported gone.
+
 int QuietIOError(Display*) { return 0; }
 void OnConnectionLost(Display*, void*) {
   xConnectionLost = true;
