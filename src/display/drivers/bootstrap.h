@@ -26,6 +26,5 @@ struct DriverBootstrap {
 extern const DriverBootstrap kDriverBootstraps[];
 
 // The named driver, or null when there is none or it cannot be used here.
-
 std::unique_ptr<GraphicsDriver> CreateDriver(const std::string& name,
                                              const DriverSettings& settings);

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
 
-// Printable ASCII (32..126), 8 rows a glyph, bit 7 the leftmost pixel;
-// converted at build time from a console font.
+// Printable ASCII, 8 rows a glyph, bit 7 leftmost; made at build time from a console font.
 const uint8_t kFont[95][8] = {
 #include "font8x8.inc"
 };
@@ -24,34 +24,10 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
   return degrees >= startAngle || degrees <= endAngle;
 }
 
-[[gnu::always_inline]] inline void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
-              uint8_t colour) {
-  if (startAngle == 0 && endAngle == 360 && x <= cx && y <= cy &&
-      cx + x < kScreenWidth && cy + y < kScreenHeight) {  // whole and on screen
-    uint8_t* below = raster.pixels[cy + y];
-    uint8_t* above = raster.pixels[cy - y];
-    below[cx + x] = below[cx - x] = above[cx + x] = above[cx - x] = colour;
-    return;
-  }
-  const int offsets[4][2] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
-  for (const auto& offset : offsets) {
-    if (InArc(offset[0], offset[1], startAngle, endAngle))
-      PlotPixel(raster, cx + offset[0], cy + offset[1], colour);
-  }
+void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle, uint8_t colour) {
+  for (const auto& p : {std::pair{x, y}, {-x, y}, {x, -y}, {-x, -y}})
+    if (InArc(p.first, p.second, startAngle, endAngle)) PlotPixel(raster, cx + p.first, cy + p.second, colour);
 }
-
-}  // namespace
-
-void FillRaster(Raster& raster, uint8_t colour) {
-  std::memset(raster.pixels, colour, sizeof raster.pixels);
-}
-
-void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  raster.pixels[y][x] = colour;
-}
-
-namespace {
 
 // The steps t >= 0 at which start + sign * t lies in [0, size).
 void StepsWithin(int64_t start, int sign, int64_t size, int64_t& first, int64_t& last) {
@@ -59,12 +35,10 @@ void StepsWithin(int64_t start, int sign, int64_t size, int64_t& first, int64_t&
   last = sign > 0 ? size - 1 - start : start;
 }
 
-// Bresenham, both ends included, walked from the first end: step i along the
-// longer axis (length L) makes floor((2 i S + L) / 2L) steps along the shorter
-// (length S), the textbook error test summed. So the steps on screen are
-// found first and the walk checks no pixel; `visit` gets each pixel's offset
-// from the raster's first pixel, which keeps drawing and restoring on the
-// same pixels.
+// Bresenham from the first end: step i along the longer axis (L) makes
+// floor((2 i S + L) / 2L) along the shorter (S), the error test summed, so the
+// steps on screen are found first and no pixel is checked. Drawing and
+// restoring share the walk, so they touch the same pixels.
 template <typename Visit>
 [[gnu::always_inline]] inline void WalkLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Visit visit) {
   const bool across = std::abs(x2 - x1) >= std::abs(y2 - y1);  // x is the longer axis
@@ -115,7 +89,30 @@ template <typename Visit>
     walk(sa * kScreenWidth, [](int steps) { return -steps; });
 }
 
+// Calls `plot(x, y)` for every pixel PlotText sets.
+template <typename Plot>
+void WalkText(int x, int y, const std::string& text, Plot plot) {
+  for (unsigned char c : text) {
+    if (c >= 32 && c <= 126) {
+      const uint8_t* glyph = kFont[c - 32];
+      for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+          if (glyph[row] & (0x80 >> column)) plot(x + column, y + row);
+    }
+    x += 8;
+  }
+}
+
 }  // namespace
+
+void FillRaster(Raster& raster, uint8_t colour) {
+  std::memset(raster.pixels, colour, sizeof raster.pixels);
+}
+
+void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  raster.pixels[y][x] = colour;
+}
 
 void PlotLine(Raster& raster, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   uint8_t* pixels = raster.pixels[0];
@@ -189,24 +186,6 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
   }
 }
 
-namespace {
-
-// Calls `plot(x, y)` for every pixel PlotText sets.
-template <typename Plot>
-void WalkText(int x, int y, const std::string& text, Plot plot) {
-  for (unsigned char c : text) {
-    if (c >= 32 && c <= 126) {
-      const uint8_t* glyph = kFont[c - 32];
-      for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 8; ++column)
-          if (glyph[row] & (0x80 >> column)) plot(x + column, y + row);
-    }
-    x += 8;
-  }
-}
-
-}  // namespace
-
 void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour) {
   WalkText(x, y, text, [&](int px, int py) { PlotPixel(raster, px, py, colour); });
 }
@@ -237,13 +216,11 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis) {
 }
 
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour) {
-  // With F1 at the origin, F2 = (c, d) and r1, r2 the distances to them,
-  // r1^2 - r2^2 = 2cu + 2dv - c^2 - d^2 is linear in the point (u, v), and
-  // the curve is f = (r1^2 - r2^2 - a^2)^2 - 4 a^2 r2^2 = 0, which holds
-  // just where r1 = |r2 +- a|: r1 + r2 = a, or r1 - r2 = +-a. f is a
-  // polynomial of the second degree; it is worked out at every pixel of the
-  // box in doubles, the same on every target, and a pair whose signs differ
-  // (0 counting as positive) has the curve between its centres.
+  // r1^2 - r2^2 = 2cu + 2dv - c^2 - d^2 is linear, so f = (r1^2 - r2^2 - a^2)^2
+  // - 4 a^2 r2^2, zero just where r1 = |r2 +- a|, is worked out at each pixel in
+  // doubles (the same on every target); neighbours of differing sign have the
+  // curve between them.
+
   const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
   const double c = x2 - x1, d = y2 - y1, a = axis;
   if (box.Empty() || c * c + d * d == a * a) return;

@@ -5,9 +5,9 @@
 
 #include "display/graphics.h"
 
-// X11 or Wayland, else SDL "succeeds" offscreen or takes the console's device
-// over; Wayland only where a session could be (its probe complains otherwise).
-// SDL_VIDEODRIVER still chooses any driver.
+// X11 or Wayland, else SDL "succeeds" offscreen or takes the console over;
+// Wayland only where a session could be. SDL_VIDEODRIVER still chooses any.
+
 
 const char* WindowDrivers() {
   bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
