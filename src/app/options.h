@@ -7,7 +7,6 @@
 #include "common/exit_status.h"
 #include "common/extended.h"
 
-
 struct Options {
   bool headless = false;
   int frames = 0;      // 0: not given

@@ -15,7 +15,6 @@
 constexpr int kHeadlessFrames = 628;  // one turn of P
 constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
 
-
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;

@@ -65,7 +65,6 @@ uint64_t IntegerSqrt(u128 m) {
 
 }  // namespace
 
-
 SoftExtended operator-(SoftExtended x) {
   return SoftExtended::FromBits(x.SignExponent() ^ 0x8000, x.Significand());
 }
@@ -131,7 +130,6 @@ SoftExtended SoftSqrt(SoftExtended x) {
   if (m - u128{root} * root > root) ++root;  // never carries past 64 bits
   return SoftExtended::Pack(false, (u.exp2 - lift) / 2 - 64, u128{root} << 64, false);
 }
-
 
 SoftExtended SoftAbs(SoftExtended x) {
   return SoftExtended::FromBits(x.SignExponent() & 0x7FFF, x.Significand());

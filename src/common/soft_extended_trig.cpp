@@ -14,7 +14,6 @@ namespace {
 // point (126 fraction bits) and round once. Off by under 2^-118 before that,
 // the result is correctly rounded unless the true value is that near a midpoint.
 
-
 // value = sig * 2^exp2, bit 127 of sig set.
 struct Wide {
   bool negative;

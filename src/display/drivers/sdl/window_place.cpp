@@ -7,8 +7,6 @@
 
 // X11 or Wayland, else SDL "succeeds" offscreen or takes the console over;
 // Wayland only where a session could be. SDL_VIDEODRIVER still chooses any.
-
-
 const char* WindowDrivers() {
   bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   return waylandPossible ? "x11,wayland" : "x11";

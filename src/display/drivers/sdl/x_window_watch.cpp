@@ -38,7 +38,6 @@ void CheckWindowInDoubt() {
 
 // The connection cut: returning leaves it dead (requests do nothing) instead
 // of Xlib's ending the process; the window is reported gone.
-
 int QuietIOError(Display*) { return 0; }
 void OnConnectionLost(Display*, void*) {
   xConnectionLost = true;
@@ -57,8 +56,7 @@ void WatchXWindow(SDL_Window* window) {
   xDisplay = info.info.x11.display;
   xWindowGone = false;
   xWindowInDoubt = false;
-  // SDL sets handlers of its own only around single calls, and puts back
-  // the one it found: this one stays.
+  // SDL sets its own handlers only around single calls: this one stays.
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(OnXError);
   if (previous != OnXError) defaultXErrorHandler = previous;
   XSetIOErrorHandler(QuietIOError);
@@ -90,9 +88,7 @@ bool XWindowGone() {
 
 bool XConnectionLostNow() {
 #ifdef SDL_VIDEO_DRIVER_X11
-  // One round trip: a server that went away is found out here, where the
-  // connection-lost handler marks it, instead of inside a wait of SDL's
-  // for an event that will never come.
+  // One round trip finds a lost server here, not inside an endless wait of SDL's.
   if (xDisplay && !xConnectionLost) XSync(xDisplay, False);
 #endif
   return xConnectionLost;
