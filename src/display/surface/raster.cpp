@@ -24,10 +24,6 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
   return degrees >= startAngle || degrees <= endAngle;
 }
 
-void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle, uint8_t colour) {
-  for (const auto& p : {std::pair{x, y}, {-x, y}, {x, -y}, {-x, -y}})
-    if (InArc(p.first, p.second, startAngle, endAngle)) PlotPixel(raster, cx + p.first, cy + p.second, colour);
-}
 
 // The steps t >= 0 at which start + sign * t lies in [0, size).
 void StepsWithin(int64_t start, int sign, int64_t size, int64_t& first, int64_t& last) {
@@ -153,8 +149,18 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
                  int yRadius, uint8_t colour) {
   // A flat ellipse is the segment through its centre: the midpoint walk
   // below never leaves x = 0 when there is no height.
+  // A whole ellipse wholly on screen checks no pixel.
+  const bool whole = startAngle == 0 && endAngle == 360 && OnScreen(cx - xRadius, cy - yRadius) &&
+                     OnScreen(cx + xRadius, cy + yRadius);
+  auto plotFour = [&](long long x, long long y) {
+    for (const auto& p : {std::pair{x, y}, {-x, y}, {x, -y}, {-x, -y}})
+      if (whole)
+        raster.pixels[cy + p.second][cx + p.first] = colour;
+      else if (InArc(static_cast<int>(p.first), static_cast<int>(p.second), startAngle, endAngle))
+        PlotPixel(raster, static_cast<int>(cx + p.first), static_cast<int>(cy + p.second), colour);
+  };
   if (yRadius == 0) {
-    for (int x = 0; x <= xRadius; ++x) PlotFour(raster, cx, cy, x, 0, startAngle, endAngle, colour);
+    for (int x = 0; x <= xRadius; ++x) plotFour(x, 0);
     return;
   }
   // Midpoint ellipse in integers (decision values scaled by 4).
@@ -164,8 +170,7 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
   long long dx = 0, dy = 2 * a2 * y;
   long long d = 4 * b2 - 4 * a2 * yRadius + a2;
   while (dx < dy) {
-    PlotFour(raster, cx, cy, static_cast<int>(x), static_cast<int>(y), startAngle, endAngle,
-             colour);
+    plotFour(x, y);
     ++x;
     dx += 2 * b2;
     const bool down = d >= 0;  // decisions without branches, as for circles
@@ -175,8 +180,7 @@ void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, i
   }
   d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
   while (y >= 0) {
-    PlotFour(raster, cx, cy, static_cast<int>(x), static_cast<int>(y), startAngle, endAngle,
-             colour);
+    plotFour(x, y);
     --y;
     dy -= 2 * a2;
     const bool across = d <= 0;
