@@ -1,5 +1,4 @@
 // A focus given beforehand (--focus, the page's ?focus=): X or X,Y.
-
 #pragma once
 
 #include "common/extended.h"

@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     return RunProgram();
   } catch (const std::bad_alloc&) {
     // Out of memory outside the exports (they report their own); clean-ups still run.
-
     std::fprintf(stderr, "ellipse-envelope: out of memory\n");
     EndProcess(OutOfMemoryStatus());
   }

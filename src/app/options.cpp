@@ -121,7 +121,6 @@ std::string TakeExport(Options& options, const char* path) {
 
 // A switch, a count within limits, a value taken otherwise, or a text printed;
 // views and pointers only, so a run out of memory still reads its options.
-
 struct Row {
   std::string_view name;
   bool Options::*flag = nullptr;

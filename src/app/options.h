@@ -30,5 +30,4 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status);
 bool EndsWith(std::string_view text, const char* suffix);
 
 // Installs the driver, recorders and delay the options ask for.
-
 void SetUpRun(const Options& options);

@@ -82,7 +82,6 @@ EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
 }
 
 // Starts the WebP from the GIF: the images to convert, or -1 (said on the page).
-
 EMSCRIPTEN_KEEPALIVE int ellipse_webp_begin() {
   webpMaking = std::make_unique<WebpFromGif>();
   std::string error;

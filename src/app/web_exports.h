@@ -4,5 +4,4 @@
 #pragma once
 
 // Records the run: at most `mostFrames` GIF frames, then the final picture.
-
 void UsePageExports(int mostFrames);

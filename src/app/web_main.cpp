@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kPageDefaultPauseMs = 10;  // as in a window: a turn in about six seconds
 // The frames the page's GIF and WebP take at most: a long run's memory bound.
-
 constexpr int kPageMostRecordedFrames = 30000;
 
 // The save key's picture, downloaded by the page under the program's name.

@@ -1,5 +1,4 @@
 // The 16-colour palette's indexes; 0 shows as whatever SetBkColor chose.
-
 #pragma once
 
 constexpr int kBlack = 0;  // the background

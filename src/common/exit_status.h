@@ -14,7 +14,6 @@ constexpr int kEndOfInputStatus = 3;
 // An asked-for export could not be written (nothing is left of it).
 constexpr int kExportFailedStatus = 4;
 // Run-time errors: an entry not a number, a value too large, an invalid operation.
-
 constexpr int kInvalidNumberError = 106;
 constexpr int kOverflowError = 205;
 constexpr int kInvalidOperationError = 207;

@@ -50,7 +50,6 @@ inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significa
 }
 
 // Truncation to 32 bits; out of range is the x87's "integer indefinite".
-
 inline int32_t Trunc(Extended x) {
   if (!(x > -2147483649.0L && x < 2147483648.0L)) return INT32_MIN;
   return static_cast<int32_t>(x);

@@ -139,7 +139,6 @@ void* LoadCheckedModule(const std::string& name, const char* entry, std::string&
   if (fd < 0) return nullptr;
   // Loaded under its descriptor's name, kept open for good so no other module
   // is ever opened under it.
-
   const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
   void* module = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {

@@ -9,5 +9,4 @@
 
 // The module's function `entry`, loaded for good; null with `error` naming
 // the file when it is missing, refused or unloadable.
-
 void* LoadCheckedModule(const std::string& name, const char* entry, std::string& error);

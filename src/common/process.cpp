@@ -150,7 +150,6 @@ void EndBySignal(int signal) {
   RunCleanups();
   LeakCheck();
   // The signal's own end, without a core file: there is nothing to look at.
-
   rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   std::signal(signal, SIG_DFL);

@@ -34,5 +34,4 @@ bool SignalPending();
 void CheckEndingSignal();
 
 // Every byte to `fd`, going on after a signal; false (errno) when refused.
-
 bool WriteAll(int fd, const char* data, size_t size);

@@ -1,5 +1,4 @@
 // SoftExtended's arithmetic, comparisons and conversions, rounded as the x87's.
-
 #include "common/soft_extended.h"
 
 #include <cfloat>

@@ -133,7 +133,6 @@ SoftExtended SoftAbs(SoftExtended x);
 int32_t SoftTrunc(SoftExtended x);
 
 // std::signbit for an Extended of either type.
-
 namespace std {
 inline bool signbit(SoftExtended x) { return x.Negative(); }
 }  // namespace std

@@ -64,7 +64,6 @@ void Subtract(Big& a, const Big& b) {  // a >= b
 }
 
 // Up to 128 bits of a from bit `from`, and whether any bit below is set.
-
 u128 TopBits(const Big& a, int from, bool& sticky) {
   sticky = false;
   u128 r = 0;

@@ -12,7 +12,6 @@ using u128 = SoftExtended::u128;
 constexpr uint64_t kTop = uint64_t{1} << 63;
 
 // A finite nonzero value as significand * 2^exp2, normalised.
-
 struct Unpacked {
   bool negative;
   int exp2;

@@ -13,7 +13,6 @@ namespace {
 // needs (Payne and Hanek), so f keeps over 128 bits; the series run in fixed
 // point (126 fraction bits) and round once. Off by under 2^-118 before that,
 // the result is correctly rounded unless the true value is that near a midpoint.
-
 // value = sig * 2^exp2, bit 127 of sig set.
 struct Wide {
   bool negative;

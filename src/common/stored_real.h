@@ -26,7 +26,6 @@ class StoredReal {
   double Value() const { return value_; }
 
   // Inline: formulas store often.
-
   static double Round(Extended x);
 
  private:

@@ -107,7 +107,6 @@ void LzwEncoder::Reset() {
 }
 
 // Wider codes past each power of two; a full dictionary starts again.
-
 void LzwEncoder::Grow(Stream& out) {
   if (last_ >= (1 << width_) && width_ < 12) ++width_;
   if (last_ == kMaxCode) {

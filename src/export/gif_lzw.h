@@ -81,7 +81,6 @@ class Stream {
 // Later images are long transparent runs, so a string and its extensions by
 // transparent pixels lie along a path that a run crosses in one step; the
 // codes are the plain algorithm's.
-
 class LzwEncoder {
  public:
   LzwEncoder();

@@ -21,7 +21,6 @@ extern "C" {
 
 // libavformat writes through the atomic file's stream and, to put the index
 // first, reads back from the file itself.
-
 namespace {
 
 constexpr AVRational kTimeBase = {1, 1000};  // each frame's pause, exactly
@@ -384,7 +383,6 @@ class Mp4Recorder : public SurfaceRecorder {
   }
 
   // The packet's frame's length; without B-frames packets come in frame order.
-
   int64_t TakeDuration() {
     if (durations_.empty()) return 0;
     const int64_t duration = durations_.front();

@@ -12,7 +12,6 @@
 // Picture pixels are 2 x 2 blocks unless asked otherwise.
 constexpr int kMp4DefaultScale = 2;
 // The largest scale within H.264 level 5.1, which phones and tablets play.
-
 constexpr int kMp4LargestScale = 4;
 
 std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path,

@@ -17,7 +17,6 @@ CreateFunction LoadModule(std::string& error) {
 }
 
 // Without its module the run goes on and its end says why, as for any failed export.
-
 class UnloadedRecorder : public SurfaceRecorder {
  public:
   UnloadedRecorder(std::string path, std::string why) : path_(std::move(path)), why_(std::move(why)) {}

@@ -11,7 +11,6 @@ bool WritePng(const Raster& raster, const std::string& path, std::string& error,
 
 // `raster` under the first free name of nameFor(stem, 1), (stem, 2)...,
 // replacing nothing; the name in `saved`, or false with `error`.
-
 bool WriteNewPng(const Raster& raster, const std::string& stem,
                  std::string (*nameFor)(const std::string& stem, int attempt), std::string& saved,
                  std::string& error);

@@ -74,7 +74,6 @@ std::string Number(double v) {
 // The conic as exact as SVG allows: an <ellipse> turned along F1F2, or each
 // hyperbola branch as cubic pieces within a thousandth of a pixel, running
 // past the picture for the viewBox to clip.
-
 std::string ConicElement(const Figure& f, const std::string& colour) {
   const double x1 = f.x1 + 0.5, y1 = f.y1 + 0.5, x2 = f.focusX + 0.5, y2 = f.focusY + 0.5;
   const double half = std::hypot(x2 - x1, y2 - y1) / 2, a = f.xRadius / 2.0;

@@ -27,5 +27,4 @@ class FigureList {
 std::string SvgDocument(const FigureList& figures, const Raster& raster);
 
 // Writes the document to `path` when the program starts to wait for Esc.
-
 std::unique_ptr<SurfaceRecorder> MakeSvgRecorder(const std::string& path);

@@ -32,7 +32,6 @@ uint32_t Get32(const uint8_t* at) {
 }
 
 // A single lossless image's chunks after its RIFF header: one padded VP8L chunk.
-
 bool LosslessChunk(const uint8_t* image, size_t size, size_t& chunk) {
   if (size < kRiffHeader + kChunkHeader || std::memcmp(image, "RIFF", 4) != 0 ||
       std::memcmp(image + 8, "WEBP", 4) != 0 || std::memcmp(image + 12, "VP8L", 4) != 0)

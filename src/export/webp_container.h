@@ -9,7 +9,6 @@
 
 // One frame's image as libwebp encodes it, at an even place on the canvas,
 // shown for `milliseconds`, blended over the canvas or replacing it.
-
 struct WebpFramePlacement {
   const uint8_t* image = nullptr;
   size_t size = 0;

@@ -76,7 +76,6 @@ ConstructionEnds PlaceChordConstruction() {
 }
 
 // On or outside the circle: the bisector across the screen through M.
-
 ConstructionEnds PlaceBisectorAcross() {
   ProgramState& s = state;
   ConstructionEnds ends;

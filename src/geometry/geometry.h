@@ -75,7 +75,6 @@ struct ScreenSegment {
 
 // Why the bisector touches: Q, where F1P meets it, has QF2 = QP, so QF1 +- QF2
 // is QF1 +- QP = F1P = 1.
-
 struct ContactPoint {
   bool found = false;     // false: the bisector is parallel to F1P, or there is none
   bool onScreen = false;  // Q's own pixel lies on the screen

@@ -3,7 +3,6 @@
 // Stored x1, x2, y1, y2 in that order, each formula reading the stored values.
 // First: x >= 0 when a = 0, y >= 0 when b = 0, else the smaller x. Abs keeps
 // a line that misses the circle defined.
-
 void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1,
                          StoredReal& y1, StoredReal& x2, StoredReal& y2) {
   ProgramState& s = state;

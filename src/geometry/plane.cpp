@@ -17,7 +17,6 @@ constexpr int kStoredSignificandBits = 40;  // the stored real's, its hidden bit
 StoredReal FromScreen(int32_t pixels) {
   StoredReal value = Extended(pixels) / kPixelsPerUnit;
   // Rounded, value * 230 may fall short of the pixel; the next stored real does not.
-
   if (Trunc(value * kPixelsPerUnit) != pixels) {
     int exponent = 0;
     std::frexp(value.Value(), &exponent);

@@ -224,7 +224,6 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
   // - 4 a^2 r2^2, zero just where r1 = |r2 +- a|, is worked out at each pixel in
   // doubles (the same on every target); neighbours of differing sign have the
   // curve between them.
-
   const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
   const double c = x2 - x1, d = y2 - y1, a = axis;
   if (box.Empty() || c * c + d * d == a * a) return;

@@ -34,6 +34,5 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);
 // 8 x 8 characters, top-left corner at (x, y); only the set bits are drawn.
 void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour);
 // PlotText's pixels, copied as CopyLine copies.
-
 void CopyText(Raster& to, const Raster& from, int x, int y, const std::string& text,
               const Raster* below = nullptr);

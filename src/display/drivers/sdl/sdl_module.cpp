@@ -1,5 +1,4 @@
 // The window driver's module, loaded by drivers/window_module.cpp.
-
 #include "display/drivers/sdl/sdl_driver.h"
 
 extern "C" [[gnu::visibility("default")]] GraphicsDriver* EllipseCreateWindowDriver(

@@ -8,5 +8,4 @@ const char* WindowDrivers();
 // The largest whole factor that fits the usable screen (1 when unknown or small).
 int FittingScale(const SDL_Rect* usable);
 // Centred, the top-left corner (and title bar) kept on a smaller screen.
-
 int WindowPosition(const SDL_Rect* usable, bool vertical, int size);

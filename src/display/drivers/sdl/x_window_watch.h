@@ -13,5 +13,4 @@ void NoteWindowSystemEvent(const SDL_Event& event);
 bool XWindowGone();
 // The same after asking the server, before the window is taken down: SDL
 // waits there for answers, for ever once the server is gone.
-
 bool XConnectionLostNow();
