@@ -30,8 +30,7 @@ SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
   Unpacked x = Unpack(a), y = Unpack(b);
   y.negative = bNegative;
   if (x.exp2 < y.exp2) std::swap(x, y);
-  // 62 bits of room below each significand; the smaller one shifted into
-  // it, whatever falls off kept as a sticky bit.
+  // 62 bits of room below each significand; what falls off is sticky.
   u128 big = u128{x.sig} << 62, small = u128{y.sig} << 62;
   int shift = x.exp2 - y.exp2;
   bool sticky = false;
@@ -124,8 +123,8 @@ SoftExtended SoftSqrt(SoftExtended x) {
   int lift = ((u.exp2 - 64) % 2 == 0) ? 64 : 63;  // an even exponent is left
   u128 m = u128{u.sig} << lift;
   uint64_t root = IntegerSqrt(m);
-  // Round to nearest: up when m > (root + 1/2)^2 = root^2 + root + 1/4; a
-  // square root is never exactly halfway.
+  // Up when m > (root + 1/2)^2 = root^2 + root + 1/4; never exactly halfway.
+
   if (m - u128{root} * root > root) ++root;  // never carries past 64 bits
   return SoftExtended::Pack(false, (u.exp2 - lift) / 2 - 64, u128{root} << 64, false);
 }

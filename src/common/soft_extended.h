@@ -11,8 +11,7 @@ class SoftExtended {
   using u128 = unsigned __int128;
 
   constexpr SoftExtended() = default;
-  // From a floating value: exact when it fits 64 bits (every double, every
-  // x87 long double), else rounded once to nearest even (a binary128 literal).
+  // Exact within 64 bits, else rounded once to nearest even (a binary128 literal).
   constexpr SoftExtended(long double x) { *this = FromFloating(x); }  // NOLINT: formulas mix them
   constexpr SoftExtended(double x) : SoftExtended(static_cast<long double>(x)) {}  // NOLINT
   template <std::integral T>
@@ -31,9 +30,8 @@ class SoftExtended {
   uint16_t SignExponent() const { return se_; }
   uint64_t Significand() const { return sig_; }
 
-  // Rounds sig * 2^exp2 (plus a nonzero remainder below sig's last bit when
-  // `sticky`) to the format: nearest even, gradual underflow, overflow to
-  // infinity. sig is any nonzero 128-bit integer.
+  // Rounds sig * 2^exp2 (sig nonzero, `sticky` a remainder below it): nearest
+  // even, gradual underflow, overflow to infinity.
   static constexpr SoftExtended Pack(bool negative, int exp2, u128 sig, bool sticky) {
     while (!(sig >> 127)) {  // normalise: bit 127 set
       sig <<= 1;
@@ -81,9 +79,9 @@ class SoftExtended {
   explicit operator double() const;
   explicit operator long double() const;  // exact
 
-  // Correctly rounded conversion of "[+|-]digits[.digits][e[+|-]digits]",
-  // as strtold does on the x87. False when the text is not of that form or
-  // the value overflows the format.
+  // "[+|-]digits[.digits][e[+|-]digits]" rounded as the x87's strtold; false
+  // when not of that form or beyond the format.
+
   static bool FromDecimal(const char* text, SoftExtended& value);
 
   static constexpr int kBias = 16383;

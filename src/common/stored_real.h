@@ -49,8 +49,8 @@ inline double StoredReal::Round(Extended x) {
     Stop(kInvalidOperationError);  // NaN: an invalid operation reached a store
   // Zero (either sign), denormals and everything below 2^-128 store as +0.
   if (exponent < -128 || significand == 0) return 0.0;
-  // 2^127 - 2^86 is 2^126 * (2 - 2^-40): 41 leading ones. That or more
-  // (infinity included) rounds past the largest StoredReal.
+  // 2^127 - 2^86 (41 leading ones) or more rounds past the largest StoredReal.
+
   constexpr uint64_t kOverflowSignificand = ~uint64_t{0} << (kDroppedBits - 1);
   if (exponent > 126 || (exponent == 126 && significand >= kOverflowSignificand))
     Stop(kOverflowError);

@@ -54,8 +54,7 @@ void LzwEncoder::TransparentRun(size_t count, Stream& out) {
       prefix_ = path[place + count];
       return;
     }
-    // To the path's end, the longest such string there is; the next
-    // transparent pixel makes a new one.
+    // To the path's end; the next transparent pixel makes a new string.
     count -= path.size() - place;
     prefix_ = path.back();
     uint16_t none = 0;
@@ -85,8 +84,8 @@ void LzwEncoder::Miss(uint16_t& longer, int pixel, Stream& out) {
 
 void LzwEncoder::End(Stream& out) {
   out.Code(prefix_, width_);
-  // The decoder counts a new string for that code too, which can widen
-  // the end code.
+  // The decoder counts a string for that code too, which can widen the end code.
+
   ++last_;
   if (last_ >= (1 << width_) && width_ < 12) ++width_;
   out.Code(kEndCode, width_);

@@ -41,8 +41,7 @@ class Stream {
     return ok_;
   }
 
-  // Image data: LZW codes packed from the low bit up, in sub-blocks of at
-  // most 255 bytes.
+  // LZW codes packed from the low bit up, in sub-blocks of up to 255 bytes.
   void Code(int code, int width) {
     bits_ |= static_cast<uint64_t>(code) << bitCount_;
     bitCount_ += width;
@@ -95,9 +94,8 @@ class LzwEncoder {
   void Grow(Stream& out);
 
   std::vector<uint16_t> next_;  // (code, colour) -> code
-  // Each code's path and its place on it; a path's codes in order. The
-  // paths' vectors are kept from one dictionary to the next, so their
-  // memory is taken once.
+  // Each code's path and place on it; kept from one dictionary to the next.
+
   std::vector<uint16_t> pathOf_, placeOn_;
   std::vector<std::vector<uint16_t>> paths_;
   size_t pathCount_ = 0;

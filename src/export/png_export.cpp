@@ -25,8 +25,7 @@ class PngRecorder : public SurfaceRecorder {
   int scale_;
 };
 
-// libpng reports through longjmp; the callbacks keep the system's reason and
-// whether memory ran out, for the message.
+// libpng reports through longjmp; the callbacks keep the reason for the message.
 struct PngSink {
   FILE* stream;
   int error;          // errno of the failed write, 0 if none
@@ -62,8 +61,8 @@ void FlushBytes(png_structp png) {
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// An error's longjmp leaves at once: nothing here may need destroying, so the
-// widened row is the caller's.
+// An error's longjmp leaves at once, so the widened row is the caller's.
+
 bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
                                               OnPngWarning, &sink, Allocate, Free);

@@ -107,8 +107,8 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
     };
     double px, py, dx, dy;
     at(-end, px, py, dx, dy);
-    // Appended piece by piece: over a chain of + here an optimising GCC
-    // warns of an overlapping copy that cannot happen.
+    // Piece by piece: a chain of + makes GCC warn of an impossible overlap.
+
     std::string d;
     auto point = [&d](char command, double x, double y) {
       if (command) d += command;
