@@ -1,5 +1,4 @@
-// The wiring of a run: the driver picked from the table, the recorders that
-// watch the surface, the console's delay length.
+// The wiring of a run: the driver, the recorders, the console's delay.
 #include <cstdio>
 
 #include "app/options.h"
@@ -13,12 +12,8 @@
 #include "export/svg_export.h"
 #include "export/webp_export.h"
 
-namespace {
-
 constexpr int kHeadlessFrames = 628;  // one turn of P
 constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
-
-}  // namespace
 
 void SetUpRun(const Options& options) {
   DriverSettings settings;

@@ -20,10 +20,8 @@ constexpr const char* kGifPath = "/tmp/ellipse-envelope.gif";
 constexpr const char* kSvgPath = "/tmp/ellipse-envelope.svg";
 constexpr const char* kWebpPath = "/tmp/ellipse-envelope.webp";
 
-// Watches for the page: an export that fails says so on the page and the
-// run goes on (the page's exports are offered, not asked for). After
-// `mostFrames` frames it hands no more to the export, and the final
-// picture is handed over whole, as the frames in between were not.
+// A failed export says so on the page and the run goes on (they are offered,
+// not asked for); past `mostFrames` only the final picture follows, whole.
 class PageRecorder : public SurfaceRecorder {
  public:
   PageRecorder(std::unique_ptr<SurfaceRecorder> inner, int mostFrames)
@@ -72,8 +70,7 @@ void UsePageExports(int mostFrames) {
 // What the page calls, once the picture is final.
 extern "C" {
 
-// Hands the page the file of `kind` (0 the GIF, 1 the SVG, 2 the WebP); 0
-// when there is none (yet).
+// The file of `kind` (0 GIF, 1 SVG, 2 WebP), or 0 when there is none yet.
 EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
   static const char* const kKinds[] = {"gif", "svg", "webp"};
   static const char* const kPaths[] = {kGifPath, kSvgPath, kWebpPath};
@@ -84,8 +81,7 @@ EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
   return 1;
 }
 
-// Starts making the WebP from the GIF: the number of images to convert,
-// or -1 (with the reason said on the page).
+// Starts the WebP from the GIF: the images to convert, or -1 (said on the page).
 EMSCRIPTEN_KEEPALIVE int ellipse_webp_begin() {
   webpMaking = std::make_unique<WebpFromGif>();
   std::string error;

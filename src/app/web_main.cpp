@@ -1,7 +1,5 @@
-// The program on a web page: one run per instance of the module. The page
-// starts an instance, which asks for the focus and runs as the program
-// does; when it ends (Esc, a refused entry, a run-time stop) the page shows
-// what it wrote and starts a fresh instance for the next focus.
+// The program on a web page: one run per module instance; when it ends the
+// page shows what it wrote and starts a fresh one for the next focus.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -21,8 +19,7 @@
 namespace {
 
 constexpr int kPageDefaultPauseMs = 10;  // as in a window: a turn in about six seconds
-// The frames the page's GIF and WebP take at most, which bounds the memory
-// a long run holds.
+// The frames the page's GIF and WebP take at most: a long run's memory bound.
 constexpr int kPageMostRecordedFrames = 30000;
 
 // The save key's picture, downloaded by the page under the program's name.

@@ -1,5 +1,4 @@
-// Sin and Cos of SoftExtended, correctly rounded but for arguments very
-// close to a rounding midpoint (see below).
+// Sin and Cos of SoftExtended, correctly rounded but very near a midpoint.
 #include "common/soft_extended.h"
 
 #include "common/soft_extended_parts.h"
@@ -10,18 +9,10 @@ namespace {
 
 #include "common/two_over_pi.inc"
 
-// ---- Sin and Cos --------------------------------------------------------
-//
-// |x| is split as (q + f) * pi/2 with q an integer and |f| <= 1/2, using
-// the bits of 2/pi from the table (as many as the exponent of x calls for,
-// Payne and Hanek's method), so that even a result close to a multiple of
-// pi/2 keeps well over 128 significant bits. r = f * pi/2 is then carried
-// as a 128-bit significand, the series run in fixed point with 126 fraction
-// bits, and the result rounded once to 64 bits. The result is off by less
-// than 2^-118 of its size before that rounding, so it is the correctly
-// rounded one unless the true value lies that close to a rounding midpoint
-// (one argument in about 2^54 could be so placed).
-
+// |x| = (q + f) pi/2, |f| <= 1/2, with as many bits of 2/pi as x's exponent
+// needs (Payne and Hanek), so f keeps over 128 bits; the series run in fixed
+// point (126 fraction bits) and round once. Off by under 2^-118 before that,
+// the result is correctly rounded unless the true value is that near a midpoint.
 // value = sig * 2^exp2, bit 127 of sig set.
 struct Wide {
   bool negative;

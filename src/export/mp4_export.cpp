@@ -19,24 +19,18 @@ extern "C" {
 #include "export/atomic_file.h"
 #include "export/gif_export.h"
 
-// libavformat writes the MP4 through the atomic file's stream; to put the
-// index first (+faststart) it reads back what it wrote, which comes
-// straight from the file, past the stream's buffer.
-
+// libavformat writes through the atomic file's stream and, to put the index
+// first, reads back from the file itself.
 namespace {
 
 constexpr AVRational kTimeBase = {1, 1000};  // each frame's pause, exactly
 constexpr int kIoBufferSize = 1 << 16;
 
-// libx264's settings. The pictures are mostly still, and what moves is
-// thin lines whose runs of pixels the frames before hold somewhere along
-// the same lines: an exhaustive motion search over a few of them finds
-// those runs, so a quantizer next to lossless costs little and every
-// colour comes out as drawn. No B-frames, so that the frames are stored in the
-// order shown, each with its own length. A keyframe every few seconds for
-// players that seek, and no others; no lookahead, no deblocking or
-// psychovisual tuning (the pictures are sharp), no weighted prediction
-// (nothing fades).
+// The pictures are still but for thin lines that earlier frames hold along
+// the same lines: an exhaustive motion search finds them, so a near-lossless
+// quantizer is cheap. No B-frames (frames stored in the order shown), a
+// keyframe every few seconds, no deblocking or psychovisual tuning (sharp
+// pictures), no weighted prediction (nothing fades).
 constexpr char kPreset[] = "medium";
 constexpr char kQuantizer[] = "1";
 constexpr char kX264Params[] =
@@ -44,10 +38,8 @@ constexpr char kX264Params[] =
 constexpr int kReferenceFrames = 4;
 constexpr int kKeyframeInterval = 250;
 
-// The threads asked for, fixed so that the file is the same on every
-// machine, and the motion search. Each thread holds frames of its own, and
-// the exhaustive search sums of its own: past scale 2 fewer threads and a
-// search without those sums keep the memory near scale 1's.
+// Threads fixed so the file is the same on every machine; past scale 2 fewer
+// threads and a search without sums of its own keep the memory near scale 1's.
 struct EncoderShape {
   int threads;
   const char* params;
@@ -59,9 +51,8 @@ EncoderShape ShapeFor(int scale) {
   return {scale == 3 ? 6 : 3, kLargeParams};
 }
 
-// libx264 tells some failures (a buffer it could not have) on standard
-// error itself, past libavcodec's log: while it runs on this thread, the C
-// library's stderr points at nothing; the failure comes back as the export's.
+// libx264 prints some failures itself: while it runs, stderr points at
+// nothing; the failure comes back as the export's.
 class QuietStderr {
  public:
   explicit QuietStderr(FILE* sink) : saved_(stderr) {
@@ -87,9 +78,8 @@ struct Yuv {
 
 uint8_t Level(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
-// The BT.601 weights in studio range, as the stream says: the ones that
-// browsers' software players apply best. The primaries said are BT.709's,
-// which are sRGB's, as for the palette.
+// BT.601 in studio range, which browsers' players apply best; BT.709
+// primaries, which are sRGB's.
 Yuv ToYuv(Rgb c) {
   double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
   double y = 0.299 * r + 0.587 * g + 0.114 * b;
@@ -232,8 +222,7 @@ class Mp4Recorder : public SurfaceRecorder {
     return false;
   }
 
-  // The encoder's own failures come as one code: with the settings it has
-  // taken, libx264 fails only for want of memory (or, opening, of threads).
+  // With these settings libx264 fails only for want of memory or threads.
   bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
 
   int Width() const { return kScreenWidth * scale_; }
@@ -255,9 +244,7 @@ class Mp4Recorder : public SurfaceRecorder {
     return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
   }
 
-  // With as many threads as the shape asks for, or as the system lets the
-  // encoder start (a user at the limit of their processes): fewer, down to
-  // one, which starts none.
+  // As many threads as asked or as the system lets start, down to one.
   bool OpenEncoder(const AVCodec* h264) {
     const EncoderShape shape = ShapeFor(scale_);
     int opened = AVERROR_EXTERNAL;
@@ -361,8 +348,7 @@ class Mp4Recorder : public SurfaceRecorder {
         std::memcpy(row + copy * strideY + box.left * k, row + box.left * k,
                     static_cast<size_t>(box.right - box.left + 1) * k);
     }
-    // Each colour sample covers 2 x 2 pixels of the frame: the mean of the
-    // picture pixels under them, which is one pixel's colour at an even scale.
+    // A colour sample is the mean of its 2 x 2 pixels: one pixel's at an even scale.
     const int left = box.left * k / 2, right = ((box.right + 1) * k - 1) / 2;
     const int top = box.top * k / 2, bottom = ((box.bottom + 1) * k - 1) / 2;
     for (int cy = top; cy <= bottom; ++cy) {
@@ -396,8 +382,7 @@ class Mp4Recorder : public SurfaceRecorder {
     }
   }
 
-  // How long the packet's frame stays, for the muxer: with no B-frames
-  // the encoder hands packets back in the order the frames went in.
+  // The packet's frame's length; without B-frames packets come in frame order.
   int64_t TakeDuration() {
     if (durations_.empty()) return 0;
     const int64_t duration = durations_.front();

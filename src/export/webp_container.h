@@ -1,18 +1,14 @@
-// The animated WebP container written chunk by chunk as the frames come, so
-// that nothing but the frame in hand is kept: the RIFF header, VP8X (the
-// canvas and what the file uses), ANIM (background and loops), then one
-// ANMF chunk a frame, each holding that frame's lossless image. The RIFF
-// size and the VP8X flags are known only at the end and patched in then.
-// The bytes are those libwebpmux lays out for the same frames.
+// The animated WebP container written as the frames come, keeping only the
+// frame in hand: RIFF, VP8X, ANIM, then an ANMF chunk a frame; the RIFF size
+// and VP8X flags patched in at the end. The bytes are libwebpmux's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-// One frame's image as libwebp encodes it (a file of one lossless image)
-// and its place on the canvas (even left and top), shown for
-// `milliseconds`, drawn over the canvas before (`blend`) or replacing it.
+// One frame's image as libwebp encodes it, at an even place on the canvas,
+// shown for `milliseconds`, blended over the canvas or replacing it.
 struct WebpFramePlacement {
   const uint8_t* image = nullptr;
   size_t size = 0;

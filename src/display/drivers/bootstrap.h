@@ -1,5 +1,4 @@
-// The drivers this build has, by name, as a table: each entry a name, an
-// availability test and a constructor. The caller asks the table by name.
+// The drivers this build has, a table of name, availability test, constructor.
 #pragma once
 
 #include <memory>
@@ -26,7 +25,6 @@ struct DriverBootstrap {
 // The table, ending with an entry whose name is null.
 extern const DriverBootstrap kDriverBootstraps[];
 
-// The named driver, or null when this build has none by that name or it
-// cannot be used here.
+// The named driver, or null when there is none or it cannot be used here.
 std::unique_ptr<GraphicsDriver> CreateDriver(const std::string& name,
                                              const DriverSettings& settings);
