@@ -62,7 +62,7 @@ void FrameTurn(benchmark::State& bench, Extended f2x, Extended f2y, bool trace) 
   for (auto _ : bench) {
     bench.PauseTiming();
     MemoryDriver& backend = OpenScene(f2x, f2y);
-    backend.ScheduleKey(kTurn, ' ');
+    ScriptKey(kTurn, ' ');
     bench.ResumeTiming();
     Animate();
   }
@@ -178,7 +178,7 @@ void BM_FullCycle(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     MemoryDriver& backend = OpenScene(0.5L);
-    backend.ScheduleKey(6284, ' ');
+    ScriptKey(6284, ' ');
     bench.ResumeTiming();
     Animate();
   }
@@ -195,7 +195,7 @@ void RecordOneTurn(benchmark::State& bench, const char* extension,
   for (auto _ : bench) {
     bench.PauseTiming();
     MemoryDriver& backend = OpenScene(0.5L);
-    backend.ScheduleKey(628, ' ');
+    ScriptKey(628, ' ');
     AddSurfaceRecorder(make(path));
     bench.ResumeTiming();
     Animate();

@@ -30,7 +30,7 @@ std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
   std::vector<std::unique_ptr<Raster>> frames;
   MemoryDriver& backend = OpenScene(f2.x, f2.y);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  backend.ScheduleKey(count, kSpace);
+  ScriptKey(count, kSpace);
   Animate();
   ClearSurfaceRecorders();
   return frames;
@@ -176,7 +176,7 @@ TEST(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y));
     MemoryDriver& backend = OpenScene(c.f2.x, c.f2.y);
-    backend.ScheduleKey(20, kSpace);
+    ScriptKey(20, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     const ProgramState& s = state;
@@ -318,8 +318,8 @@ TEST(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
   UseExplore(true);
   MemoryDriver& driver = OpenScene(1.2L, 0.3L);
   AddSurfaceRecorder(MakeSvgRecorder(path));
-  driver.ScheduleKey(2, 'q');
-  driver.ScheduleKey(30, 'x');
+  ScriptKey(2, 'q');
+  ScriptKey(30, 'x');
   Animate();
   std::string error;
   ASSERT_TRUE(RecordFinalPicture(error)) << error;

@@ -41,7 +41,7 @@ TEST(PicturePins, FinalPicturesWhereTheFarPointIsChosenNearP) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.f2x));
     MemoryDriver& backend = OpenScene(c.f2x);
-    backend.ScheduleKey(c.frames, kSpace);
+    ScriptKey(c.frames, kSpace);
     Animate();
     EXPECT_EQ(backend.DelaysSeen(), c.frames);
     EXPECT_EQ(PictureHash(CurrentRaster()), c.hash);
@@ -77,7 +77,7 @@ TEST(PicturePins, SharedPixelsOfEllipseAndAuxiliaryCircleFollowTheDrawingOrder) 
   RedrawFigures();
   EXPECT_EQ(countShared(kGreen), shared);
 
-  backend.ScheduleKey(1, kSpace);
+  ScriptKey(1, kSpace);
   Animate();
   // The three final constructions cross a few of them.
   EXPECT_GT(countShared(kYellow), shared - 12);

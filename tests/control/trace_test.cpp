@@ -53,7 +53,7 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
 
     UseTrace(true);
     MemoryDriver& backend = OpenScene(f2x, f2.y);
-    backend.ScheduleKey(frames, kSpace);
+    ScriptKey(frames, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     int grey = 0, gaps = 0, strays = 0, inside = 0;
@@ -80,7 +80,7 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
 
 TEST_F(Trace, OffLeavesNothingGreyAndTheSamePictureAsBefore) {
   MemoryDriver& plain = OpenScene(0.5L);
-  plain.ScheduleKey(40, kSpace);
+  ScriptKey(40, kSpace);
   Animate();
   static Raster untraced;
   std::memcpy(&untraced, &CurrentRaster(), sizeof untraced);
@@ -90,7 +90,7 @@ TEST_F(Trace, OffLeavesNothingGreyAndTheSamePictureAsBefore) {
   // pixel that is not grey in the traced picture is as without a trace.
   UseTrace(true);
   MemoryDriver& traced = OpenScene(0.5L);
-  traced.ScheduleKey(40, kSpace);
+  ScriptKey(40, kSpace);
   Animate();
   const Raster& picture = CurrentRaster();
   int differences = 0;

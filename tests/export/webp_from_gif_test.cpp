@@ -30,7 +30,7 @@ void RecordRun(const RecordedRun& run, const std::string& gifPath, const std::st
   SetDelayLength(run.pauseMs);
   AddSurfaceRecorder(MakeGifRecorder(gifPath));
   AddSurfaceRecorder(MakeWebpRecorder(webpPath));
-  backend.ScheduleKey(run.frames, kSpace);
+  ScriptKey(run.frames, kSpace);
   Animate();
   std::string error;
   EXPECT_TRUE(RecordFinalPicture(error)) << error;

@@ -1,10 +1,11 @@
 #include "display/console/line_editor.h"
 
+#include "display/keys.h"
+
 namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;  // what a terminal's Backspace key sends
-constexpr int kEsc = 27;
 constexpr int kCtrlU = 21;  // a terminal's line kill
 constexpr int kCtrlW = 23;  // a terminal's word erase
 

@@ -8,6 +8,7 @@
 
 #include "common/process.h"
 #include "display/console.h"
+#include "display/console/key_events.h"
 #include "display/console/line_editor.h"
 #include "display/console/number_reader.h"
 #include "display/drivers/web/web_page.h"
@@ -18,12 +19,11 @@ namespace {
 constexpr int kKeyPollMs = 15;
 
 int background = kBlack, foreground = kLightGray;
-int pendingScanCode = -1;  // the second half of a key without a character
 
 // The next key event, waiting (and letting the page run) until one comes.
-int WaitKeyEvent() {
+int WaitPageKey() {
   while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
-  return PageTakeKey();
+  return PageNextKey();
 }
 
 class TypedLineSource : public ByteSource {
@@ -39,7 +39,7 @@ class TypedLineSource : public ByteSource {
     line_.clear();
     at_ = 0;
     for (;;) {
-      int key = WaitKeyEvent();
+      int key = WaitPageKey();
       size_t before = editor_.Text().size();
       switch (editor_.Feed(key)) {
         case LineEditor::Result::kEntered:
@@ -80,39 +80,22 @@ Extended ReadReal() {
   return value;
 }
 
+// Keys are read only while the picture is up; until a key comes the page runs.
 char ReadKey() {
-  if (GraphicsOpen()) {
-    int key;
-    while ((key = SurfaceReadKey()) == kNoKey) {
-    }
-    return static_cast<char>(key);
-  }
-  if (pendingScanCode >= 0) {
-    int scan = pendingScanCode;
-    pendingScanCode = -1;
-    return static_cast<char>(scan);
-  }
-  int key = WaitKeyEvent();
-  if (key >= kNoCharacter) {
-    pendingScanCode = key - kNoCharacter;
-    return 0;
-  }
+  int key;
+  while ((key = NextKeyByte()) < 0) emscripten_sleep(kKeyPollMs);
   return static_cast<char>(key);
 }
 
-bool KeyPressed() {
-  if (GraphicsOpen()) return SurfaceKeyWaiting();
-  return pendingScanCode >= 0 || PageKeyWaiting();
+Event ReadKeyEvent() {
+  Event key;
+  while (!NextKeyEvent(key)) emscripten_sleep(kKeyPollMs);
+  return key;
 }
 
-void Delay(int units) {
-  double ms = DelayMilliseconds(units);
-  if (GraphicsOpen()) {
-    SurfaceDelay(ms);
-    return;
-  }
-  emscripten_sleep(static_cast<unsigned>(ms));
-}
+bool KeyPressed() { return KeyEventWaiting(); }
+
+void Delay(int units) { emscripten_sleep(static_cast<unsigned>(DelayMilliseconds(units))); }
 
 void RestoreTextScreen(bool clear) {
   if (clear) PageConsoleClear(kBlack, kLightGray);

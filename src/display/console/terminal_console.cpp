@@ -1,7 +1,7 @@
 // The console at a terminal, or on piped and redirected input: the prompt
 // coloured on a terminal, lines edited in raw mode, the number read by the
 // number reader, keys and the delay. While the graphics surface is open,
-// keys and the delay are the surface's.
+// keys are control's events.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 
 #include "common/process.h"
 #include "display/console.h"
+#include "display/console/key_events.h"
 #include "display/console/line_editor.h"
 #include "display/console/number_reader.h"
 #include "display/console/terminal.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr int kCtrlD = 4;
 
 // The ANSI codes of the 16 colours, foreground; background is +10.
@@ -129,17 +129,6 @@ class TypedLineSource : public ByteSource {
   size_t at_ = 0;
 };
 
-// A key in the graphics phase comes from the surface; a close of the
-// window ends the program as the close button does.
-int SurfaceKey() {
-  for (;;) {
-    int key = SurfaceReadKey();
-    CheckSignals();  // a break or signal that ended the wait for the key
-    if (SurfaceCloseRequested()) EndByWindowClose();
-    if (key != kNoKey) return key;
-  }
-}
-
 }  // namespace
 
 void TextBackground(int colour) { SendColourCode(kAnsiColour[colour & 15] + 10); }
@@ -175,7 +164,13 @@ Extended ReadReal() {
 
 char ReadKey() {
   CheckSignals();
-  if (GraphicsOpen()) return static_cast<char>(SurfaceKey());
+  if (GraphicsOpen()) {
+    for (;;) {
+      int key = NextKeyByte();
+      CheckSignals();  // a break or signal that ended the wait for the key
+      if (key >= 0) return static_cast<char>(key);
+    }
+  }
   int c;
   if (!InputIsTerminal()) {
     do c = ReadByte();
@@ -190,25 +185,32 @@ char ReadKey() {
   return static_cast<char>(c == kInputEnded ? kEsc : c);
 }
 
+Event ReadKeyEvent() {
+  Event key;
+  if (!GraphicsOpen()) {
+    key.character = static_cast<uint8_t>(ReadKey());
+    return key;
+  }
+  CheckSignals();
+  for (;;) {
+    const bool got = NextKeyEvent(key);
+    CheckSignals();
+    if (got) return key;
+  }
+}
+
 bool KeyPressed() {
   CheckEndingSignal();
   if (BreakPending()) return true;
   if (!GraphicsOpen()) return ByteArrivesWithin(0);
-  bool waiting = SurfaceKeyWaiting();
+  bool waiting = KeyEventWaiting();
   CheckEndingSignal();
-  if (SurfaceCloseRequested()) EndByWindowClose();
   return waiting;
 }
 
 void Delay(int units) {
   CheckEndingSignal();
   double ms = DelayMilliseconds(units);
-  if (GraphicsOpen()) {
-    SurfaceDelay(ms);
-    CheckEndingSignal();
-    if (SurfaceCloseRequested()) EndByWindowClose();
-    return;
-  }
   if (ms <= 0) return;
   timespec wait = {static_cast<time_t>(ms / 1000),
                    static_cast<long>((ms - 1000.0 * static_cast<long>(ms / 1000)) * 1e6)};

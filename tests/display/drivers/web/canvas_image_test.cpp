@@ -89,7 +89,7 @@ TEST(CanvasImage, FollowsTheAnimationByTheChangedRectangle) {
       MemoryDriver& backend = OpenScene(0.5L);
       CanvasSeen seen;
       AddSurfaceRecorder(std::make_unique<CanvasChecker>(seen, showEvery));
-      backend.ScheduleKey(120, kSpace);
+      ScriptKey(120, kSpace);
       Animate();
       ClearSurfaceRecorders();
       UseTrace(false);
