@@ -47,3 +47,30 @@ LineEditor::Result LineEditor::Feed(int key) {
   }
   return Result::kUnchanged;
 }
+
+int TypedLineSource::Next() {
+  if (at_ == line_.size() && !CollectLine()) return -1;
+  return static_cast<unsigned char>(line_[at_++]);
+}
+
+bool TypedLineSource::CollectLine() {
+  editor_.Clear();
+  line_.clear();
+  at_ = 0;
+  Begin();
+  for (;;) {
+    const int key = NextKey();
+    if (key < 0) {
+      End();
+      return false;
+    }
+    const std::string before = editor_.Text();
+    const LineEditor::Result result = editor_.Feed(key);
+    Show(result, before);
+    if (result == LineEditor::Result::kEntered) {
+      line_ = editor_.Text() + '\n';
+      End();
+      return true;
+    }
+  }
+}

@@ -26,42 +26,25 @@ int WaitPageKey() {
   return PageNextKey();
 }
 
-class TypedLineSource : public ByteSource {
- public:
-  int Next() override {
-    if (at_ == line_.size()) CollectLine();
-    return static_cast<unsigned char>(line_[at_++]);
-  }
-
- private:
-  void CollectLine() {
-    editor_.Clear();
-    line_.clear();
-    at_ = 0;
-    for (;;) {
-      int key = WaitPageKey();
-      size_t before = editor_.Text().size();
-      switch (editor_.Feed(key)) {
-        case LineEditor::Result::kEntered:
-          PageConsoleWrite("\n", background, foreground);
-          line_ = editor_.Text() + '\n';
-          return;
-        case LineEditor::Result::kAdded:
-          PageConsoleWrite(editor_.Text().substr(before), background, foreground);
-          break;
-        case LineEditor::Result::kReplaced:
-          PageConsoleErase(static_cast<int>(before));
-          PageConsoleWrite(editor_.Text(), background, foreground);
-          break;
-        case LineEditor::Result::kUnchanged:
-          break;
-      }
+class PageLineSource : public TypedLineSource {
+ protected:
+  int NextKey() override { return WaitPageKey(); }
+  void Show(LineEditor::Result result, const std::string& before) override {
+    switch (result) {
+      case LineEditor::Result::kEntered:
+        PageConsoleWrite("\n", background, foreground);
+        break;
+      case LineEditor::Result::kAdded:
+        PageConsoleWrite(editor_.Text().substr(before.size()), background, foreground);
+        break;
+      case LineEditor::Result::kReplaced:
+        PageConsoleErase(static_cast<int>(before.size()));
+        PageConsoleWrite(editor_.Text(), background, foreground);
+        break;
+      case LineEditor::Result::kUnchanged:
+        break;
     }
   }
-
-  LineEditor editor_;
-  std::string line_;
-  size_t at_ = 0;
 };
 
 }  // namespace
@@ -72,7 +55,7 @@ void ClrScr() { PageConsoleClear(background, foreground); }
 void WriteLine(const std::string& text) { PageConsoleWrite(text + "\n", background, foreground); }
 
 Extended ReadReal() {
-  static TypedLineSource typed;
+  static PageLineSource typed;
   PageSetPhase("console");
   PageAskLine();
   Extended value = 0;

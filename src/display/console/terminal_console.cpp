@@ -63,21 +63,16 @@ class StreamSource : public ByteSource {
   size_t at_ = 0, size_ = 0;
 };
 
-// A terminal: lines typed and edited one at a time.
-class TypedLineSource : public ByteSource {
- public:
-  int Next() override {
-    if (at_ == line_.size() && !CollectLine()) return -1;
-    return static_cast<unsigned char>(line_[at_++]);
-  }
-
- private:
-  bool CollectLine() {
-    editor_.Clear();
+// A terminal: lines typed and edited one at a time, in raw mode.
+class TerminalLineSource : public TypedLineSource {
+ protected:
+  void Begin() override {
     shown_ = 0;
-    line_.clear();
-    at_ = 0;
     EnterRawMode();
+  }
+  void End() override { LeaveRawMode(); }
+
+  int NextKey() override {
     for (;;) {
       int c = ReadByte();
       if (c == kInputResumed) {  // the screen has moved on meanwhile: show the line again
@@ -85,28 +80,27 @@ class TypedLineSource : public ByteSource {
         shown_ = Columns(editor_.Text());
         continue;
       }
-      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) {  // hang-up, or Ctrl+D on an empty line
-        LeaveRawMode();
-        return false;
-      }
+      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) return -1;  // hang-up, or Ctrl+D on an empty line
       if (c == kEsc && !EscWasAlone()) continue;
-      switch (editor_.Feed(c)) {
-        case LineEditor::Result::kEntered:
-          Echo("\r\n");
-          line_ = editor_.Text() + '\n';
-          LeaveRawMode();
-          return true;
-        case LineEditor::Result::kAdded:
-          Echo(editor_.Text().substr(editor_.Text().size() - 1));
-          break;
-        case LineEditor::Result::kReplaced:
-          Redraw();
-          break;
-        case LineEditor::Result::kUnchanged:
-          break;
-      }
-      shown_ = Columns(editor_.Text());
+      return c;
     }
+  }
+
+  void Show(LineEditor::Result result, const std::string&) override {
+    switch (result) {
+      case LineEditor::Result::kEntered:
+        Echo("\r\n");
+        break;
+      case LineEditor::Result::kAdded:
+        Echo(editor_.Text().substr(editor_.Text().size() - 1));
+        break;
+      case LineEditor::Result::kReplaced:
+        Redraw();
+        break;
+      case LineEditor::Result::kUnchanged:
+        break;
+    }
+    shown_ = Columns(editor_.Text());
   }
 
   // Shows the editor's line in place of the one on the screen. A line
@@ -123,10 +117,7 @@ class TypedLineSource : public ByteSource {
     Echo(out);
   }
 
-  LineEditor editor_;
   size_t shown_ = 0;  // columns of the line on the screen
-  std::string line_;  // the entered line, handed to the reader
-  size_t at_ = 0;
 };
 
 }  // namespace
@@ -142,7 +133,7 @@ void WriteLine(const std::string& text) { WriteOut(text + (InRawMode() ? "\r\n" 
 
 Extended ReadReal() {
   static StreamSource stream;
-  static TypedLineSource typed;
+  static TerminalLineSource typed;
   ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
   QuietBreakEcho();
   Extended value = 0;
