@@ -61,7 +61,7 @@ void FrameTurn(benchmark::State& bench, Extended f2x, Extended f2y, bool trace) 
   UseTrace(trace);
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(f2x, f2y);
+    OpenScene(f2x, f2y);
     ScriptKey(kTurn, ' ');
     bench.ResumeTiming();
     Animate();
@@ -177,7 +177,7 @@ BENCHMARK(BM_ByteStoreFloor);
 void BM_FullCycle(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(0.5L);
+    OpenScene(0.5L);
     ScriptKey(6284, ' ');
     bench.ResumeTiming();
     Animate();
@@ -194,7 +194,7 @@ void RecordOneTurn(benchmark::State& bench, const char* extension,
   double bytes = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(0.5L);
+    OpenScene(0.5L);
     ScriptKey(628, ' ');
     AddSurfaceRecorder(make(path));
     bench.ResumeTiming();

@@ -1,24 +1,13 @@
-// Exploring: the demonstration's animation, played with while it runs.
-//   a drag         F2 follows the pointer, anywhere on the screen; while
-//                  paused, a drag that starts at the director circle moves
-//                  P instead (P where the pointer is seen from F1)
-//   Left / Right   F2's x by -/+0.01, Up / Down its y (with Shift, 0.1)
-//   Home           F2 back where it started
-//   Space          pause and resume; while paused, "." steps one frame
-//                  on and "," one frame back
-//   + / -          halve / double a frame's pause (0 to 5000 ms)
-//   T              the trace on and off; C clears it
-//   Q              the proof on and off
-//   I              the caption (F2 and its curve) over the picture
-//   S              the picture shown saved
-//   H, F1          the help line
-// F2 is rounded to the stored real and stays on the screen. A new F2
-// restarts the picture at once (blue screen, director circle, both foci;
-// the curve and the auxiliary circle come with the next frame) and the
-// angle goes on from where it was. Any other key ends the animation as in
-// the demonstration and stays waiting for the final wait. F2 and its curve
-// are shown beside the picture (the window's title) and over it (the
-// caption), never in it; the points' names are in it (labels.cpp).
+// Exploring: the demonstration's animation, played with while it runs, by
+// the keys of the command table below and the pointer: a drag moves F2
+// anywhere on the screen; while paused, one that starts at the director
+// circle moves P instead (P where the pointer is seen from F1). F2 is
+// rounded to the stored real and stays on the screen. A new F2 restarts the
+// picture at once (blue screen, director circle, both foci; the curve and
+// the auxiliary circle come with the next frame) and the angle goes on.
+// Any other key ends the animation as in the demonstration and stays
+// waiting for the final wait. F2 and its curve are shown beside the picture
+// (the title) and over it (the caption); the points' names are in it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -202,23 +191,23 @@ struct Command {
   uint8_t parts;
 };
 constexpr Command kCommands[] = {
-    {0, ScanOf("F1"), Help, kEverywhere},
-    {0, ScanOf("Left"), Left, kExplorer},
-    {0, ScanOf("Right"), Right, kExplorer},
-    {0, ScanOf("Up"), Up, kExplorer},
-    {0, ScanOf("Down"), Down, kExplorer},
-    {0, ScanOf("Home"), Home, kExplorer},
-    {' ', 0, Pause, kExplorer},
-    {'.', 0, FrameOn, kExplorer},
-    {',', 0, FrameBack, kExplorer},
-    {'+', 0, Faster, kExplorer},
-    {'-', 0, Slower, kExplorer},
-    {'t', 0, Trace, kExplorer},
-    {'c', 0, Clear, kExplorer},
-    {'q', 0, Proof, kExplorer},
-    {'h', 0, Help, kExplorer},
-    {'i', 0, Caption, kExplorer | kExplorerFinal},
-    {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},
+    {0, ScanOf("F1"), Help, kEverywhere},        // the help over the picture
+    {0, ScanOf("Left"), Left, kExplorer},        // F2's x by -0.01 (with Shift, 0.1)
+    {0, ScanOf("Right"), Right, kExplorer},      // ... by +0.01
+    {0, ScanOf("Up"), Up, kExplorer},            // F2's y by +0.01
+    {0, ScanOf("Down"), Down, kExplorer},        // ... by -0.01
+    {0, ScanOf("Home"), Home, kExplorer},        // F2 back where it started
+    {' ', 0, Pause, kExplorer},                  // pause and resume
+    {'.', 0, FrameOn, kExplorer},                // paused: one frame on
+    {',', 0, FrameBack, kExplorer},              // paused: one frame back
+    {'+', 0, Faster, kExplorer},                 // halve a frame's pause
+    {'-', 0, Slower, kExplorer},                 // double it, up to 5000 ms
+    {'t', 0, Trace, kExplorer},                  // the trace on and off
+    {'c', 0, Clear, kExplorer},                  // the trace cleared
+    {'q', 0, Proof, kExplorer},                  // the proof on and off
+    {'h', 0, Help, kExplorer},                   // the help, as F1
+    {'i', 0, Caption, kExplorer | kExplorerFinal},  // F2 and its curve over the picture
+    {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
 };
 
 uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }

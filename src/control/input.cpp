@@ -1,5 +1,9 @@
 // Control's input: the driver's events and the script's in one queue, the
 // frame tick, and the window's close and Ctrl+Break decided here.
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "common/process.h"
@@ -24,36 +28,13 @@ int frames = 0;  // the script's clock
 
 // The queue, in place (nothing is made before main): the keys, and the
 // pointer's few events between two looks.
-class EventQueue {
- public:
-  bool empty() const { return size_ == 0; }
-  Event& front() { return at_[first_]; }
-  Event& back() { return at_[(first_ + size_ - 1) % kRoom]; }
-  void pop_front() {
-    first_ = (first_ + 1) % kRoom;
-    --size_;
-  }
-  void push_back(const Event& event) {
-    if (size_ == kRoom) return;
-    at_[(first_ + size_++) % kRoom] = event;
-  }
-  void clear() { first_ = size_ = 0; }
-  size_t KeyBytes() const {
-    size_t bytes = 0;
-    for (size_t i = 0; i < size_; ++i) bytes += BytesOf(at_[(first_ + i) % kRoom]);
-    return bytes;
-  }
-  static size_t BytesOf(const Event& event) {
-    if (event.kind != Event::Kind::kKey) return 0;
-    return event.character != 0 ? 1 : 2;
-  }
+Event queued[64];
+size_t queuedCount = 0;
 
- private:
-  static constexpr size_t kRoom = 64;
-  Event at_[kRoom];
-  size_t first_ = 0, size_ = 0;
-};
-EventQueue queue;
+size_t KeyBytes(const Event& event) {
+  if (event.kind != Event::Kind::kKey) return 0;
+  return event.character != 0 ? 1 : 2;
+}
 
 }  // namespace
 
@@ -64,25 +45,41 @@ namespace {
 // A key goes in whole or, with the buffer full, not at all; a move after a
 // move replaces it, as only where the pointer went matters.
 void Push(const Event& event) {
-  if (event.kind == Event::Kind::kMove && !queue.empty() &&
-      queue.back().kind == Event::Kind::kMove) {
-    queue.back() = event;
+  Event* last = queuedCount > 0 ? &queued[queuedCount - 1] : nullptr;
+  if (last && last->kind == Event::Kind::kMove && event.kind == Event::Kind::kMove) {
+    *last = event;
     return;
   }
-  if (queue.KeyBytes() + EventQueue::BytesOf(event) > kKeyBufferBytes) return;
-  queue.push_back(event);
+  size_t bytes = KeyBytes(event);
+  for (size_t i = 0; i < queuedCount; ++i) bytes += KeyBytes(queued[i]);
+  if (bytes <= kKeyBufferBytes && queuedCount < std::size(queued)) queued[queuedCount++] = event;
 }
 
 // The script's events that are due, one at a time as the queue empties.
 void FeedScript() {
-  if (!queue.empty() || scriptAt == script.size() || script[scriptAt].frame > frames) return;
-  queue.push_back(script[scriptAt++].event);
+  if (queuedCount > 0 || scriptAt == script.size() || script[scriptAt].frame > frames) return;
+  queued[queuedCount++] = script[scriptAt++].event;
+}
+
+// The window was closed: the surface closes, the text screen comes back
+// and the run ends, with status 0, or kExportFailedStatus and a word when
+// an asked-for export has not been written yet.
+[[noreturn]] void EndByClose() {
+  std::string unwritten = UnwrittenExport();
+  CloseGraph();
+  RestoreTextScreen(true);
+  if (unwritten.empty()) EndProcess(kNormalEndStatus);
+  std::fprintf(stderr,
+               "ellipse-envelope: %s was not written: the window was closed before "
+               "the final picture\n",
+               unwritten.c_str());
+  EndProcess(kExportFailedStatus);
 }
 
 void Receive(const Event& event) {
   switch (event.kind) {
     case Event::Kind::kClose:
-      EndByWindowClose();
+      EndByClose();
     case Event::Kind::kBreak:
       RaiseBreak();  // acted on as the console's Ctrl+Break is
       return;
@@ -106,10 +103,10 @@ bool Gather(double waitMs) {
   Event event;
   while (SurfacePollEvent(event, 0)) Receive(event);
   FeedScript();
-  if (!queue.empty() || waitMs == 0) return !queue.empty();
+  if (queuedCount > 0 || waitMs == 0) return queuedCount > 0;
   if (SurfacePollEvent(event, waitMs)) Receive(event);
   FeedScript();
-  return !queue.empty();
+  return queuedCount > 0;
 }
 
 const Event* ConsoleKey(bool wait) { return WaitingKey(wait ? kWaitForever : 0); }
@@ -149,7 +146,7 @@ void ScriptDrag(int frame, int x, int y, bool held) {
 void ClearInput() {
   script.clear();
   scriptAt = 0;
-  queue.clear();
+  queuedCount = 0;
   scriptHeld = false;
   frames = 0;
 }
@@ -164,16 +161,18 @@ void FrameTick(int units) {
   Gather(0);
 }
 
-const Event* WaitingEvent(double waitMs) { return Gather(waitMs) ? &queue.front() : nullptr; }
+const Event* WaitingEvent(double waitMs) { return Gather(waitMs) ? &queued[0] : nullptr; }
 
 const Event* WaitingKey(double waitMs) {
   for (;;) {
-    while (!queue.empty() && queue.front().kind != Event::Kind::kKey) queue.pop_front();
-    if (!queue.empty()) return &queue.front();
+    while (queuedCount > 0 && queued[0].kind != Event::Kind::kKey) PopEvent();
+    if (queuedCount > 0) return &queued[0];
     if (!Gather(waitMs)) return nullptr;
   }
 }
 
 void PopEvent() {
-  if (!queue.empty()) queue.pop_front();
+  if (queuedCount == 0) return;
+  std::copy(queued + 1, queued + queuedCount, queued);
+  --queuedCount;
 }

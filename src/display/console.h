@@ -49,8 +49,3 @@ double DelayMilliseconds(int units);
 // The text screen as it was before the program (colours reset; cleared
 // when `clear`), and raw mode off.
 void RestoreTextScreen(bool clear);
-
-// The window was closed: the surface closes, the text screen comes back and
-// the program ends: status 0, or kExportFailedStatus with a word on
-// standard error when an asked-for export has not been written yet.
-[[noreturn]] void EndByWindowClose();

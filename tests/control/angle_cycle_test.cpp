@@ -36,7 +36,7 @@ uint64_t BitsOf(double value) {
 }
 
 TEST(AngleCycle, ReturnsToExactlyZeroEveryCycle) {
-  MemoryDriver& backend = OpenMemorySurface();
+  OpenMemorySurface();
   ScriptKey(kCycle * kCycles, ' ');
   std::vector<double> angles;
   AddSurfaceRecorder(std::make_unique<AngleLog>(angles));

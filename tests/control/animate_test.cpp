@@ -58,7 +58,7 @@ TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
 // at 0.01 and 0.01 +- 0.4 pi, the auxiliary circle, the ellipse and the texts;
 // the director circle is not drawn again.
 TEST(Animate, FinalPictureAfterOneFrame) {
-  MemoryDriver& backend = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(1, kSpace);
   Animate();
   static Raster animated;
@@ -90,7 +90,7 @@ TEST(Animate, FinalPictureAfterOneFrame) {
 
 TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& backend = OpenScene(0.5L);
+  OpenScene(0.5L);
   SetDelayLength(1);
   AddSurfaceRecorder(std::make_unique<PacedFrameGrabber>(frames));
   ScriptKey(2, kSpace);
@@ -141,7 +141,7 @@ TEST(Animate, EveryFrameIsThePlainLoopsFrame) {
     SCOPED_TRACE(static_cast<double>(entry));
     constexpr int kFrames = 700;
     std::vector<std::unique_ptr<Raster>> frames;
-    MemoryDriver& backend = OpenScene(entry);
+    OpenScene(entry);
     AddSurfaceRecorder(std::make_unique<PacedFrameGrabber>(frames, 0.0));
     ScriptKey(kFrames, kSpace);
     Animate();
@@ -214,7 +214,7 @@ TEST(Animate, FocusLabelsOnlyForFociWellInside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.f2x));
-    MemoryDriver& backend = OpenScene(c.f2x);
+    OpenScene(c.f2x);
     ScriptKey(3, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
@@ -231,7 +231,7 @@ TEST(Animate, FocusLabelsOnlyForFociWellInside) {
 // F1 toggles the help line over the picture; it is no key that freezes
 // the animation. The picture is the same as without it.
 TEST(Animate, F1TogglesTheHelpLineAndFreezesNothing) {
-  MemoryDriver& plain = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(8, kSpace);
   Animate();
   static Raster without;

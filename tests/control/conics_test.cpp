@@ -28,7 +28,7 @@ struct Focus {
 
 std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& backend = OpenScene(f2.x, f2.y);
+  OpenScene(f2.x, f2.y);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   ScriptKey(count, kSpace);
   Animate();
@@ -175,7 +175,7 @@ TEST(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
                {{0.05L, 0.04L}, false}, {{0.0L, -0.07L}, true}, {{-1.3L, -1.0L}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y));
-    MemoryDriver& backend = OpenScene(c.f2.x, c.f2.y);
+    OpenScene(c.f2.x, c.f2.y);
     ScriptKey(20, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
@@ -316,7 +316,7 @@ TEST(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
   TempDir folder;
   const std::string path = folder.Path("proof.svg");
   UseExplore(true);
-  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  OpenScene(1.2L, 0.3L);
   AddSurfaceRecorder(MakeSvgRecorder(path));
   ScriptKey(2, 'q');
   ScriptKey(30, 'x');

@@ -87,7 +87,7 @@ TEST_F(Explore, ArrowsAndDragsMoveTheFocusOnTheScreen) {
 // after it the ellipse about the new centre.
 TEST_F(Explore, ANewFocusRestartsThePicture) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   SetDelayLength(1);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   ScriptScanKey(3, kLeft, true);  // c = 0.4: F2 at 412
@@ -126,7 +126,7 @@ TEST_F(Explore, SpacePausesAndDotStepsOneFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseExplore(true);  // not paused
-    MemoryDriver& driver = OpenScene(0.5L);
+    OpenScene(0.5L);
     for (auto [after, key] : c.keys) ScriptKey(after, key);
     Animate();
     EXPECT_NEAR(state.angle, c.angle, 1e-9);
@@ -146,7 +146,7 @@ TEST_F(Explore, PlusAndMinusHalveAndDoubleTheFramePause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys + " from " + std::to_string(c.startMs));
-    MemoryDriver& driver = OpenScene(0.5L);
+    OpenScene(0.5L);
     SetDelayLength(c.startMs);
     for (char key : c.keys) ScriptKey(1, key);
     ScriptKey(1, kEsc);
@@ -157,14 +157,14 @@ TEST_F(Explore, PlusAndMinusHalveAndDoubleTheFramePause) {
 }
 
 TEST_F(Explore, TTurnsTheTraceOnAndOff) {
-  MemoryDriver& on = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(1, 't');
   ScriptKey(30, 'x');
   Animate();
   EXPECT_TRUE(Tracing());
   EXPECT_GT(CountColour(CurrentRaster(), kDarkGray), 1000);
 
-  MemoryDriver& off = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(30, 'T');
   ScriptKey(31, 'x');
   Animate();
@@ -209,7 +209,7 @@ TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseExplore(true);
-    MemoryDriver& driver = OpenScene(0.5L);
+    OpenScene(0.5L);
     for (auto [after, key] : c.keys) {
       if (c.dragX >= 0 && after == 100) ScriptDrag(50, c.dragX, c.dragY);
       ScriptKey(after, key);
@@ -223,7 +223,7 @@ TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
 // A drag that starts at the circle moves P until it is let go, wherever
 // the pointer goes meanwhile; the next drag, started inside, moves F2.
 TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(3, ' ');
   ScriptDrag(50, 550, 240, true);  // at the circle: P at angle 0
   ScriptDrag(51, 400, 200, true);  // inside, still P: 46 steps
@@ -234,7 +234,7 @@ TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
   EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits()) << "F2 stayed";
 
   UseExplore(true);
-  MemoryDriver& next = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(3, ' ');
   ScriptDrag(50, 550, 240, false);  // P, let go at once
   ScriptDrag(51, 400, 200, false);  // a new drag inside: F2
@@ -250,7 +250,7 @@ TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
 TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
   std::vector<std::unique_ptr<Raster>> frames;
   UseTrace(true);
-  MemoryDriver& traced = OpenScene(0.5L, 0.3L);
+  OpenScene(0.5L, 0.3L);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   ScriptKey(30, 'c');
   ScriptKey(32, 'x');
@@ -266,7 +266,7 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
 
   frames.clear();
   UseExplore(true);
-  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  OpenScene(1.2L, 0.3L);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   ScriptKey(2, 'q');   // running: from frame 3 on
   ScriptKey(4, ' ');   // held at frame 5
@@ -307,7 +307,7 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
 // step shows its own construction and no line of the held one.
 TEST_F(Explore, AFocusMovedWhilePausedLeavesNoLineBehind) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   ScriptKey(3, ' ');              // held at frame 4, angle 0.03
   ScriptScanKey(20, kUp, true);  // F2 = (0.5, 0.1)
@@ -361,7 +361,7 @@ TEST_F(Explore, HAndF1ToggleTheHelpLine) {
 // Keys other than the explorer's end the animation as in the
 // demonstration, and wait, both bytes of a key without a character.
 TEST_F(Explore, OtherKeysEndTheAnimationAndStayWaiting) {
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptScanKey(4, kF2);
   Animate();
   EXPECT_NEAR(state.angle, 0.04L, 1e-9);
@@ -487,7 +487,7 @@ TEST_F(Explore, TheNamesAreInTheFramesPicture) {
     }
     UseProof(false);
   }
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(8, 'x');
   Animate();
   EXPECT_EQ(CountColour(CurrentRaster(), kLightCyan), 0) << "wiped: the final picture has its own labels";

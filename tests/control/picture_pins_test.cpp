@@ -53,7 +53,7 @@ TEST(PicturePins, FinalPicturesWhereTheFarPointIsChosenNearP) {
 // (the ellipse is redrawn first), yellow in the final picture (the ellipse
 // last). For c = 0 the two are circles of radius 115 and 114.
 TEST(PicturePins, SharedPixelsOfEllipseAndAuxiliaryCircleFollowTheDrawingOrder) {
-  MemoryDriver& backend = OpenScene(0.0L);
+  OpenScene(0.0L);
   ProgramState& s = state;
   static Raster ellipse, circle;
   FillRaster(ellipse, 0);

@@ -52,7 +52,7 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
     PlotChords(f2x, f2.y, frames, chords);
 
     UseTrace(true);
-    MemoryDriver& backend = OpenScene(f2x, f2.y);
+    OpenScene(f2x, f2.y);
     ScriptKey(frames, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
@@ -79,7 +79,7 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
 }
 
 TEST_F(Trace, OffLeavesNothingGreyAndTheSamePictureAsBefore) {
-  MemoryDriver& plain = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(40, kSpace);
   Animate();
   static Raster untraced;
@@ -89,7 +89,7 @@ TEST_F(Trace, OffLeavesNothingGreyAndTheSamePictureAsBefore) {
   // Traced, then the trace taken away: no grey in what follows, and every
   // pixel that is not grey in the traced picture is as without a trace.
   UseTrace(true);
-  MemoryDriver& traced = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(40, kSpace);
   Animate();
   const Raster& picture = CurrentRaster();

@@ -26,7 +26,7 @@ struct RecordedRun {
 // The run recorded as a GIF and a WebP side by side, as the program does.
 void RecordRun(const RecordedRun& run, const std::string& gifPath, const std::string& webpPath) {
   UseTrace(run.trace);
-  MemoryDriver& backend = OpenScene(run.f2x);
+  OpenScene(run.f2x);
   SetDelayLength(run.pauseMs);
   AddSurfaceRecorder(MakeGifRecorder(gifPath));
   AddSurfaceRecorder(MakeWebpRecorder(webpPath));

@@ -83,8 +83,3 @@ void Delay(int units) { emscripten_sleep(static_cast<unsigned>(DelayMilliseconds
 void RestoreTextScreen(bool clear) {
   if (clear) PageConsoleClear(kBlack, kLightGray);
 }
-
-void EndByWindowClose() {
-  CloseGraph();
-  EndProcess(kNormalEndStatus);
-}

@@ -209,15 +209,3 @@ void Delay(int units) {
 }
 
 void RestoreTextScreen(bool clear) { RestoreTerminal(clear); }
-
-void EndByWindowClose() {
-  std::string unwritten = UnwrittenExport();
-  CloseGraph();
-  RestoreTextScreen(true);
-  if (unwritten.empty()) EndProcess(kNormalEndStatus);
-  std::fprintf(stderr,
-               "ellipse-envelope: %s was not written: the window was closed before "
-               "the final picture\n",
-               unwritten.c_str());
-  EndProcess(kExportFailedStatus);
-}
