@@ -12,6 +12,8 @@
 #include "display/graphics.h"
 #include "display/keys.h"
 
+RunModes modes;
+
 namespace {
 
 // The keyboard buffer holds 15 keys; a key without a character takes two bytes.
@@ -35,12 +37,6 @@ size_t KeyBytes(const Event& event) {
   if (event.kind != Event::Kind::kKey) return 0;
   return event.character != 0 ? 1 : 2;
 }
-
-}  // namespace
-
-RunModes modes;
-
-namespace {
 
 // A key goes in whole or, with the buffer full, not at all; a move after a
 // move replaces it, as only where the pointer went matters.
@@ -86,11 +82,7 @@ void Receive(const Event& event) {
     case Event::Kind::kNoUser:
       // Nobody can end the wait: the script's time passes at once, and with
       // nothing left to come Esc ends the run.
-      if (scriptAt == script.size()) {
-        Event esc;
-        esc.character = kEsc;
-        script.push_back({frames, esc});
-      }
+      if (scriptAt == script.size()) script.push_back({frames, {.character = kEsc}});
       if (script[scriptAt].frame > frames) frames = script[scriptAt].frame;
       return;
     default:
@@ -118,29 +110,17 @@ const bool consoleKeys = (UseKeyEvents({ConsoleKey, PopEvent}), true);
 void ScriptEvent(int frame, const Event& event) { script.push_back({frame, event}); }
 
 void ScriptKey(int frame, int character, bool shifted) {
-  Event key;
-  key.character = static_cast<uint8_t>(character);
-  key.shifted = shifted;
-  ScriptEvent(frame, key);
+  ScriptEvent(frame, {.character = static_cast<uint8_t>(character), .shifted = shifted});
 }
 
 void ScriptScanKey(int frame, int scan, bool shifted) {
-  Event key;
-  key.scan = static_cast<uint8_t>(scan);
-  key.shifted = shifted;
-  ScriptEvent(frame, key);
+  ScriptEvent(frame, {.scan = static_cast<uint8_t>(scan), .shifted = shifted});
 }
 
 void ScriptDrag(int frame, int x, int y, bool held) {
-  Event at;
-  at.kind = scriptHeld ? Event::Kind::kMove : Event::Kind::kPress;
-  at.x = x;
-  at.y = y;
-  ScriptEvent(frame, at);
+  ScriptEvent(frame, {.kind = scriptHeld ? Event::Kind::kMove : Event::Kind::kPress, .x = x, .y = y});
   scriptHeld = held;
-  if (held) return;
-  at.kind = Event::Kind::kRelease;
-  ScriptEvent(frame, at);
+  if (!held) ScriptEvent(frame, {.kind = Event::Kind::kRelease, .x = x, .y = y});
 }
 
 void ClearInput() {

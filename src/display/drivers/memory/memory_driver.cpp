@@ -33,10 +33,8 @@ void MemoryDriver::Frame(const Raster& raster, double milliseconds) {
 }
 
 bool MemoryDriver::PollEvent(Event& event, double waitMs) {
-  if (waitMs == 0) return false;
-  event = Event();
-  event.kind = Event::Kind::kNoUser;
-  return true;
+  if (waitMs != 0) event = {.kind = Event::Kind::kNoUser};
+  return waitMs != 0;
 }
 
 void MemoryDriver::ShowOverlay(const Overlay& overlay) {

@@ -140,8 +140,7 @@ class SdlDriver : public GraphicsDriver {
       HandlePendingEvents();
       if (waitMs != 0) ShowOverlayChanges();
       if (CloseRequested()) {
-        event = Event();
-        event.kind = Event::Kind::kClose;
+        event = {.kind = Event::Kind::kClose};
         return true;
       }
       if (input_.Next(event)) return true;
@@ -193,7 +192,7 @@ class SdlDriver : public GraphicsDriver {
   // is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
-    beforeKept_ = input_.KeyPending();
+    beforeKept_ = input_.Pending(Event::Kind::kKey);
     if (beforeKept_) {
       CopyBox(underLastHand_, onScreen_, written_);
       lastHand_ = written_;
@@ -227,7 +226,9 @@ class SdlDriver : public GraphicsDriver {
   }
 
   bool CloseRequested() const { return closeRequested_ || XWindowGone(); }
-  bool Interrupted() const { return CloseRequested() || SignalPending() || input_.BreakPending(); }
+  bool Interrupted() const {
+    return CloseRequested() || SignalPending() || input_.Pending(Event::Kind::kBreak);
+  }
 
   // The pause is one wait. One no longer than the pump interval is a plain
   // sleep, to the nanosecond: what comes meanwhile is taken in at the next

@@ -1,5 +1,7 @@
 #include "display/drivers/sdl/sdl_input.h"
 
+#include <algorithm>
+
 #include "display/drivers/sdl/keymap.h"
 
 bool SdlInput::Handle(const SDL_Event& event) {
@@ -38,16 +40,8 @@ bool SdlInput::Next(Event& event) {
   return true;
 }
 
-bool SdlInput::KeyPending() const {
-  for (const Event& event : pending_)
-    if (event.kind == Event::Kind::kKey) return true;
-  return false;
-}
-
-bool SdlInput::BreakPending() const {
-  for (const Event& event : pending_)
-    if (event.kind == Event::Kind::kBreak) return true;
-  return false;
+bool SdlInput::Pending(Event::Kind kind) const {
+  return std::any_of(pending_.begin(), pending_.end(), [kind](const Event& e) { return e.kind == kind; });
 }
 
 // A key without a character comes as 0 and its scan code; the rest as one
@@ -67,10 +61,4 @@ void SdlInput::AddKey(const std::string& bytes, bool shifted) {
   }
 }
 
-void SdlInput::Add(Event::Kind kind, int x, int y) {
-  Event event;
-  event.kind = kind;
-  event.x = x;
-  event.y = y;
-  pending_.push_back(event);
-}
+void SdlInput::Add(Event::Kind kind, int x, int y) { pending_.push_back({.kind = kind, .x = x, .y = y}); }

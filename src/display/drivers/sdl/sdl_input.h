@@ -17,8 +17,7 @@ class SdlInput {
   // pointer's positions come already in picture pixels.
   bool Handle(const SDL_Event& event);
   bool Next(Event& event);  // the oldest not handed on yet
-  bool KeyPending() const;
-  bool BreakPending() const;
+  bool Pending(Event::Kind kind) const;  // one of that kind not handed on yet
   // The number of the picture on the screen (counted by the driver).
   void SetShownPicture(uint32_t number) { shownPicture_ = number; }
   void Clear() { pending_.clear(); }

@@ -56,24 +56,20 @@ void WebDriver::Show(const Raster& raster) {
 
 // The pointer first, then the keys, as the page took them.
 bool WebDriver::PageEvent(Event& event) {
-  event = Event();
+  event = {.kind = dragging_ ? Event::Kind::kMove : Event::Kind::kPress};
   if (PageNextDrag(event.x, event.y)) {
-    event.kind = dragging_ ? Event::Kind::kMove : Event::Kind::kPress;
     dragging_ = true;
     return true;
   }
   if (dragging_ && !PagePointerHeld()) {
-    dragging_ = false;
     event.kind = Event::Kind::kRelease;
+    dragging_ = false;
     return true;
   }
   if (!PageKeyWaiting()) return false;
   const int key = PageNextKey();
-  event.shifted = PageLastKeyShifted();
-  if (key >= kNoCharacter)
-    event.scan = static_cast<uint8_t>(key - kNoCharacter);
-  else
-    event.character = static_cast<uint8_t>(key);
+  event = {.shifted = PageLastKeyShifted()};
+  (key >= kNoCharacter ? event.scan : event.character) = static_cast<uint8_t>(key % kNoCharacter);
   return true;
 }
 
