@@ -230,7 +230,7 @@ void Drag(const Event& at) {
 // Acts on what came since the last look; a key no command takes stays
 // waiting and ends the animation, as does a break (the final picture
 // first, as in the demonstration).
-void TakeInput() {
+void ActOnInput() {
   while (!stopAsked) {
     if (BreakPending()) {
       stopAsked = true;
@@ -309,7 +309,7 @@ void HoldFrame(FrameDrawing& frame) {
   shownAngle = state.angle;
   while (modes.paused && !stepAsked && !stopAsked && !angleAsked) {
     WaitingEvent(kHeldWaitMs);
-    TakeInput();
+    ActOnInput();
   }
   heldFrame = nullptr;
   stepAsked = false;
@@ -317,7 +317,7 @@ void HoldFrame(FrameDrawing& frame) {
 
 bool AnimationStops() {
   if (!modes.exploring) return DemonstrationStops();
-  TakeInput();
+  ActOnInput();
   if (angleAsked) {
     state.angle = askedAngle;
     angleAsked = false;

@@ -61,7 +61,7 @@ bool WebDriver::PageEvent(Event& event) {
     dragging_ = true;
     return true;
   }
-  if (dragging_ && !PagePointerHeld()) {
+  if (dragging_ && !PagePointerDown()) {
     event.kind = Event::Kind::kRelease;
     dragging_ = false;
     return true;

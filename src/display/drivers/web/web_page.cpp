@@ -123,7 +123,7 @@ bool PageNextDrag(int& x, int& y) {
   return true;
 }
 
-bool PagePointerHeld() { return js_pointer_held() != 0; }
+bool PagePointerDown() { return js_pointer_held() != 0; }
 
 void PageShowStatus(const std::string& status) {
   js_show_status(status.data(), static_cast<int>(status.size()));

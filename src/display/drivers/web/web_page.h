@@ -28,7 +28,7 @@ bool PageLastKeyShifted();  // Shift was held for the key last taken
 // Where the pointer (or a finger) was dragged to on the canvas, in picture
 // pixels, since the last call; false when it was not.
 bool PageNextDrag(int& x, int& y);
-bool PagePointerHeld();  // a button or finger is still down on the canvas
+bool PagePointerDown();  // a button or finger is still down on the canvas
 
 // The line under the canvas.
 void PageShowStatus(const std::string& status);
