@@ -152,7 +152,7 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
   endif()
 
   set(console_sources ${S}/display/console/number_reader.cpp ${S}/display/console/line_editor.cpp
-    ${S}/display/console/delay.cpp)
+    ${S}/display/console/delay.cpp ${S}/display/console/key_events.cpp)
   if(ROOM_WEB)
     add_library(ellipse_console${suffix} STATIC ${console_sources}
       ${S}/display/console/page_console.cpp)
@@ -167,7 +167,7 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
   add_library(ellipse_control${suffix} STATIC
     ${S}/control/run_program.cpp ${S}/control/animate.cpp ${S}/control/save_picture.cpp
     ${S}/control/explore.cpp ${S}/control/trace.cpp ${S}/control/proof.cpp
-    ${S}/control/help.cpp ${S}/control/labels.cpp)
+    ${S}/control/help.cpp ${S}/control/labels.cpp ${S}/control/input.cpp)
   target_link_libraries(ellipse_control${suffix} PUBLIC ellipse_geometry${suffix}
     ellipse_console${suffix} ellipse_surface${suffix})
 

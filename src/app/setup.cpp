@@ -20,9 +20,12 @@ void SetUpRun(const Options& options) {
   settings.scale = options.scale;
   settings.fullscreen = options.fullscreen;
   settings.fit = options.fit;
-  settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
+  // --frames: Enter after that many frames, in the window too (so that its
+  // runs can be scripted). No mode takes Enter for its own (exploring takes
+  // Space), so it freezes the animation in every mode.
+  const int frames = options.frames > 0 || !options.headless ? options.frames : kHeadlessFrames;
+  if (frames > 0) ScriptKey(frames, kEnter);
   if (options.headless) {
-    if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;
     UseGraphicsDriver(CreateDriver("memory", settings));
     SetDelayLength(options.pauseMs > 0 ? options.pauseMs : 0);
   } else {

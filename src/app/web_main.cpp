@@ -60,9 +60,9 @@ int main() {
   umask(022);
   int pauseMs = PageQueryInt("pause", kPageDefaultPauseMs);
   int frames = PageQueryInt("frames", 0);
-  DriverSettings settings;
-  settings.keyAfterFrames = frames > 0 ? frames : 0;
-  UseGraphicsDriver(CreateDriver("web", settings));
+  PageUseScanCodes();
+  if (frames > 0) ScriptKey(frames, kEnter);  // as --frames does
+  UseGraphicsDriver(CreateDriver("web", DriverSettings()));
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
   UseQueryFocus();
   UseExplore(PageQueryInt("explore", 0) == 1);

@@ -144,7 +144,7 @@ void Animate() {
   ShowHelpFor(false);
   for (bool firstWipe = true;; firstWipe = false) {
     FrameDrawing frame = DrawFrame(s.angle);
-    Delay(kPause);
+    FrameTick(kPause);
     HoldFrame(frame);
     TraceChord(frame.ends);
     WipeFrame(frame, firstWipe);

@@ -8,6 +8,7 @@
 #include "common/exit_status.h"
 
 #include "display/graphics.h"
+#include "display/keys.h"
 #include "geometry/geometry.h"
 
 // Asks for the abscissa (unless the focus was given), opens the surface,
@@ -116,7 +117,8 @@ using NameFor = std::string (*)(const std::string& stem, int attempt);
 using PictureSaver = bool (*)(const Raster& raster, const std::string& stem, NameFor nameFor,
                               std::string& saved, std::string& error);
 void UsePictureSaver(PictureSaver save);
-bool SavePicture();  // false when there is no saver
+// `shown`: the save key's stamp (Event::shown).
+bool SavePicture(uint32_t shown);  // false when there is no saver
 // "stem.png", then "stem-2.png", "stem-3.png"...
 std::string SaveName(const std::string& stem, int attempt);
 bool Exploring();
@@ -138,7 +140,46 @@ void ToggleCaption();
 bool CaptionAsked();
 // A line over the picture for a moment (kNoticeMs).
 void ShowNotice(const std::string& notice);
-constexpr char kF1Scan = 59;
+
+// The run's modes, in one place.
+struct RunModes {
+  bool exploring = false;
+  bool paused = false;  // exploring, the frame held
+  bool help = false;    // the help over the picture
+  bool tracing = false;
+  bool proof = false;
+  bool captionAsked = false;  // the caption over the picture in a window
+};
+extern RunModes modes;
+
+// The commands keys give, by the part of the run they are given in: one
+// table (explore.cpp) for the keyboard, the page's controls and the script.
+enum class Part { kDemonstration, kExplore, kFinal };
+// Runs the command that `key` gives in `part` (the final picture's while
+// exploring included); false when none does.
+bool RunCommand(const Event& key, Part part);
+
+// Input, owned here: the driver's events and the script's in one queue.
+// The script: at frame N (counted by FrameTick), this event, in the order
+// given. A scripted drag is a press (or, held on, a move) and, unless
+// `held`, its release.
+void ScriptEvent(int frame, const Event& event);
+void ScriptKey(int frame, int character, bool shifted = false);
+void ScriptScanKey(int frame, int scan, bool shifted = false);
+void ScriptDrag(int frame, int x, int y, bool held = false);
+void ClearInput();  // the script and the queue emptied, the clock at 0
+// The script's clock: the frames ticked, and the time waits let pass where
+// nobody is at the keys.
+int InputFrames();
+// One frame: shown, `units` of the console's delay, then what came queued.
+// The window's close ends the run here, a Ctrl+Break is raised as one.
+void FrameTick(int units);
+// The event at the queue's front, waiting at most `waitMs` for one
+// (kWaitForever: no end); null when none came. WaitingKey drops what is
+// not a key on the way. PopEvent removes the front.
+const Event* WaitingEvent(double waitMs);
+const Event* WaitingKey(double waitMs);
+void PopEvent();
 
 // The frame loop's hooks for those; each does what the demonstration does
 // when neither is chosen. After the pause: HoldFrame keeps the frame shown

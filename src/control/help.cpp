@@ -28,7 +28,6 @@ std::vector<std::string> Entries(const char* const (&keys)[N]) {
   return std::vector<std::string>(keys, keys + N);
 }
 
-bool helpShown = false;
 bool finalShown = false;  // the final picture is up
 Overlay overlay;
 
@@ -43,7 +42,8 @@ namespace {
 
 // A notice goes once; the rest stays until changed.
 void SendOverlay() {
-  overlay.help = helpShown ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
+  overlay.help = modes.help ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
+  overlay.captionAsked = modes.captionAsked;
   SurfaceShowOverlay(overlay);
   overlay.notice.clear();
 }
@@ -51,17 +51,17 @@ void SendOverlay() {
 }  // namespace
 
 void ToggleHelp() {
-  helpShown = !helpShown;
+  modes.help = !modes.help;
   SendOverlay();
 }
 
 void ShowHelpFor(bool finalPicture) {
   finalShown = finalPicture;
-  if (helpShown) SendOverlay();
+  if (modes.help) SendOverlay();
 }
 
 void HideHelp() {
-  helpShown = false;
+  modes.help = false;
   SendOverlay();
 }
 
@@ -71,11 +71,11 @@ void ShowCaption(const std::string& caption) {
 }
 
 void ToggleCaption() {
-  overlay.captionAsked = !overlay.captionAsked;
+  modes.captionAsked = !modes.captionAsked;
   SendOverlay();
 }
 
-bool CaptionAsked() { return overlay.captionAsked; }
+bool CaptionAsked() { return modes.captionAsked; }
 
 void ShowNotice(const std::string& notice) {
   overlay.notice = notice;

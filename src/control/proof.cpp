@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kCrossArm = 2;                      // Q's cross: each arm's reach, small beside the lines
 
-bool proofShown = false;
-
 void StrokeSegment(const ScreenSegment& segment, Stroke stroke) {
   if (segment.shown) stroke(segment.x1, segment.y1, segment.x2, segment.y2);
 }
@@ -36,8 +34,8 @@ std::string ProofText(const ContactPoint& q) {
 
 }  // namespace
 
-void UseProof(bool on) { proofShown = on; }
-bool ProofShown() { return proofShown; }
+void UseProof(bool on) { modes.proof = on; }
+bool ProofShown() { return modes.proof; }
 
 ProofMarks PlaceProof() {
   ProofMarks proof;

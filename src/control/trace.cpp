@@ -8,20 +8,14 @@
 #include "display/graphics.h"
 #include "geometry/geometry.h"
 
-namespace {
-
-bool tracing = false;
-
-}  // namespace
-
 void UseTrace(bool on) {
-  tracing = on;
+  modes.tracing = on;
   if (!on) ClearUnderlay();
 }
 
-bool Tracing() { return tracing; }
+bool Tracing() { return modes.tracing; }
 
 void TraceChord(const ConstructionEnds& ends) {
-  if (!tracing || ends.lines == 0) return;
+  if (!modes.tracing || ends.lines == 0) return;
   UnderlayLine(ends.x[0], ends.y[0], ends.x[1], ends.y[1], kDarkGray);
 }

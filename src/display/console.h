@@ -2,13 +2,14 @@
 // delay. At a terminal the prompt is coloured and lines are edited in raw
 // mode (always undone); from a pipe or a file the same reading rules apply
 // to the bytes given. On the page the same operations use its text screen
-// and keys. While the graphics surface is open, keys and the delay go to it.
+// and keys. While the graphics surface is open, keys are control's events.
 #pragma once
 
 #include <string>
 
 #include "common/exit_status.h"
 #include "common/extended.h"
+#include "display/keys.h"
 
 // Colours are the 16 standard indexes; shown only when standard output is a
 // terminal.
@@ -27,6 +28,17 @@ Extended ReadReal();
 // reading it writes "^C" and ends the program with status 255.
 char ReadKey();
 bool KeyPressed();
+// The next key whole (its byte, or its scan code, and Shift).
+Event ReadKeyEvent();
+
+// While the surface is open keys come from control's queue: `waiting` the
+// key at its front (waiting for one when asked; null when the wait was cut
+// short or none is there), `pop` removes it.
+struct KeyEvents {
+  const Event* (*waiting)(bool wait);
+  void (*pop)();
+};
+void UseKeyEvents(KeyEvents events);
 
 // Lets `units` of the console's delay pass; `SetDelayLength` says how many
 // wall-clock milliseconds 5000 of them last (0: no wait at all).
@@ -37,8 +49,3 @@ double DelayMilliseconds(int units);
 // The text screen as it was before the program (colours reset; cleared
 // when `clear`), and raw mode off.
 void RestoreTextScreen(bool clear);
-
-// The window was closed: the surface closes, the text screen comes back and
-// the program ends: status 0, or kExportFailedStatus with a word on
-// standard error when an asked-for export has not been written yet.
-[[noreturn]] void EndByWindowClose();

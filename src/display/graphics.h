@@ -75,9 +75,7 @@ struct Overlay {
 constexpr double kNoticeMs = 2000;
 
 class GraphicsDriver;
-
-// A wait for a key that ended without one.
-constexpr int kNoKey = -1;
+struct Event;
 
 // One drawing operation as a recorder sees it, in the order drawn.
 struct Figure {
@@ -162,14 +160,13 @@ void RestoreText(int16_t x, int16_t y, const std::string& text);
 bool GraphicsOpen();
 const Raster& CurrentRaster();
 int CurrentColor();
-// While the surface is open, the console's delay and keyboard are the
-// driver's. SurfaceReadKey shows the picture, then waits for a key; it
-// returns kNoKey when the wait was cut short (a signal, the window closed).
+// One frame: the recorders and the driver see the picture, then
+// `milliseconds` pass.
 void SurfaceDelay(double milliseconds);
-bool SurfaceKeyWaiting();
-int SurfaceReadKey();
-// The user closed the window: the run is to end.
-bool SurfaceCloseRequested();
+// The driver's next input event within `waitMs`; before a wait the picture
+// is shown as it stands (what the input answers).
+constexpr double kWaitForever = -1;
+bool SurfacePollEvent(Event& event, double waitMs);
 // The surface stands in the text screen's place (a window): closing it
 // brings the text screen back set anew.
 bool SurfaceHidesTextScreen();
@@ -178,18 +175,9 @@ bool SurfaceHidesTextScreen();
 void SurfaceShowStatus(const std::string& status);
 // What lies over the picture from now on (see Overlay).
 void SurfaceShowOverlay(const Overlay& overlay);
-// The picture on the screen now, without its overlay: what a save writes.
-const Raster& SurfaceShownPicture();
-// Input beyond the keys, for exploring: whether Shift was held for the
-// key last read; where the pointer was dragged to (a button or a finger
-// held down), in picture pixels, when it moved since the last look; a wait
-// of at most `milliseconds` that the next input ends early, with the
-// picture shown; and keys given back, to be read again before any other.
-bool SurfaceKeyShifted();
-bool SurfacePointerDragged(int& x, int& y);
-bool SurfacePointerHeld();  // the drag goes on: a button or a finger is still down
-void SurfaceWaitInput(double milliseconds);
-void SurfaceUnreadKeys(const std::string& bytes);
+// The picture on the screen when the event stamped `shown` came, without
+// its overlay: what a save writes.
+const Raster& SurfaceShownPicture(uint32_t shown);
 // Tells the recorders the picture is final; false (with `error`) when an
 // export could not be written.
 bool RecordFinalPicture(std::string& error);

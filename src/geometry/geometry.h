@@ -23,10 +23,7 @@ struct ProgramState {
   int16_t f1sx, f1sy;                    // F1 on screen
   int16_t f2sx, f2sy;                    // F2 on screen
   int16_t sx[4], sy[4];                  // chord ends and far point on screen
-  int16_t graphDriver, graphMode;
   int16_t centreY, centreX;  // the ellipse's centre on screen
-  std::string driverPath;
-  char lastKey;
 };
 
 extern ProgramState state;

@@ -36,8 +36,8 @@ uint64_t BitsOf(double value) {
 }
 
 TEST(AngleCycle, ReturnsToExactlyZeroEveryCycle) {
-  MemoryDriver& backend = OpenMemorySurface();
-  backend.ScheduleKey(kCycle * kCycles, ' ');
+  OpenMemorySurface();
+  ScriptKey(kCycle * kCycles, ' ');
   std::vector<double> angles;
   AddSurfaceRecorder(std::make_unique<AngleLog>(angles));
   ProgramState& s = state;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "display/console/number_reader.h"
+
 constexpr int kMaxTypedLine = 126;
 
 class LineEditor {
@@ -26,4 +28,24 @@ class LineEditor {
 
  private:
   std::string text_;
+};
+
+// Typed lines as the number reader's bytes, at a terminal and on the page
+// alike: each console gives the keys and shows the line.
+class TypedLineSource : public ByteSource {
+ public:
+  int Next() override;  // -1 once the keys have ended
+
+ protected:
+  virtual int NextKey() = 0;  // -1: no more keys
+  // The editor's line after a key that gave `result`; it was `before`.
+  virtual void Show(LineEditor::Result result, const std::string& before) = 0;
+  virtual void Begin() {}  // a line's collecting begins, or ends
+  virtual void End() {}
+  LineEditor editor_;
+
+ private:
+  bool CollectLine();
+  std::string line_;  // the entered line, handed to the reader
+  size_t at_ = 0;
 };

@@ -8,10 +8,6 @@
 
 struct DriverSettings {
   int scale = 0;             // window scale; 0: the largest that fits
-  int keyAfterFrames = 0;    // > 0: a key arrives once that many frames are complete
-  // ... this one: Enter, which no mode takes for its own (exploring takes
-  // Space), so it freezes the animation in every mode.
-  int scriptedKey = '\r';
   bool fullscreen = false;   // the window opens on the whole screen
   bool fit = false;          // the picture fills the window, scaled smoothly
 };

@@ -15,13 +15,13 @@ class ShowClock {
 
   // A frame worked out at `nowMs` that pauses `pauseMs`: true when it is to
   // be shown, at `startMs`, when its pause begins.
-  bool Take(double nowMs, double pauseMs, double& startMs) {
+  bool Schedule(double nowMs, double pauseMs, double& startMs) {
     startMs = std::max(frameEndMs_, nowMs);  // fallen behind: from now
     frameEndMs_ = startMs + pauseMs;
     return startMs >= nextShowMs_;
   }
 
-  // The frame taken, starting at `startMs`, has been shown.
+  // The frame scheduled, starting at `startMs`, has been shown.
   void Shown(double startMs) {
     nextShowMs_ += intervalMs_;
     if (nextShowMs_ <= startMs) nextShowMs_ = startMs + intervalMs_;  // fallen behind: anew

@@ -32,7 +32,6 @@ struct Surface {
   Raster figureLayer;         // see BeginFigureLayer
   bool drawingFigureLayer = false;
   bool figureLayerHeld = false;
-  std::string unreadKeys;  // given back, read before the driver's
 };
 
 Surface surface;
@@ -131,7 +130,6 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   s.opened = s.initialised = true;
   s.colour = kWhite;
   s.drawingFigureLayer = s.figureLayerHeld = false;
-  s.unreadKeys.clear();
   s.raster.background = kBlack;
   s.raster.touched.Whole();
 }
@@ -306,20 +304,14 @@ void SurfaceDelay(double milliseconds) {
   raster.touched = PixelBox();
 }
 
-bool SurfaceKeyWaiting() { return !surface.unreadKeys.empty() || driver->KeyWaiting(); }
-
-int SurfaceReadKey() {
-  std::string& unread = surface.unreadKeys;
-  if (!unread.empty()) {
-    int key = static_cast<unsigned char>(unread.front());
-    unread.erase(0, 1);
-    return key;
-  }
-  // A wait shows the picture as it stands, which is what the key answers; a
-  // key already there leaves the screen as it was (the frame shown, not
+bool SurfacePollEvent(Event& event, double waitMs) {
+  if (!surface.initialised) return false;
+  // A key already there leaves the screen as it was (the frame shown, not
   // the wipe after it).
-  if (!driver->KeyWaiting()) driver->Present(surface.raster);
-  return driver->WaitKey();
+  if (driver->PollEvent(event, 0)) return true;
+  if (waitMs == 0) return false;
+  driver->Present(surface.raster);
+  return driver->PollEvent(event, waitMs);
 }
 
 void SurfaceShowStatus(const std::string& status) {
@@ -330,24 +322,9 @@ void SurfaceShowOverlay(const Overlay& overlay) {
   if (surface.initialised) driver->ShowOverlay(overlay);
 }
 
-const Raster& SurfaceShownPicture() {
-  const Raster* shown = surface.initialised ? driver->ShownPicture() : nullptr;
-  return shown ? *shown : surface.raster;
+const Raster& SurfaceShownPicture(uint32_t shown) {
+  const Raster* picture = surface.initialised ? driver->ShownPicture(shown) : nullptr;
+  return picture ? *picture : surface.raster;
 }
 
-bool SurfaceKeyShifted() { return surface.initialised && driver->LastKeyShifted(); }
-
-bool SurfacePointerDragged(int& x, int& y) {
-  return surface.initialised && driver->TakePointer(x, y);
-}
-
-bool SurfacePointerHeld() { return surface.initialised && driver->PointerHeld(); }
-
-void SurfaceWaitInput(double milliseconds) {
-  if (surface.initialised) driver->WaitInput(surface.raster, milliseconds);
-}
-
-void SurfaceUnreadKeys(const std::string& bytes) { surface.unreadKeys.insert(0, bytes); }
-
-bool SurfaceCloseRequested() { return surface.initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return surface.initialised && driver->HidesTextScreen(); }

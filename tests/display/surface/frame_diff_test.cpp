@@ -9,6 +9,7 @@
 
 #include "display/drivers/memory/memory_driver.h"
 #include "display/graphics.h"
+#include "display/keys.h"
 #include "support/test_support.h"
 
 namespace {
@@ -127,7 +128,8 @@ TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
   SurfaceDelay(1);
   SetColor(10);
   Circle(320, 240, 50);  // the final picture: something else drawn
-  (void)SurfaceReadKey();
+  Event event;
+  SurfacePollEvent(event, kWaitForever);  // a wait shows the picture
 
   EXPECT_GT(driver.shows, 800);
   EXPECT_EQ(driver.wrongShows, 0) << "first at show " << driver.firstWrong;

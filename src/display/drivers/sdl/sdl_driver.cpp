@@ -45,8 +45,6 @@ class SdlDriver : public GraphicsDriver {
  public:
   explicit SdlDriver(const DriverSettings& settings)
       : scale_(settings.scale),
-        keyAfterFrames_(settings.keyAfterFrames),
-        scriptedKey_(settings.scriptedKey),
         fullscreen_(settings.fullscreen),
         fit_(settings.fit) {}
   // Nothing of SDL is touched once the process ends: the connection to the
@@ -105,7 +103,6 @@ class SdlDriver : public GraphicsDriver {
     if (window_) Destroy();
   }
 
-  bool CloseRequested() const override { return closeRequested_ || XWindowGone(); }
   bool HidesTextScreen() const override { return true; }
 
   // The animation's pace need not be the screen's: frames are shown on a
@@ -114,11 +111,9 @@ class SdlDriver : public GraphicsDriver {
   // those. The frame's changes are written before the pause, while they are
   // at hand, and handed to the display when it ends.
   void Frame(const Raster& raster, double milliseconds) override {
-    if (++frames_ == keyAfterFrames_)
-      input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     double start;
     overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
-    const bool show = showClock_.Take(NowMs(), milliseconds, start);
+    const bool show = showClock_.Schedule(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
     if (!show) {
       HandlePendingEvents();
@@ -136,36 +131,25 @@ class SdlDriver : public GraphicsDriver {
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
   }
 
-  bool KeyWaiting() override {
-    HandlePendingEvents();
-    return input_.KeyWaiting();
-  }
-
-  int WaitKey() override {
+  // Input is acted on as it comes; the wait is slept in SDL's event wait,
+  // in slices, so that a signal ends it soon.
+  bool PollEvent(Event& event, double waitMs) override {
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double, std::milli>(waitMs));
     for (;;) {
       HandlePendingEvents();
-      ShowOverlayChanges();
-      if (input_.KeyWaiting()) return input_.TakeKey();
-      if (Interrupted()) return kNoKey;  // the caller acts on it
-      WaitForEvent(kWaitSliceMs);
+      if (waitMs != 0) ShowOverlayChanges();
+      if (CloseRequested()) {
+        event = {.kind = Event::Kind::kClose};
+        return true;
+      }
+      if (input_.Next(event)) return true;
+      if (SignalPending()) return false;  // the caller acts on it
+      double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+      if (waitMs < 0) left = kWaitSliceMs;
+      if (left < 0.5) return false;
+      WaitForEvent(std::max(1, static_cast<int>(std::min<double>(left, kWaitSliceMs))));
     }
-  }
-
-  bool LastKeyShifted() const override { return input_.LastKeyShifted(); }
-
-  bool TakePointer(int& x, int& y) override {
-    HandlePendingEvents();
-    return input_.TakeDrag(x, y);
-  }
-
-  bool PointerHeld() const override { return input_.ButtonDown(); }
-
-  void WaitInput(const Raster& raster, double milliseconds) override {
-    Show(raster);
-    HandlePendingEvents();
-    ShowOverlayChanges();
-    if (input_.Waiting() || Interrupted()) return;
-    WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
   void ShowOverlay(const Overlay& overlay) override {
@@ -176,9 +160,8 @@ class SdlDriver : public GraphicsDriver {
   // A frame is handed to the screen when its pause begins and the keys of
   // that pause are read once the next frame is handed: a key is answered
   // with the picture that was on the screen when it came.
-  const Raster* ShownPicture() const override {
+  const Raster* ShownPicture(uint32_t seen) const override {
     if (!window_ || handed_ == 0) return nullptr;
-    const uint32_t seen = input_.LastKeyShownPicture();
     if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
     before_ = onScreen_;
     CopyBox(before_, underLastHand_, lastHand_);
@@ -209,7 +192,7 @@ class SdlDriver : public GraphicsDriver {
   // is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
-    beforeKept_ = input_.KeyWaiting();
+    beforeKept_ = input_.Pending(Event::Kind::kKey);
     if (beforeKept_) {
       CopyBox(underLastHand_, onScreen_, written_);
       lastHand_ = written_;
@@ -242,7 +225,10 @@ class SdlDriver : public GraphicsDriver {
     Handed(raster);
   }
 
-  bool Interrupted() const { return CloseRequested() || SignalPending(); }
+  bool CloseRequested() const { return closeRequested_ || XWindowGone(); }
+  bool Interrupted() const {
+    return CloseRequested() || SignalPending() || input_.Pending(Event::Kind::kBreak);
+  }
 
   // The pause is one wait. One no longer than the pump interval is a plain
   // sleep, to the nanosecond: what comes meanwhile is taken in at the next
@@ -319,19 +305,19 @@ class SdlDriver : public GraphicsDriver {
           if (!event.key.repeat) ToggleFullscreen();
           break;
         }
-        Take(event);
+        Input(event);
         break;
       case SDL_TEXTINPUT:
-        TakeText(event);
+        InputText(event);
         break;
       default:
-        Take(event);
+        Input(event);
         break;
     }
   }
 
   // The program's input: keys, and the pointer's place in picture pixels.
-  void Take(const SDL_Event& event) {
+  void Input(const SDL_Event& event) {
     SDL_Event taken = event;
     if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
       presenter_.ToPicture(taken.button.x, taken.button.y);
@@ -344,7 +330,7 @@ class SdlDriver : public GraphicsDriver {
   // pixel-exact picture and the one that fills the window, and the program
   // never sees it. Typed text comes from the layout, so '=' is found there,
   // wherever the layout puts it.
-  void TakeText(const SDL_Event& event) {
+  void InputText(const SDL_Event& event) {
     std::string rest;
     for (const char* c = event.text.text; *c; ++c) {
       if (*c == '=') {
@@ -411,14 +397,11 @@ class SdlDriver : public GraphicsDriver {
   }
 
   int scale_;
-  int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
-  int scriptedKey_;
   bool fullscreen_;  // asked for, and granted unless a window manager refused
   bool fit_;         // the window, not full screen, fills
   bool fillFullscreen_ = true;
   bool managed_ = true;  // a window manager places the window
   SDL_Rect windowed_{};  // the window's place when not full screen
-  int frames_ = 0;
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown

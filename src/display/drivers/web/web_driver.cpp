@@ -12,9 +12,7 @@ constexpr int kKeyPollMs = 15;
 
 bool Available() { return true; }
 
-std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
-  return std::make_unique<WebDriver>(settings.keyAfterFrames, settings.scriptedKey);
-}
+std::unique_ptr<GraphicsDriver> Create(const DriverSettings&) { return std::make_unique<WebDriver>(); }
 
 }  // namespace
 
@@ -38,7 +36,7 @@ void WebDriver::Frame(const Raster& raster, double milliseconds) {
   PageFrameDone(++frames_);
   unshown_.Add(raster.touched);
   double start;
-  if (!showClock_.Take(emscripten_get_now(), milliseconds, start)) return;
+  if (!showClock_.Schedule(emscripten_get_now(), milliseconds, start)) return;
   PageAwaitRefresh(start);
   Show(raster);
   showClock_.Shown(start);
@@ -56,49 +54,38 @@ void WebDriver::Show(const Raster& raster) {
   PagePresent(canvas_.Rgba(), changed);
 }
 
-bool WebDriver::KeyWaiting() { return ScriptedKeyDue() || pendingScanCode_ >= 0 || PageKeyWaiting(); }
-
-// The picture is final once the program waits for a key; a key taken
-// while one is waiting (the key that froze the picture, or one an explorer
-// reads while the animation runs) leaves the phase as it is.
-int WebDriver::WaitKey() {
-  if (ScriptedKeyDue()) {
-    scriptedKeyTaken_ = true;
-    return scriptedKey_;
+// The pointer first, then the keys, as the page took them.
+bool WebDriver::PageEvent(Event& event) {
+  event = {.kind = dragging_ ? Event::Kind::kMove : Event::Kind::kPress};
+  if (PageNextDrag(event.x, event.y)) {
+    dragging_ = true;
+    return true;
   }
-  if (pendingScanCode_ >= 0) {
-    int scan = pendingScanCode_;
-    pendingScanCode_ = -1;
-    return scan;
+  if (dragging_ && !PagePointerDown()) {
+    event.kind = Event::Kind::kRelease;
+    dragging_ = false;
+    return true;
   }
-  if (!PageKeyWaiting()) PageSetPhase("final");
-  while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
-  int key = PageTakeKey();
-  lastShifted_ = PageLastKeyShifted();
-  if (key >= kNoCharacter) {
-    pendingScanCode_ = key - kNoCharacter;
-    return 0;
-  }
-  return key;
-}
-
-bool WebDriver::TakePointer(int& x, int& y) {
-  if (!dragWaiting_ && !PageTakeDrag(dragX_, dragY_)) return false;
-  dragWaiting_ = false;
-  x = dragX_;
-  y = dragY_;
+  if (!PageKeyWaiting()) return false;
+  const int key = PageNextKey();
+  event = {.shifted = PageLastKeyShifted()};
+  (key >= kNoCharacter ? event.scan : event.character) = static_cast<uint8_t>(key % kNoCharacter);
   return true;
 }
 
 // The page gets to run (and to take keys and drags) only while the program
-// sleeps, so the wait is slept in short stretches until input is there.
-// Only a held frame waits here: the page is told, for its controls.
-void WebDriver::WaitInput(const Raster& raster, double milliseconds) {
-  if (!held_) PageShowHeld(held_ = true);
-  Present(raster);
-  if (!dragWaiting_) dragWaiting_ = PageTakeDrag(dragX_, dragY_);
-  if (KeyWaiting() || dragWaiting_) return;
-  emscripten_sleep(static_cast<unsigned>(std::min<double>(milliseconds, kKeyPollMs)));
+// sleeps, so a wait is slept in short stretches until input is there.
+bool WebDriver::PollEvent(Event& event, double waitMs) {
+  if (waitMs > 0 && !held_) PageShowHeld(held_ = true);
+  if (PageEvent(event)) return true;
+  if (waitMs == 0) return false;
+  if (waitMs > 0) {
+    emscripten_sleep(static_cast<unsigned>(std::min<double>(waitMs, kKeyPollMs)));
+    return PageEvent(event);
+  }
+  PageSetPhase("final");
+  while (!PageEvent(event)) emscripten_sleep(kKeyPollMs);
+  return true;
 }
 
 void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status); }

@@ -12,10 +12,7 @@
 
 class WebDriver : public GraphicsDriver {
  public:
-  // `keyAfterFrames` > 0: a key arrives once that many frames are
-  // complete, as the headless run's --frames does.
-  WebDriver(int keyAfterFrames, int scriptedKey)
-      : keyAfterFrames_(keyAfterFrames), scriptedKey_(scriptedKey), showClock_(kShowIntervalMs) {}
+  WebDriver() : showClock_(kShowIntervalMs) {}
 
   // The page shows the animation at every other refresh of a common
   // display, a film's rate: each picture shown costs the browser far more
@@ -26,38 +23,27 @@ class WebDriver : public GraphicsDriver {
   void Close() override;
   void Frame(const Raster& raster, double milliseconds) override;
   void Present(const Raster& raster) override;
-  bool KeyWaiting() override;
-  int WaitKey() override;
-  bool LastKeyShifted() const override { return lastShifted_; }
-  bool TakePointer(int& x, int& y) override;
-  bool PointerHeld() const override { return PagePointerHeld(); }
-  void WaitInput(const Raster& raster, double milliseconds) override;
+  // A wait without end is the final picture's, one with an end a held
+  // frame's: the page is told, for its controls.
+  bool PollEvent(Event& event, double waitMs) override;
   void ShowStatus(const std::string& status) override;
   // The page lays the overlay over the canvas, which keeps the picture
   // alone: its PNG is the picture shown.
   void ShowOverlay(const Overlay& overlay) override;
   // What the canvas shows: the frame drawn last (a key is read once the
   // next one is, so it may be one frame later than the key).
-  const Raster* ShownPicture() const override { return canvas_.Shown(); }
+  const Raster* ShownPicture(uint32_t) const override { return canvas_.Shown(); }
 
  private:
   void Show(const Raster& raster);
-  bool ScriptedKeyDue() const {
-    return keyAfterFrames_ > 0 && !scriptedKeyTaken_ && frames_ >= keyAfterFrames_;
-  }
+  bool PageEvent(Event& event);
 
-  int keyAfterFrames_;
-  int scriptedKey_;
   int frames_ = 0;
   ShowClock showClock_;
   CanvasImage canvas_;  // the picture as the canvas shows it
   PixelBox unshown_;    // changed since the canvas was last drawn
-  bool scriptedKeyTaken_ = false;
-  int pendingScanCode_ = -1;
-  bool lastShifted_ = false;
-  bool held_ = false;  // the program waits on a held frame (WaitInput)
-  bool dragWaiting_ = false;  // taken from the page, not yet by the program
-  int dragX_ = 0, dragY_ = 0;
+  bool held_ = false;      // the program waits on a held frame
+  bool dragging_ = false;  // a drag on the canvas goes on
 };
 
 extern const DriverBootstrap kWebDriverBootstrap;

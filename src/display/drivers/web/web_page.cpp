@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "display/keys.h"
+
 
 // The page's script (index.html) defines `ellipsePage`; these only pass
 // things over. The heap is handed over afresh at every call, as memory
@@ -18,6 +20,9 @@ EM_JS(void, js_console_erase, (int count), { ellipsePage.consoleErase(count); })
 EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
 EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
+EM_JS(void, js_use_scan_codes, (const char* text, int length), {
+  ellipsePage.useScanCodes(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
+});
 EM_JS(int, js_pointer_held, (), { return ellipsePage.pointerHeld() ? 1 : 0; });
 EM_JS(void, js_show_status, (const char* text, int length), {
   ellipsePage.showStatus(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
@@ -94,7 +99,7 @@ bool lastShifted = false;
 
 }  // namespace
 
-int PageTakeKey() {
+int PageNextKey() {
   int key = js_take_key();
   lastShifted = (key & kShiftedKey) != 0;
   return key & ~kShiftedKey;
@@ -102,7 +107,15 @@ int PageTakeKey() {
 
 bool PageLastKeyShifted() { return lastShifted; }
 
-bool PageTakeDrag(int& x, int& y) {
+// "F1 59 Home 71 ...": the keys the browser leaves to the page.
+void PageUseScanCodes() {
+  std::string text;
+  for (const ScanKey& key : kScanKeys)
+    if (*key.page) text += std::string(text.empty() ? "" : " ") + key.page + " " + std::to_string(key.scan);
+  js_use_scan_codes(text.data(), static_cast<int>(text.size()));
+}
+
+bool PageNextDrag(int& x, int& y) {
   int at = js_take_drag();  // x * 1024 + y, or -1
   if (at < 0) return false;
   x = at / 1024;
@@ -110,7 +123,7 @@ bool PageTakeDrag(int& x, int& y) {
   return true;
 }
 
-bool PagePointerHeld() { return js_pointer_held() != 0; }
+bool PagePointerDown() { return js_pointer_held() != 0; }
 
 void PageShowStatus(const std::string& status) {
   js_show_status(status.data(), static_cast<int>(status.size()));

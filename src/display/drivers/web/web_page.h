@@ -17,16 +17,18 @@ void PageConsoleWrite(const std::string& text, int background, int foreground);
 void PageConsoleErase(int count);
 
 // Keys typed on the page, oldest first: a character code (1 to 255), or
-// kNoCharacter + the scan code for a key without a character.
+// kNoCharacter + the scan code for a key without a character. The page
+// takes the scan codes from the program (PageUseScanCodes, at start).
 constexpr int kNoCharacter = 0x100;
+void PageUseScanCodes();
 bool PageKeyWaiting();
-int PageTakeKey();  // only when PageKeyWaiting()
+int PageNextKey();  // only when PageKeyWaiting()
 bool PageLastKeyShifted();  // Shift was held for the key last taken
 
 // Where the pointer (or a finger) was dragged to on the canvas, in picture
 // pixels, since the last call; false when it was not.
-bool PageTakeDrag(int& x, int& y);
-bool PagePointerHeld();  // a button or finger is still down on the canvas
+bool PageNextDrag(int& x, int& y);
+bool PagePointerDown();  // a button or finger is still down on the canvas
 
 // The line under the canvas.
 void PageShowStatus(const std::string& status);

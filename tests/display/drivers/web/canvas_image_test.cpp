@@ -86,10 +86,10 @@ TEST(CanvasImage, FollowsTheAnimationByTheChangedRectangle) {
     for (int showEvery : {1, 5}) {
       SCOPED_TRACE(std::string(trace ? "trace" : "demonstration") + ", every " + std::to_string(showEvery));
       UseTrace(trace);
-      MemoryDriver& backend = OpenScene(0.5L);
+      OpenScene(0.5L);
       CanvasSeen seen;
       AddSurfaceRecorder(std::make_unique<CanvasChecker>(seen, showEvery));
-      backend.ScheduleKey(120, kSpace);
+      ScriptKey(120, kSpace);
       Animate();
       ClearSurfaceRecorders();
       UseTrace(false);
