@@ -29,6 +29,8 @@ struct PixelBox {
   int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
 
   bool Empty() const { return right < left; }
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
   // Grows to hold the rectangle from (x1, y1) to (x2, y2), in any order,
   // as far as it lies on the screen.
   void Add(int x1, int y1, int x2, int y2) {
@@ -56,6 +58,21 @@ struct Raster {
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
+};
+
+// One pixel that differs from the frame before.
+struct Change {
+  int16_t x, y;
+  uint8_t value;
+};
+
+// What a frame changed since the one before it (the frames are the
+// console's delays and the final picture): the changed pixels row by row,
+// left to right, and the box that holds them. A change of the background
+// (colour 0) changes no index: it is the whole picture.
+struct FrameChanges {
+  PixelBox box;
+  std::vector<Change> pixels;
 };
 
 // What lies over the picture on the screen and never in it: no export or
@@ -101,10 +118,11 @@ class SurfaceRecorder {
  public:
   virtual ~SurfaceRecorder() = default;
   virtual void OnFigure(const Figure&) {}
-  // `milliseconds`: the wall-clock length of the frame's pause.
-  virtual void OnDelay(const Raster& raster, double milliseconds) = 0;
+  // `milliseconds`: the wall-clock length of the frame's pause; `changes`:
+  // what changed since the frame before (the first frame is whole).
+  virtual void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) = 0;
   // False, with `error` set, when the file cannot be written.
-  virtual bool OnFinal(const Raster& raster, std::string& error) = 0;
+  virtual bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) = 0;
   // The file it writes, for messages.
   virtual std::string FileName() const { return {}; }
 };

@@ -186,13 +186,13 @@ class Mp4Recorder : public SurfaceRecorder {
   Mp4Recorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
   ~Mp4Recorder() override { Release(); }
 
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
   std::string FileName() const override { return path_; }
 
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
     if (!failed_) Check(av_write_trailer(format_));

@@ -14,8 +14,8 @@ namespace {
 class PngRecorder : public SurfaceRecorder {
  public:
   PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
-  void OnDelay(const Raster&, double) override {}
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     return WritePng(raster, path_, error, scale_);
   }
   std::string FileName() const override { return path_; }

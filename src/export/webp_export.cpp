@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "display/surface/frame_diff.h"
 #include "export/atomic_file.h"
 #include "export/gif_export.h"
 #include "export/webp_container.h"
@@ -53,12 +52,12 @@ class WebpRecorder : public SurfaceRecorder {
 
   std::string FileName() const override { return path_; }
 
-  void OnDelay(const Raster& raster, double milliseconds) override {
-    AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
+  void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
+    AddFrame(raster, changes, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
-  bool OnFinal(const Raster& raster, std::string& error) override {
-    AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
+  bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
+    AddFrame(raster, changes, kGifFinalHold * kMillisecondsPerGifUnit);
     WebpFrame done;
     while (!failed_ && encoder_->Next(done, true)) Store(done);
     if (!failed_) Finish();
@@ -99,15 +98,14 @@ class WebpRecorder : public SurfaceRecorder {
 
   // The rectangle (its corner on even pixels, as WebP places frames) as
   // ARGB: the changed pixels opaque, the rest transparent.
-  void AddFrame(const Raster& raster, int milliseconds) {
+  void AddFrame(const Raster& raster, const FrameChanges& changes, int milliseconds) {
     if (failed_) return;
     if (first_ && !Start()) return;
     PixelBox rect;
-    changes_.clear();
     if (first_) {
       rect.Whole();
     } else {
-      FindChanges(raster, previous_, raster.touched, changes_, rect);
+      rect = changes.box;
       if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
       rect.left &= ~1;
       rect.top &= ~1;
@@ -136,9 +134,8 @@ class WebpRecorder : public SurfaceRecorder {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
           frame.argb[static_cast<size_t>(y) * kScreenWidth + x] = colours[raster.pixels[y][x]];
-      std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
     } else {
-      for (const Change& change : changes_) {
+      for (const Change& change : changes.pixels) {
         frame.argb[static_cast<size_t>(change.y - rect.top) * frame.width + (change.x - rect.left)] =
             colours[change.value];
       }
@@ -208,8 +205,6 @@ class WebpRecorder : public SurfaceRecorder {
   bool first_ = true;
   bool failed_ = false;
   std::string error_;
-  Raster previous_{};
-  std::vector<Change> changes_;
 };
 
 }  // namespace

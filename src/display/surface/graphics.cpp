@@ -6,6 +6,7 @@
 
 #include "common/process.h"
 #include "display/drivers/driver.h"
+#include "display/surface/frame_diff.h"
 #include "display/surface/raster.h"
 #include "display/surface/recording.h"
 
@@ -33,6 +34,8 @@ struct Surface {
   bool drawingFigureLayer = false;
   bool figureLayerHeld = false;
   std::string unreadKeys;  // given back, read before the driver's
+  ChangeFinder changes;    // the frame before, for what each frame changed
+  bool changesKept = false;  // ... kept at the last frame
 };
 
 Surface surface;
@@ -134,6 +137,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   s.unreadKeys.clear();
   s.raster.background = kBlack;
   s.raster.touched.Whole();
+  s.changesKept = false;
 }
 
 void SetBkColor(int colour) {
@@ -299,10 +303,22 @@ bool GraphicsOpen() { return surface.initialised; }
 const Raster& CurrentRaster() { return surface.raster; }
 int CurrentColor() { return surface.colour; }
 
+const FrameChanges& FrameChangesNow() {
+  Surface& s = surface;
+  if (!s.changesKept) s.raster.touched.Whole();  // the frame before was not kept
+  s.changesKept = true;
+  return s.changes.Find(s.raster, s.raster.touched);
+}
+
+// The changes are worked out only for those who take them.
 void SurfaceDelay(double milliseconds) {
+  static const FrameChanges kUnseen;
   Raster& raster = surface.raster;
-  RecordFrame(raster, milliseconds);
-  driver->Frame(raster, milliseconds);
+  const bool taken = Recording() || driver->TakesChanges();
+  const FrameChanges& changes = taken ? FrameChangesNow() : kUnseen;
+  surface.changesKept = taken;
+  RecordFrame(raster, changes, milliseconds);
+  driver->Frame(raster, changes, milliseconds);
   raster.touched = PixelBox();
 }
 

@@ -59,17 +59,20 @@ void TellRecorders(const Figure& figure) {
   });
 }
 
-void RecordFrame(const Raster& raster, double milliseconds) {
+void RecordFrame(const Raster& raster, const FrameChanges& changes, double milliseconds) {
   EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnDelay(raster, milliseconds);
+    recorder.OnDelay(raster, changes, milliseconds);
     return true;
   });
 }
 
 bool RecordFinalPicture(std::string& error) {
   finalRecorded = true;
-  if (!EachRecorder(
-          [&](SurfaceRecorder& recorder) { return recorder.OnFinal(CurrentRaster(), error); }))
+  if (recorders.empty()) return true;
+  const FrameChanges& changes = FrameChangesNow();
+  if (!EachRecorder([&](SurfaceRecorder& recorder) {
+        return recorder.OnFinal(CurrentRaster(), changes, error);
+      }))
     return false;
   if (recorderFailure.empty()) return true;
   error = recorderFailure;

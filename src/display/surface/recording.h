@@ -6,4 +6,6 @@
 
 bool Recording();  // a recorder is watching
 void TellRecorders(const Figure& figure);
-void RecordFrame(const Raster& raster, double milliseconds);
+void RecordFrame(const Raster& raster, const FrameChanges& changes, double milliseconds);
+// What changed since the last frame (graphics.cpp keeps the frame before).
+const FrameChanges& FrameChangesNow();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "display/drivers/memory/memory_driver.h"
 #include "display/graphics.h"
@@ -13,44 +14,52 @@
 
 namespace {
 
-// Shows some frames and not others, as the window does: the changes of
-// every frame, shown or not, are looked for in the box they touched,
-// written into a buffer of its own, and only the tiles round them are
-// copied from there to the screen.
+// Shows some frames and not others, as the window and the page do: the
+// surface's changes of every frame, shown or not, and the box that
+// pictures shown between frames touched, are written into a buffer of its
+// own, and only the tiles round them are copied from there to the screen.
 class ShowingDriver : public MemoryDriver {
  public:
-  void Frame(const Raster& raster, double) override {
-    pending_.Add(raster.touched);
-    if (showNext) Show(raster);
+  bool TakesChanges() const override { return true; }
+  void Frame(const Raster& raster, const FrameChanges& changes, double) override {
+    unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
+    if (!showNext) return;
+    Show(raster);
+    sinceFrame_ = PixelBox();
   }
-  void Present(const Raster& raster) override { Show(raster); }
+  void Present(const Raster& raster) override {
+    sinceFrame_.Add(raster.touched);
+    Show(raster);
+  }
+  void WaitInput(const Raster& raster, double) override { Present(raster); }
 
   bool showNext = true;
   int shows = 0, wrongShows = 0, firstWrong = -1;
 
  private:
   void Show(const Raster& raster) {
-    pending_.Add(raster.touched);
+    auto put = [&](int x, int y) {
+      written_.pixels[y][x] = raster.pixels[y][x];
+      tiles_.Mark(x, y);
+    };
     if (shows == 0) {  // the window is new: all of it
-      std::memcpy(copy_.pixels, raster.pixels, sizeof copy_.pixels);
       std::memcpy(written_.pixels, raster.pixels, sizeof written_.pixels);
       tiles_.MarkAll();
-    } else {
-      ForEachChangedPixel(raster, copy_, pending_, [&](int x, int y, uint8_t index) {
-        written_.pixels[y][x] = index;
-        tiles_.Mark(x, y);
-      });
     }
+    for (const Change& c : unshown_) put(c.x, c.y);
+    for (int y = sinceFrame_.top; y <= sinceFrame_.bottom; ++y)
+      for (int x = sinceFrame_.left; x <= sinceFrame_.right; ++x) put(x, y);
+    unshown_.clear();
     for (const TileRun& run : tiles_.TakeRuns())
       for (int y = run.y; y < run.y + run.height; ++y)
         std::memcpy(&screen_.pixels[y][run.x], &written_.pixels[y][run.x], run.width);
-    pending_ = PixelBox();
     if (CountDifferences(screen_, raster) != 0 && wrongShows++ == 0) firstWrong = shows;
     ++shows;
   }
 
-  PixelBox pending_;
-  Raster copy_, written_, screen_;
+  std::vector<Change> unshown_;
+  PixelBox sinceFrame_;
+  Raster written_, screen_;
   ChangedTiles<16> tiles_;
 };
 
@@ -92,7 +101,8 @@ void MakeScene(int ellipseX, const std::pair<int, int> (&dots)[4]) {
 // time as the animation's do, and now and then: cross dots that are not in
 // the layer (which the wipe then takes away), go off the screen, take
 // another colour, leave a line standing, have a dot drawn between drawing
-// and wiping, or come with a new scene.
+// and wiping, come with a new scene, or are shown between frames (a wait
+// for input, drawn and wiped before the next frame).
 TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
   ShowingDriver& driver = OpenShowingSurface();
   const std::pair<int, int> dots[4] = {{320, 240}, {200, 100}, {400, 300}, {100, 400}};
@@ -119,9 +129,11 @@ TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
     if (chance(3)) PutPixel(static_cast<int16_t>(150 + frame % 7), 200, 5);
     driver.showNext = chance(60);
     SurfaceDelay(1);
+    if (chance(3)) SurfaceWaitInput(0);  // the lines just drawn shown
     for (const Segment& line : lines)
       if (frame < 1200 || !chance(3)) WipeLine(line);  // late on, now and then left standing
     if (chance(2)) MakeScene(330 + frame % 20, dots);
+    if (chance(3)) SurfaceWaitInput(0);  // the wipe shown
   }
   driver.showNext = true;
   SurfaceDelay(1);

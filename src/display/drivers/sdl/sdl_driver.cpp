@@ -113,18 +113,21 @@ class SdlDriver : public GraphicsDriver {
   // the same frames at the same times while the process wakes only for
   // those. The frame's changes are written before the pause, while they are
   // at hand, and handed to the display when it ends.
-  void Frame(const Raster& raster, double milliseconds) override {
+  bool TakesChanges() const override { return true; }
+  void Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     double start;
     overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
     const bool show = showClock_.Take(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
+    unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
     if (!show) {
       HandlePendingEvents();
       return;
     }
     Write(raster);
+    sinceFrame_ = PixelBox();
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
@@ -200,8 +203,11 @@ class SdlDriver : public GraphicsDriver {
   void Write(const Raster& raster) {
     pending_.Add(raster.touched);
     written_.Add(pending_);  // the picture's own changes, without the overlay's
-    const Raster& shown = overlay_.Compose(raster, pending_);
-    presenter_.Write(shown, pending_);
+    PixelBox area;
+    const Raster& shown = overlay_.Compose(raster, pending_, &area);
+    area.Add(sinceFrame_);
+    presenter_.Write(shown, unshown_, area);
+    unshown_.clear();
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it
@@ -232,12 +238,15 @@ class SdlDriver : public GraphicsDriver {
   // surface's, which may have moved on (a frame's wipe) since it was shown.
   void Reshow() {
     if (handed_ == 0) return;
-    PixelBox none;
-    const Raster& shown = overlay_.Compose(onScreen_, none);
-    presenter_.Write(shown, none);
+    PixelBox none, area;
+    const Raster& shown = overlay_.Compose(onScreen_, none, &area);
+    presenter_.Write(shown, {}, area);
     presenter_.Hand();
   }
+  // A picture shown between frames: its changes are the box touched since
+  // the last frame, written again with the next frame shown.
   void Show(const Raster& raster) {
+    sinceFrame_.Add(raster.touched);
     Write(raster);
     Handed(raster);
   }
@@ -407,6 +416,7 @@ class SdlDriver : public GraphicsDriver {
     }
     window_ = nullptr;
     handed_ = 0;
+    unshown_.clear();
     input_.Clear();
   }
 
@@ -422,6 +432,8 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
+  std::vector<Change> unshown_;  // the changes of the frames since then
+  PixelBox sinceFrame_;          // what pictures shown between frames touched
   OverlayScreen overlay_;  // what lies over the picture
   // The picture on the screen (without the overlay), counted by handed_,
   // and what was written since it was handed; for a key that came before

@@ -1,3 +1,4 @@
+// The window's own surface is kept beside SDL's renderer: without a graphics card the renderer costs many times the processor time.
 #include "display/drivers/sdl/sdl_present.h"
 
 #include <algorithm>
@@ -174,7 +175,7 @@ void SdlPresenter::FitRenderer() {
 void SdlPresenter::Refit() {
   if (!format_) return;
   Fit();
-  if (last_) Show(*last_, PixelBox());
+  if (last_) Show(*last_);
 }
 
 void SdlPresenter::Repaint() {
@@ -188,32 +189,43 @@ void SdlPresenter::Repaint() {
   }
 }
 
-// The pixels that differ from the picture shown, written where they show,
-// and the tiles that hold them marked.
-void SdlPresenter::Write(const Raster& raster, const PixelBox& changed) {
+// One pixel written where it shows, and its tile marked; `unless` it
+// shows so already.
+void SdlPresenter::Put(int x, int y, uint32_t colour, bool unless) {
+  if (renderer_ || smooth_) {
+    uint32_t& at = argb_[static_cast<size_t>(y) * kScreenWidth + x];
+    if (unless && at == colour) return;
+    at = colour;
+    tiles_.Mark(x, y);
+    return;
+  }
+  auto* base = static_cast<uint8_t*>(surface_->pixels);
+  auto row = [&](int i) {
+    return reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_ +
+           x * scale_;
+  };
+  if (unless && *row(0) == colour) return;
+  for (int i = 0; i < scale_; ++i) std::fill_n(row(i), scale_, colour);
+  tiles_.Mark(x, y);
+}
+
+// The pixels that may have changed, written where they show: the frames'
+// changes, and in `area` (no frame's: a picture shown between frames) the
+// pixels that the window does not show already.
+void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& changes,
+                         const PixelBox& area) {
   if (!format_ || (!surface_ && !renderer_)) return;
   last_ = &raster;
   if (whole_ || raster.background != background_ || (surface_ && scale_ == 0 && !smooth_)) {
     PaintAll(raster);
     return;
   }
-  if (changed.Empty()) return;
+  if (changes.empty() && area.Empty()) return;
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
-  auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
-    const uint32_t colour = colours_[index];
-    tiles_.Mark(x, y);
-    if (renderer_ || smooth_) {
-      argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
-      return;
-    }
-    for (int i = 0; i < scale_; ++i) {
-      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
-                  left_ + x * scale_;
-      std::fill_n(out, scale_, colour);
-    }
-  });
+  for (const Change& c : changes) Put(c.x, c.y, colours_[raster.pixels[c.y][c.x]], false);
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) Put(x, y, colours_[raster.pixels[y][x]], true);
   if (locked) SDL_UnlockSurface(surface_);
 }
 
@@ -226,7 +238,6 @@ void SdlPresenter::PaintAll(const Raster& raster) {
     Rgb c = raster.Shown(i);
     colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
   }
-  std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
   if (!argb_.empty())
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)

@@ -33,26 +33,29 @@ void WebDriver::Close() { PageSetPhase("console"); }
 // refresh then, with the changes of the frames skipped since the last one
 // shown; the others go straight on. A frame shown always yields, even for
 // a zero pause, so the page can draw and take keys.
-void WebDriver::Frame(const Raster& raster, double milliseconds) {
+void WebDriver::Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) {
   if (held_) PageShowHeld(held_ = false);
   PageFrameDone(++frames_);
-  unshown_.Add(raster.touched);
+  unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
   double start;
   if (!showClock_.Take(emscripten_get_now(), milliseconds, start)) return;
   PageAwaitRefresh(start);
   Show(raster);
+  sinceFrame_ = PixelBox();
   showClock_.Shown(start);
 }
 
-// A picture that stays (one the program waits on) is drawn at once.
+// A picture that stays (one the program waits on) is drawn at once. It is
+// no frame: its changes are the box touched since the last one, drawn again
+// with the next frame shown.
 void WebDriver::Present(const Raster& raster) {
-  unshown_.Add(raster.touched);
+  sinceFrame_.Add(raster.touched);
   Show(raster);
 }
 
 void WebDriver::Show(const Raster& raster) {
-  const PixelBox changed = canvas_.Update(raster, unshown_);
-  unshown_ = PixelBox();
+  const PixelBox changed = canvas_.Update(raster, unshown_, sinceFrame_);
+  unshown_.clear();
   PagePresent(canvas_.Rgba(), changed);
 }
 

@@ -24,7 +24,8 @@ class WebDriver : public GraphicsDriver {
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
-  void Frame(const Raster& raster, double milliseconds) override;
+  void Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) override;
+  bool TakesChanges() const override { return true; }
   void Present(const Raster& raster) override;
   bool KeyWaiting() override;
   int WaitKey() override;
@@ -51,7 +52,8 @@ class WebDriver : public GraphicsDriver {
   int frames_ = 0;
   ShowClock showClock_;
   CanvasImage canvas_;  // the picture as the canvas shows it
-  PixelBox unshown_;    // changed since the canvas was last drawn
+  std::vector<Change> unshown_;  // the frames' changes since the canvas was last drawn
+  PixelBox sinceFrame_;          // what pictures drawn between frames touched
   bool scriptedKeyTaken_ = false;
   int pendingScanCode_ = -1;
   bool lastShifted_ = false;
