@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +59,21 @@ struct Raster {
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
+  // The 16 colours as a device takes them, `device(Rgb)` each.
+  template <class Device>
+  auto Colours(Device device) const {
+    std::array<decltype(device(Rgb{})), 16> colours;
+    for (int i = 0; i < 16; ++i) colours[i] = device(Shown(i));
+    return colours;
+  }
 };
+
+// A row of the K x K enlargement: each of `width` values of `in`, as
+// `device` takes it, `k` times over into `out`.
+template <class In, class Out, class Device>
+void WidenRow(const In* in, int width, int k, Out* out, Device device) {
+  for (int x = 0; x < width; ++x, out += k) std::fill_n(out, k, device(in[x]));
+}
 
 // One pixel that differs from the frame before.
 struct Change {

@@ -348,18 +348,17 @@ class Mp4Recorder : public SurfaceRecorder {
 
   // The picture's pixels inside `box` into the frame's planes.
   void Paint(const Raster& raster, const PixelBox& box) {
-    Yuv colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = ToYuv(raster.Shown(i));
+    const auto colours = raster.Colours(ToYuv);
     const int k = scale_;
     uint8_t* planeY = frame_->data[0];
     const int strideY = frame_->linesize[0];
     for (int y = box.top; y <= box.bottom; ++y) {
       uint8_t* row = planeY + static_cast<ptrdiff_t>(y) * k * strideY;
-      for (int x = box.left; x <= box.right; ++x)
-        std::memset(row + x * k, colours[raster.pixels[y][x]].y, static_cast<size_t>(k));
+      WidenRow(&raster.pixels[y][box.left], box.Width(), k, row + box.left * k,
+               [&](uint8_t index) { return colours[index].y; });
       for (int copy = 1; copy < k; ++copy)
         std::memcpy(row + copy * strideY + box.left * k, row + box.left * k,
-                    static_cast<size_t>(box.right - box.left + 1) * k);
+                    static_cast<size_t>(box.Width()) * k);
     }
     // Each colour sample covers 2 x 2 pixels of the frame: the mean of the
     // picture pixels under them, which is one pixel's colour at an even scale.

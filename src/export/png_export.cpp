@@ -90,8 +90,7 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
       png_write_row(png, row);
       continue;
     }
-    for (int x = 0; x < kScreenWidth; ++x)
-      std::memset(&wide[static_cast<size_t>(x) * scale], row[x], static_cast<size_t>(scale));
+    WidenRow(row, kScreenWidth, scale, wide, [](uint8_t index) { return index; });
     for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide);
   }
   png_write_end(png, nullptr);

@@ -90,8 +90,8 @@ class WebpRecorder : public SurfaceRecorder {
     std::vector<uint32_t> large(frame.argb.size() * k * k);
     const size_t wide = static_cast<size_t>(frame.width) * k;
     for (int y = 0; y < frame.height * k; ++y)
-      for (size_t x = 0; x < wide; ++x)
-        large[y * wide + x] = frame.argb[static_cast<size_t>(y / k) * frame.width + x / k];
+      WidenRow(&frame.argb[static_cast<size_t>(y / k) * frame.width], frame.width, k, &large[y * wide],
+               [](uint32_t argb) { return argb; });
     frame.argb = std::move(large);
     frame.left *= k, frame.top *= k, frame.width *= k, frame.height *= k;
   }
@@ -117,11 +117,8 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame done;
     while (!failed_ && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
     if (failed_) return;
-    uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) {
-      Rgb c = raster.Shown(i);
-      colours[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-    }
+    const auto colours = raster.Colours(
+        [](Rgb c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
     WebpFrame frame;
     frame.left = rect.left;
     frame.top = rect.top;

@@ -86,11 +86,6 @@ class ChangeFinder {
   FrameChanges changes_;
 };
 
-// One run of changed tiles along a row, in picture pixels.
-struct TileRun {
-  int x, y, width, height;
-};
-
 // Which tiles of `Tile` x `Tile` pixels hold a changed pixel: a display is
 // handed the changed parts in such tiles, small enough to leave most of a
 // frame out, large enough to keep the requests few.
@@ -105,7 +100,7 @@ class ChangedTiles {
   void MarkAll() { std::fill(marks_.begin(), marks_.end(), 1); }
   // The marked tiles as runs along each row, top to bottom and left to
   // right; the marks are cleared for the next frame.
-  const std::vector<TileRun>& TakeRuns() {
+  const std::vector<PixelBox>& TakeRuns() {
     runs_.clear();
     for (int ty = 0; ty < kDown; ++ty) {
       uint8_t* row = &marks_[static_cast<size_t>(ty) * kAcross];
@@ -116,7 +111,7 @@ class ChangedTiles {
         }
         int end = tx;
         while (end < kAcross && row[end]) row[end++] = 0;
-        runs_.push_back({tx * Tile, ty * Tile, (end - tx) * Tile, Tile});
+        runs_.push_back({tx * Tile, ty * Tile, end * Tile - 1, (ty + 1) * Tile - 1});
         tx = end;
       }
     }
@@ -125,5 +120,5 @@ class ChangedTiles {
 
  private:
   std::vector<uint8_t> marks_;
-  std::vector<TileRun> runs_;
+  std::vector<PixelBox> runs_;
 };

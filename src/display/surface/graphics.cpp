@@ -46,13 +46,10 @@ std::unique_ptr<GraphicsDriver> driver;  // installed before the run
 constexpr uint8_t kUncovered = 0x10;
 
 // The rectangle a figure can touch, clipped to the screen.
-struct Box {
-  int left, top, right, bottom;  // inclusive
-};
-
-Box Clip(int left, int top, int right, int bottom) {
-  return {std::max(left, 0), std::max(top, 0), std::min(right, kScreenWidth - 1),
-          std::min(bottom, kScreenHeight - 1)};
+PixelBox Clip(int left, int top, int right, int bottom) {
+  PixelBox box;
+  if (left <= right && top <= bottom) box.Add(left, top, right, bottom);
+  return box;
 }
 
 // Draws a figure with `plot(raster, colour)`. In colour 0 over a used
@@ -60,18 +57,17 @@ Box Clip(int left, int top, int right, int bottom) {
 // box then takes the underlay's pixel: the same pixels as a plain wipe,
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
-void Draw(uint8_t colour, const Box& box, Plot plot) {
+void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
   Surface& s = surface;
   Raster& raster = s.raster;
-  if (box.left <= box.right && box.top <= box.bottom)
-    raster.touched.Add(box.left, box.top, box.right, box.bottom);
+  raster.touched.Add(box);
   if (s.drawingFigureLayer) plot(s.figureLayer, colour);
   if (colour != kBlack || !s.underlayUsed) {
     plot(raster, colour);
     return;
   }
   plot(raster, kUncovered);
-  if (box.left > box.right) return;
+  if (box.Empty()) return;
   const size_t width = static_cast<size_t>(box.right - box.left + 1);
   for (int y = box.top; y <= box.bottom; ++y) {
     uint8_t* row = raster.pixels[y];
@@ -224,8 +220,7 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
   RequireInit();
   const uint8_t colour = surface.colour;
-  const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
-  Draw(colour, {box.left, box.top, box.right, box.bottom},
+  Draw(colour, ConicBox(x1, y1, x2, y2, axis),
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kConic, x1, y1, colour);

@@ -10,6 +10,7 @@
 
 #include "display/drivers/memory/memory_driver.h"
 #include "display/graphics.h"
+#include "display/surface/raster.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,9 +51,7 @@ class ShowingDriver : public MemoryDriver {
     for (int y = sinceFrame_.top; y <= sinceFrame_.bottom; ++y)
       for (int x = sinceFrame_.left; x <= sinceFrame_.right; ++x) put(x, y);
     unshown_.clear();
-    for (const TileRun& run : tiles_.TakeRuns())
-      for (int y = run.y; y < run.y + run.height; ++y)
-        std::memcpy(&screen_.pixels[y][run.x], &written_.pixels[y][run.x], run.width);
+    for (const PixelBox& run : tiles_.TakeRuns()) CopyBox(screen_, written_, run);
     if (CountDifferences(screen_, raster) != 0 && wrongShows++ == 0) firstWrong = shows;
     ++shows;
   }

@@ -234,10 +234,7 @@ void SdlPresenter::PaintAll(const Raster& raster) {
   whole_ = false;
   paintedAll_ = true;
   background_ = raster.background;
-  for (int i = 0; i < 16; ++i) {
-    Rgb c = raster.Shown(i);
-    colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
-  }
+  colours_ = raster.Colours([&](Rgb c) { return SDL_MapRGB(format_, c.r, c.g, c.b); });
   if (!argb_.empty())
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
@@ -254,14 +251,13 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
   auto* base = static_cast<uint8_t*>(surface_->pixels);
   if (smooth_) {
     auto* corner = reinterpret_cast<uint32_t*>(base + top_ * surface_->pitch) + left_;
-    smoothScale_.Scale(argb_.data(), {0, 0, shownW_, shownH_}, corner, surface_->pitch / 4);
+    smoothScale_.Scale(argb_.data(), {0, 0, shownW_ - 1, shownH_ - 1}, corner, surface_->pitch / 4);
   } else if (scale_ > 0) {
     for (int y = 0; y < kScreenHeight; ++y)
-      for (int i = 0; i < scale_; ++i) {
-        auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_;
-        for (int x = 0; x < kScreenWidth; ++x, out += scale_)
-          std::fill_n(out, scale_, colours_[raster.pixels[y][x]]);
-      }
+      for (int i = 0; i < scale_; ++i)
+        WidenRow(raster.pixels[y], kScreenWidth, scale_,
+                 reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_,
+                 [&](uint8_t index) { return colours_[index]; });
   } else {  // shrunk: the nearest picture pixel for each window pixel
     for (int y = 0; y < shownH_; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y) * surface_->pitch) + left_;
@@ -275,7 +271,7 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
 // the marked tiles, a run of them along a row at a time.
 void SdlPresenter::Hand() {
   if (!format_ || (!surface_ && !renderer_)) return;
-  const std::vector<TileRun>& runs = tiles_.TakeRuns();
+  const std::vector<PixelBox>& runs = tiles_.TakeRuns();
   if (paintedAll_) {
     paintedAll_ = false;
     if (renderer_) SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
@@ -284,14 +280,10 @@ void SdlPresenter::Hand() {
   }
   if (runs.empty()) return;
   if (renderer_) {  // the rectangle round the changed tiles into the texture
-    int left = kScreenWidth, right = 0;
-    for (const TileRun& run : runs) {
-      left = std::min(left, run.x);
-      right = std::max(right, run.x + run.width);
-    }
-    const int top = runs.front().y, bottom = runs.back().y + runs.back().height;
-    SDL_Rect box = {left, top, right - left, bottom - top};
-    SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(top) * kScreenWidth + left],
+    PixelBox all;
+    for (const PixelBox& run : runs) all.Add(run);
+    SDL_Rect box = {all.left, all.top, all.Width(), all.Height()};
+    SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(all.top) * kScreenWidth + all.left],
                       kScreenWidth * 4);
     Repaint();
     return;
@@ -300,25 +292,25 @@ void SdlPresenter::Hand() {
   if (smooth_) {
     HandSmoothTiles(runs);
   } else {
-    for (const TileRun& run : runs)
-      rects_.push_back({left_ + run.x * scale_, top_ + run.y * scale_, run.width * scale_,
-                        run.height * scale_});
+    for (const PixelBox& run : runs)
+      rects_.push_back({left_ + run.left * scale_, top_ + run.top * scale_, run.Width() * scale_,
+                        run.Height() * scale_});
   }
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 // Scaled smoothly, a changed tile changes the window's pixels that mix any
 // of its pixels: those are scaled anew, and handed over.
-void SdlPresenter::HandSmoothTiles(const std::vector<TileRun>& runs) {
+void SdlPresenter::HandSmoothTiles(const std::vector<PixelBox>& runs) {
   const bool locked = SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
   auto* corner = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
                                              top_ * surface_->pitch) + left_;
-  for (const TileRun& run : runs) {
-    const AreaRect part = smoothScale_.Covering({run.x, run.y, run.width, run.height});
-    if (part.width <= 0) continue;
+  for (const PixelBox& run : runs) {
+    const PixelBox part = smoothScale_.Covering(run);
+    if (part.Empty()) continue;
     smoothScale_.Scale(argb_.data(), part, corner, surface_->pitch / 4);
-    rects_.push_back({left_ + part.x, top_ + part.y, part.width, part.height});
+    rects_.push_back({left_ + part.left, top_ + part.top, part.Width(), part.Height()});
   }
   if (locked) SDL_UnlockSurface(surface_);
 }

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -60,7 +61,7 @@ class SdlPresenter {
   void FitRenderer();
   void PaintAll(const Raster& raster);
   void PaintSurface(const Raster& raster);
-  void HandSmoothTiles(const std::vector<TileRun>& runs);
+  void HandSmoothTiles(const std::vector<PixelBox>& runs);
 
   SDL_Window* window_ = nullptr;
   // With a graphics card: a renderer scales a 640 x 480 streaming texture.
@@ -78,7 +79,7 @@ class SdlPresenter {
   bool whole_ = true;                   // everything to be painted next time
   bool paintedAll_ = false;             // written whole, to be handed over whole
   uint8_t background_ = 0;
-  uint32_t colours_[16] = {};
+  std::array<uint32_t, 16> colours_ = {};
   const Raster* last_ = nullptr;  // the raster last shown, for repaints
   std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480 (or what is scaled smoothly)
   std::vector<SDL_Rect> rects_;   // the window's parts to update

@@ -7,7 +7,7 @@ CanvasImage::CanvasImage()
 
 // False when it showed so already.
 bool CanvasImage::SetPixel(int x, int y, uint8_t index) {
-  const Rgb c = kPalette[index == 0 ? background_ : index];
+  const Rgb c = shown_->Shown(index);
   uint8_t* at = &rgba_[(static_cast<size_t>(y) * kScreenWidth + x) * 4];
   if (at[0] == c.r && at[1] == c.g && at[2] == c.b && at[3] == 255) return false;
   at[0] = c.r;
