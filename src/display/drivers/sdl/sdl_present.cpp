@@ -189,12 +189,12 @@ void SdlPresenter::Repaint() {
   }
 }
 
-// One pixel written where it shows, and its tile marked; `unless` it
-// shows so already.
-void SdlPresenter::Put(int x, int y, uint32_t colour, bool unless) {
+// One pixel written where it shows, and its tile marked, unless it shows
+// so already (changed in a frame skipped, and back).
+void SdlPresenter::Put(int x, int y, uint32_t colour) {
   if (renderer_ || smooth_) {
     uint32_t& at = argb_[static_cast<size_t>(y) * kScreenWidth + x];
-    if (unless && at == colour) return;
+    if (at == colour) return;
     at = colour;
     tiles_.Mark(x, y);
     return;
@@ -204,14 +204,13 @@ void SdlPresenter::Put(int x, int y, uint32_t colour, bool unless) {
     return reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_ +
            x * scale_;
   };
-  if (unless && *row(0) == colour) return;
+  if (*row(0) == colour) return;
   for (int i = 0; i < scale_; ++i) std::fill_n(row(i), scale_, colour);
   tiles_.Mark(x, y);
 }
 
 // The pixels that may have changed, written where they show: the frames'
-// changes, and in `area` (no frame's: a picture shown between frames) the
-// pixels that the window does not show already.
+// changes, and `area` (no frame's: a picture shown between frames).
 void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& changes,
                          const PixelBox& area) {
   if (!format_ || (!surface_ && !renderer_)) return;
@@ -223,9 +222,9 @@ void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& change
   if (changes.empty() && area.Empty()) return;
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
-  for (const Change& c : changes) Put(c.x, c.y, colours_[raster.pixels[c.y][c.x]], false);
+  for (const Change& c : changes) Put(c.x, c.y, colours_[raster.pixels[c.y][c.x]]);
   for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x) Put(x, y, colours_[raster.pixels[y][x]], true);
+    for (int x = area.left; x <= area.right; ++x) Put(x, y, colours_[raster.pixels[y][x]]);
   if (locked) SDL_UnlockSurface(surface_);
 }
 

@@ -54,7 +54,7 @@ class SdlPresenter {
     Write(raster, {}, PixelBox());
     Hand();
   }
-  void Put(int x, int y, uint32_t colour, bool unless);
+  void Put(int x, int y, uint32_t colour);
   bool OpenRenderer();
   bool OpenSurface();
   void Fit();
