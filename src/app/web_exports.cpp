@@ -48,6 +48,7 @@ class PageRecorder : public SurfaceRecorder {
     return true;
   }
   std::string FileName() const override { return inner_->FileName(); }
+  bool TakesChanges() const override { return inner_->TakesChanges(); }
 
  private:
   std::unique_ptr<SurfaceRecorder> inner_;

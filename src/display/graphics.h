@@ -90,6 +90,16 @@ struct FrameChanges {
   std::vector<Change> pixels;
 };
 
+// The changes of the frames since they were last taken, worked out when
+// taken (once a frame where a recorder takes every frame's).
+class ChangesSince {
+ public:
+  virtual const FrameChanges& Take() = 0;
+
+ protected:
+  ~ChangesSince() = default;
+};
+
 // What lies over the picture on the screen and never in it: no export or
 // saved picture holds it.
 struct Overlay {
@@ -140,6 +150,8 @@ class SurfaceRecorder {
   virtual bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) = 0;
   // The file it writes, for messages.
   virtual std::string FileName() const { return {}; }
+  // It looks at the changes: they are worked out only for those who do.
+  virtual bool TakesChanges() const { return false; }
 };
 
 // Set up before the program runs; the surface owns them.

@@ -29,6 +29,7 @@ class GifRecorder : public SurfaceRecorder {
   }
 
   std::string FileName() const override { return path_; }
+  bool TakesChanges() const override { return true; }
 
   bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
     AddImage(raster, changes, kGifFinalHold);

@@ -51,6 +51,7 @@ class WebpRecorder : public SurfaceRecorder {
         encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand, scale > 2)) {}
 
   std::string FileName() const override { return path_; }
+  bool TakesChanges() const override { return true; }
 
   void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
     AddFrame(raster, changes, GifDelay(milliseconds) * kMillisecondsPerGifUnit);

@@ -35,11 +35,45 @@ struct Surface {
   bool figureLayerHeld = false;
   std::string unreadKeys;  // given back, read before the driver's
   ChangeFinder changes;    // the frame before, for what each frame changed
-  bool changesKept = false;  // ... kept at the last frame
+};
+
+const FrameChanges& FindChanges(const PixelBox& touched);
+
+// The driver's changes: where a recorder takes each frame's, those since
+// the driver last took them; else worked out when it takes them.
+class DriverChanges final : public ChangesSince {
+ public:
+  const FrameChanges& Take() override {
+    if (!RecordingChanges()) {
+      const FrameChanges& changes = FindChanges(touched_);
+      touched_ = PixelBox();
+      return changes;
+    }
+    taken_ = true;
+    return frames_;
+  }
+  void Touched(const PixelBox& box) { touched_.Add(box); }
+  void Add(const FrameChanges& changes) {
+    if (taken_) frames_ = FrameChanges();
+    taken_ = false;
+    frames_.pixels.insert(frames_.pixels.end(), changes.pixels.begin(), changes.pixels.end());
+    frames_.box.Add(changes.box);
+  }
+  void Clear() { *this = DriverChanges(); }
+
+ private:
+  PixelBox touched_;
+  FrameChanges frames_;
+  bool taken_ = false;
 };
 
 Surface surface;
+DriverChanges driverChanges;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
+
+const FrameChanges& FindChanges(const PixelBox& touched) {
+  return surface.changes.Find(surface.raster, touched);
+}
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
@@ -133,7 +167,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   s.unreadKeys.clear();
   s.raster.background = kBlack;
   s.raster.touched.Whole();
-  s.changesKept = false;
+  driverChanges.Clear();
 }
 
 void SetBkColor(int colour) {
@@ -298,22 +332,22 @@ bool GraphicsOpen() { return surface.initialised; }
 const Raster& CurrentRaster() { return surface.raster; }
 int CurrentColor() { return surface.colour; }
 
-const FrameChanges& FrameChangesNow() {
-  Surface& s = surface;
-  if (!s.changesKept) s.raster.touched.Whole();  // the frame before was not kept
-  s.changesKept = true;
-  return s.changes.Find(s.raster, s.raster.touched);
-}
+const FrameChanges& FrameChangesNow() { return FindChanges(surface.raster.touched); }
 
-// The changes are worked out only for those who take them.
+// The changes are worked out only for those who take them: each frame's
+// for the recorders, and otherwise only the frames the driver shows.
 void SurfaceDelay(double milliseconds) {
   static const FrameChanges kUnseen;
   Raster& raster = surface.raster;
-  const bool taken = Recording() || driver->TakesChanges();
-  const FrameChanges& changes = taken ? FrameChangesNow() : kUnseen;
-  surface.changesKept = taken;
-  RecordFrame(raster, changes, milliseconds);
-  driver->Frame(raster, changes, milliseconds);
+  if (RecordingChanges()) {
+    const FrameChanges& changes = FrameChangesNow();
+    RecordFrame(raster, changes, milliseconds);
+    if (driver->TakesChanges()) driverChanges.Add(changes);
+  } else {
+    RecordFrame(raster, kUnseen, milliseconds);
+    driverChanges.Touched(raster.touched);
+  }
+  driver->Frame(raster, driverChanges, milliseconds);
   raster.touched = PixelBox();
 }
 

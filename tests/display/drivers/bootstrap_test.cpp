@@ -27,9 +27,13 @@ TEST(DriverBootstrap, TheMemoryDriverGetsItsScriptedKey) {
   auto* memory = dynamic_cast<MemoryDriver*>(driver.get());
   ASSERT_NE(memory, nullptr);
   Raster raster = {};
-  for (int frame = 0; frame < 2; ++frame) memory->Frame(raster, FrameChanges(), 0);
+  struct : ChangesSince {
+    const FrameChanges& Take() override { return changes; }
+    FrameChanges changes;
+  } none;
+  for (int frame = 0; frame < 2; ++frame) memory->Frame(raster, none, 0);
   EXPECT_FALSE(memory->KeyWaiting());
-  memory->Frame(raster, FrameChanges(), 0);
+  memory->Frame(raster, none, 0);
   ASSERT_TRUE(memory->KeyWaiting());
   EXPECT_EQ(memory->WaitKey(), 'x');
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,15 +23,15 @@ namespace {
 class ShowingDriver : public MemoryDriver {
  public:
   bool TakesChanges() const override { return true; }
-  void Frame(const Raster& raster, const FrameChanges& changes, double) override {
-    unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
+  void Frame(const Raster& raster, ChangesSince& changes, double) override {
+    changes_ = &changes;
     if (!showNext) return;
-    Show(raster);
+    Show(raster, changes.Take().pixels);
     sinceFrame_ = PixelBox();
   }
   void Present(const Raster& raster) override {
     sinceFrame_.Add(raster.touched);
-    Show(raster);
+    Show(raster, changes_ ? changes_->Take().pixels : std::vector<Change>());
   }
   void WaitInput(const Raster& raster, double) override { Present(raster); }
 
@@ -38,7 +39,7 @@ class ShowingDriver : public MemoryDriver {
   int shows = 0, wrongShows = 0, firstWrong = -1;
 
  private:
-  void Show(const Raster& raster) {
+  void Show(const Raster& raster, const std::vector<Change>& changes) {
     auto put = [&](int x, int y) {
       written_.pixels[y][x] = raster.pixels[y][x];
       tiles_.Mark(x, y);
@@ -47,17 +48,16 @@ class ShowingDriver : public MemoryDriver {
       std::memcpy(written_.pixels, raster.pixels, sizeof written_.pixels);
       tiles_.MarkAll();
     }
-    for (const Change& c : unshown_) put(c.x, c.y);
+    for (const Change& c : changes) put(c.x, c.y);
     for (int y = sinceFrame_.top; y <= sinceFrame_.bottom; ++y)
       for (int x = sinceFrame_.left; x <= sinceFrame_.right; ++x) put(x, y);
-    unshown_.clear();
     for (const PixelBox& run : tiles_.TakeRuns()) CopyBox(screen_, written_, run);
     if (CountDifferences(screen_, raster) != 0 && wrongShows++ == 0) firstWrong = shows;
     ++shows;
   }
 
-  std::vector<Change> unshown_;
   PixelBox sinceFrame_;
+  ChangesSince* changes_ = nullptr;
   Raster written_, screen_;
   ChangedTiles<16> tiles_;
 };
@@ -101,9 +101,20 @@ void MakeScene(int ellipseX, const std::pair<int, int> (&dots)[4]) {
 // the layer (which the wipe then takes away), go off the screen, take
 // another colour, leave a line standing, have a dot drawn between drawing
 // and wiping, come with a new scene, or are shown between frames (a wait
-// for input, drawn and wiped before the next frame).
-TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
+// for input, drawn and wiped before the next frame). The changes are worked
+// out for the frames shown alone, or with a recorder for every frame.
+class FrameDiffTest : public testing::TestWithParam<bool> {};
+
+// A recorder that takes every frame's changes.
+struct TakingRecorder : SurfaceRecorder {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
+  bool TakesChanges() const override { return true; }
+};
+
+TEST_P(FrameDiffTest, TheScreenHoldsThePictureAfterEveryFrameShown) {
   ShowingDriver& driver = OpenShowingSurface();
+  if (GetParam()) AddSurfaceRecorder(std::make_unique<TakingRecorder>());
   const std::pair<int, int> dots[4] = {{320, 240}, {200, 100}, {400, 300}, {100, 400}};
   MakeScene(340, dots);
 
@@ -143,6 +154,12 @@ TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
   EXPECT_GT(driver.shows, 800);
   EXPECT_EQ(driver.wrongShows, 0) << "first at show " << driver.firstWrong;
   CloseGraph();
+  ClearSurfaceRecorders();
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorded, FrameDiffTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "EveryFrameRecorded" : "ShownFramesAlone";
+                         });
 
 }  // namespace

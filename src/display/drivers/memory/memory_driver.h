@@ -32,7 +32,7 @@ class MemoryDriver : public GraphicsDriver {
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
-  void Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) override;
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   void Present(const Raster& raster) override { Keep(raster); }
   bool KeyWaiting() override;
   int WaitKey() override;

@@ -114,19 +114,19 @@ class SdlDriver : public GraphicsDriver {
   // those. The frame's changes are written before the pause, while they are
   // at hand, and handed to the display when it ends.
   bool TakesChanges() const override { return true; }
-  void Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override {
+    changes_ = &changes;
     if (++frames_ == keyAfterFrames_)
       input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
     double start;
     overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
     const bool show = showClock_.Take(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
-    unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
     if (!show) {
       HandlePendingEvents();
       return;
     }
-    Write(raster);
+    Write(raster, &changes.Take().pixels);
     sinceFrame_ = PixelBox();
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
@@ -200,14 +200,13 @@ class SdlDriver : public GraphicsDriver {
   // Changes since the frame last shown count from every frame, shown or
   // not. The overlay goes over the picture for the screen alone: the
   // picture itself, and every export of it, never holds it.
-  void Write(const Raster& raster) {
+  void Write(const Raster& raster, const std::vector<Change>* changes) {
     pending_.Add(raster.touched);
     written_.Add(pending_);  // the picture's own changes, without the overlay's
     PixelBox area;
     const Raster& shown = overlay_.Compose(raster, pending_, &area);
     area.Add(sinceFrame_);
-    presenter_.Write(shown, unshown_, area);
-    unshown_.clear();
+    presenter_.Write(shown, changes ? *changes : std::vector<Change>(), area);
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it
@@ -247,7 +246,7 @@ class SdlDriver : public GraphicsDriver {
   // the last frame, written again with the next frame shown.
   void Show(const Raster& raster) {
     sinceFrame_.Add(raster.touched);
-    Write(raster);
+    Write(raster, changes_ ? &changes_->Take().pixels : nullptr);
     Handed(raster);
   }
 
@@ -416,7 +415,6 @@ class SdlDriver : public GraphicsDriver {
     }
     window_ = nullptr;
     handed_ = 0;
-    unshown_.clear();
     input_.Clear();
   }
 
@@ -432,8 +430,8 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
-  std::vector<Change> unshown_;  // the changes of the frames since then
   PixelBox sinceFrame_;          // what pictures shown between frames touched
+  ChangesSince* changes_ = nullptr;  // the surface's, once a frame came
   OverlayScreen overlay_;  // what lies over the picture
   // The picture on the screen (without the overlay), counted by handed_,
   // and what was written since it was handed; for a key that came before

@@ -33,14 +33,14 @@ void WebDriver::Close() { PageSetPhase("console"); }
 // refresh then, with the changes of the frames skipped since the last one
 // shown; the others go straight on. A frame shown always yields, even for
 // a zero pause, so the page can draw and take keys.
-void WebDriver::Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) {
+void WebDriver::Frame(const Raster& raster, ChangesSince& changes, double milliseconds) {
   if (held_) PageShowHeld(held_ = false);
+  changes_ = &changes;
   PageFrameDone(++frames_);
-  unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
   double start;
   if (!showClock_.Take(emscripten_get_now(), milliseconds, start)) return;
   PageAwaitRefresh(start);
-  Show(raster);
+  Show(raster, changes.Take().pixels);
   sinceFrame_ = PixelBox();
   showClock_.Shown(start);
 }
@@ -50,12 +50,11 @@ void WebDriver::Frame(const Raster& raster, const FrameChanges& changes, double 
 // with the next frame shown.
 void WebDriver::Present(const Raster& raster) {
   sinceFrame_.Add(raster.touched);
-  Show(raster);
+  Show(raster, changes_ ? changes_->Take().pixels : std::vector<Change>());
 }
 
-void WebDriver::Show(const Raster& raster) {
-  const PixelBox changed = canvas_.Update(raster, unshown_, sinceFrame_);
-  unshown_.clear();
+void WebDriver::Show(const Raster& raster, const std::vector<Change>& changes) {
+  const PixelBox changed = canvas_.Update(raster, changes, sinceFrame_);
   PagePresent(canvas_.Rgba(), changed);
 }
 

@@ -24,7 +24,7 @@ class WebDriver : public GraphicsDriver {
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
-  void Frame(const Raster& raster, const FrameChanges& changes, double milliseconds) override;
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   bool TakesChanges() const override { return true; }
   void Present(const Raster& raster) override;
   bool KeyWaiting() override;
@@ -42,7 +42,7 @@ class WebDriver : public GraphicsDriver {
   const Raster* ShownPicture() const override { return canvas_.Shown(); }
 
  private:
-  void Show(const Raster& raster);
+  void Show(const Raster& raster, const std::vector<Change>& changes);
   bool ScriptedKeyDue() const {
     return keyAfterFrames_ > 0 && !scriptedKeyTaken_ && frames_ >= keyAfterFrames_;
   }
@@ -52,8 +52,8 @@ class WebDriver : public GraphicsDriver {
   int frames_ = 0;
   ShowClock showClock_;
   CanvasImage canvas_;  // the picture as the canvas shows it
-  std::vector<Change> unshown_;  // the frames' changes since the canvas was last drawn
   PixelBox sinceFrame_;          // what pictures drawn between frames touched
+  ChangesSince* changes_ = nullptr;  // the surface's, once a frame came
   bool scriptedKeyTaken_ = false;
   int pendingScanCode_ = -1;
   bool lastShifted_ = false;

@@ -69,6 +69,7 @@ class CanvasChecker : public SurfaceRecorder {
     std::memcpy(previous_.get(), &raster, sizeof raster);
   }
   bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
+  bool TakesChanges() const override { return true; }
 
  private:
   CanvasSeen& seen_;
