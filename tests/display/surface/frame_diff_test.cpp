@@ -31,7 +31,8 @@ class ShowingDriver : public MemoryDriver {
   }
   void Present(const Raster& raster) override {
     sinceFrame_.Add(raster.touched);
-    Show(raster, changes_ ? changes_->Take().pixels : std::vector<Change>());
+    static const std::vector<Change> kNone;
+    Show(raster, changes_ ? changes_->Take().pixels : kNone);
   }
   void WaitInput(const Raster& raster, double) override { Present(raster); }
 

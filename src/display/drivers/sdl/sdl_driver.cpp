@@ -206,7 +206,8 @@ class SdlDriver : public GraphicsDriver {
     PixelBox area;
     const Raster& shown = overlay_.Compose(raster, pending_, &area);
     area.Add(sinceFrame_);
-    presenter_.Write(shown, changes ? *changes : std::vector<Change>(), area);
+    static const std::vector<Change> kNone;
+    presenter_.Write(shown, changes ? *changes : kNone, area);
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it

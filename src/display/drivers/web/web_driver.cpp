@@ -50,7 +50,8 @@ void WebDriver::Frame(const Raster& raster, ChangesSince& changes, double millis
 // with the next frame shown.
 void WebDriver::Present(const Raster& raster) {
   sinceFrame_.Add(raster.touched);
-  Show(raster, changes_ ? changes_->Take().pixels : std::vector<Change>());
+  static const std::vector<Change> kNone;
+  Show(raster, changes_ ? changes_->Take().pixels : kNone);
 }
 
 void WebDriver::Show(const Raster& raster, const std::vector<Change>& changes) {
