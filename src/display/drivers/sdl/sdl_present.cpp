@@ -189,28 +189,10 @@ void SdlPresenter::Repaint() {
   }
 }
 
-// One pixel written where it shows, and its tile marked, unless it shows
-// so already (changed in a frame skipped, and back).
-void SdlPresenter::Put(int x, int y, uint32_t colour) {
-  if (renderer_ || smooth_) {
-    uint32_t& at = argb_[static_cast<size_t>(y) * kScreenWidth + x];
-    if (at == colour) return;
-    at = colour;
-    tiles_.Mark(x, y);
-    return;
-  }
-  auto* base = static_cast<uint8_t*>(surface_->pixels);
-  auto row = [&](int i) {
-    return reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_ +
-           x * scale_;
-  };
-  if (*row(0) == colour) return;
-  for (int i = 0; i < scale_; ++i) std::fill_n(row(i), scale_, colour);
-  tiles_.Mark(x, y);
-}
-
-// The pixels that may have changed, written where they show: the frames'
-// changes, and `area` (no frame's: a picture shown between frames).
+// The pixels that may have changed, written where they show, and their
+// tiles marked, unless they show so already (changed in a skipped frame
+// and back): the frames' changes, and `area` (no frame's: a picture shown
+// between frames).
 void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& changes,
                          const PixelBox& area) {
   if (!format_ || (!surface_ && !renderer_)) return;
@@ -222,9 +204,23 @@ void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& change
   if (changes.empty() && area.Empty()) return;
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
-  for (const Change& c : changes) Put(c.x, c.y, colours_[raster.pixels[c.y][c.x]]);
+  const bool staged = renderer_ || smooth_;
+  uint32_t* argb = argb_.data();
+  auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
+  const int k = scale_, pitch = surface_ ? surface_->pitch : 0, left = left_, top = top_;
+  auto put = [&](int x, int y) {
+    const uint32_t colour = colours_[raster.pixels[y][x]];
+    uint32_t* out = staged ? argb + y * kScreenWidth + x
+                           : reinterpret_cast<uint32_t*>(base + (top + y * k) * pitch) + left + x * k;
+    if (*out == colour) return;
+    for (int i = 0; i < (staged ? 1 : k); ++i)
+      std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), staged ? 1 : k,
+                  colour);
+    tiles_.Mark(x, y);
+  };
+  for (const Change& c : changes) put(c.x, c.y);
   for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x) Put(x, y, colours_[raster.pixels[y][x]]);
+    for (int x = area.left; x <= area.right; ++x) put(x, y);
   if (locked) SDL_UnlockSurface(surface_);
 }
 

@@ -54,7 +54,6 @@ class SdlPresenter {
     Write(raster, {}, PixelBox());
     Hand();
   }
-  void Put(int x, int y, uint32_t colour);
   bool OpenRenderer();
   bool OpenSurface();
   void Fit();
