@@ -187,7 +187,6 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
       ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp ${S}/export/webp_container.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix}
       PRIVATE PNG::PNG ZLIB::ZLIB PkgConfig::WEBP Threads::Threads)
-    target_sources(ellipse_export${suffix} PRIVATE ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
     # The MP4 encoder (FFmpeg): in the program's build a module beside the
     # window's, loaded only for an MP4 (export/mp4_module.cpp), taking the
     # few things it needs from the program (export/mp4_host_symbols.list);

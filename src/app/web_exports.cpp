@@ -9,6 +9,7 @@
 
 #include "display/drivers/web/web_page.h"
 #include "display/graphics.h"
+#include "display/surface/frame_diff.h"
 #include "export/atomic_file.h"
 #include "export/gif_export.h"
 #include "export/svg_export.h"
@@ -28,33 +29,33 @@ class PageRecorder : public SurfaceRecorder {
       : inner_(std::move(inner)), mostFrames_(mostFrames) {}
 
   void OnFigure(const Figure& figure) override { inner_->OnFigure(figure); }
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
     if (frames_ < mostFrames_) {
-      inner_->OnDelay(raster, milliseconds);
+      inner_->OnDelay(raster, changes, milliseconds);
+      if (frames_ == mostFrames_ - 1) (lastHanded_ = std::make_unique<ChangeFinder>())->Find(raster, kWhole);
     } else if (frames_ == mostFrames_) {
       PageRecordingStopped(mostFrames_);
     }
     ++frames_;
   }
-  bool OnFinal(const Raster& raster, std::string&) override {
+  bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string&) override {
     std::string error;
-    bool written;
-    if (frames_ > mostFrames_) {
-      auto whole = std::make_unique<Raster>(raster);
-      whole->touched.Whole();
-      written = inner_->OnFinal(*whole, error);
-    } else {
-      written = inner_->OnFinal(raster, error);
-    }
+    const bool written = inner_->OnFinal(
+        raster, frames_ > mostFrames_ ? lastHanded_->Find(raster, kWhole) : changes, error);
     if (!written) PageExportMessage(error);
     return true;
   }
   std::string FileName() const override { return inner_->FileName(); }
+  bool TakesChanges() const override { return inner_->TakesChanges(); }
 
  private:
   std::unique_ptr<SurfaceRecorder> inner_;
   int mostFrames_;
   int frames_ = 0;
+  // The last frame handed on, kept once frames are no longer: the final
+  // picture's changes count from it.
+  std::unique_ptr<ChangeFinder> lastHanded_;
+  static constexpr PixelBox kWhole = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
 };
 
 std::unique_ptr<WebpFromGif> webpMaking;

@@ -28,9 +28,7 @@ bool SaveOnPage(const Raster& raster, const std::string& stem, NameFor nameFor, 
   saved = nameFor(stem, 1);  // the browser itself renames a download whose name is taken
   const std::string& path = saved;
   CanvasImage image;
-  PixelBox whole;
-  whole.Whole();
-  image.Update(raster, whole);
+  image.Update(raster, {}, PixelBox());  // a new image takes the whole picture
   PageSavePng(path, image.Rgba());
   return true;
 }

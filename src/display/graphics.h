@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ struct PixelBox {
   int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
 
   bool Empty() const { return right < left; }
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
   // Grows to hold the rectangle from (x1, y1) to (x2, y2), in any order,
   // as far as it lies on the screen.
   void Add(int x1, int y1, int x2, int y2) {
@@ -56,6 +59,45 @@ struct Raster {
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
+  // The 16 colours as a device takes them, `device(Rgb)` each.
+  template <class Device>
+  auto Colours(Device device) const {
+    std::array<decltype(device(Rgb{})), 16> colours;
+    for (int i = 0; i < 16; ++i) colours[i] = device(Shown(i));
+    return colours;
+  }
+};
+
+// A row of the K x K enlargement: each of `width` values of `in`, as
+// `device` takes it, `k` times over into `out`.
+template <class In, class Out, class Device>
+void WidenRow(const In* in, int width, int k, Out* out, Device device) {
+  for (int x = 0; x < width; ++x, out += k) std::fill_n(out, k, device(in[x]));
+}
+
+// One pixel that differs from the frame before.
+struct Change {
+  int16_t x, y;
+  uint8_t value;
+};
+
+// What a frame changed since the one before it (the frames are the
+// console's delays and the final picture): the changed pixels row by row,
+// left to right, and the box that holds them. A change of the background
+// (colour 0) changes no index: it is the whole picture.
+struct FrameChanges {
+  PixelBox box;
+  std::vector<Change> pixels;
+};
+
+// The changes of the frames since they were last taken, worked out when
+// taken (once a frame where a recorder takes every frame's).
+class ChangesSince {
+ public:
+  virtual const FrameChanges& Take() = 0;
+
+ protected:
+  ~ChangesSince() = default;
 };
 
 // What lies over the picture on the screen and never in it: no export or
@@ -99,12 +141,15 @@ class SurfaceRecorder {
  public:
   virtual ~SurfaceRecorder() = default;
   virtual void OnFigure(const Figure&) {}
-  // `milliseconds`: the wall-clock length of the frame's pause.
-  virtual void OnDelay(const Raster& raster, double milliseconds) = 0;
+  // `milliseconds`: the wall-clock length of the frame's pause; `changes`:
+  // what changed since the frame before (the first frame is whole).
+  virtual void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) = 0;
   // False, with `error` set, when the file cannot be written.
-  virtual bool OnFinal(const Raster& raster, std::string& error) = 0;
+  virtual bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) = 0;
   // The file it writes, for messages.
   virtual std::string FileName() const { return {}; }
+  // It looks at the changes: they are worked out only for those who do.
+  virtual bool TakesChanges() const { return false; }
 };
 
 // Set up before the program runs; the surface owns them.

@@ -176,13 +176,13 @@ class Mp4Recorder : public SurfaceRecorder {
   Mp4Recorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
   ~Mp4Recorder() override { Release(); }
 
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
   std::string FileName() const override { return path_; }
 
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
     if (!failed_) Check(av_write_trailer(format_));
@@ -335,18 +335,17 @@ class Mp4Recorder : public SurfaceRecorder {
 
   // The picture's pixels inside `box` into the frame's planes.
   void Paint(const Raster& raster, const PixelBox& box) {
-    Yuv colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = ToYuv(raster.Shown(i));
+    const auto colours = raster.Colours(ToYuv);
     const int k = scale_;
     uint8_t* planeY = frame_->data[0];
     const int strideY = frame_->linesize[0];
     for (int y = box.top; y <= box.bottom; ++y) {
       uint8_t* row = planeY + static_cast<ptrdiff_t>(y) * k * strideY;
-      for (int x = box.left; x <= box.right; ++x)
-        std::memset(row + x * k, colours[raster.pixels[y][x]].y, static_cast<size_t>(k));
+      WidenRow(&raster.pixels[y][box.left], box.Width(), k, row + box.left * k,
+               [&](uint8_t index) { return colours[index].y; });
       for (int copy = 1; copy < k; ++copy)
         std::memcpy(row + copy * strideY + box.left * k, row + box.left * k,
-                    static_cast<size_t>(box.right - box.left + 1) * k);
+                    static_cast<size_t>(box.Width()) * k);
     }
     // A colour sample is the mean of its 2 x 2 pixels: one pixel's at an even scale.
     const int left = box.left * k / 2, right = ((box.right + 1) * k - 1) / 2;

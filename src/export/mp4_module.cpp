@@ -20,8 +20,8 @@ CreateFunction LoadModule(std::string& error) {
 class UnloadedRecorder : public SurfaceRecorder {
  public:
   UnloadedRecorder(std::string path, std::string why) : path_(std::move(path)), why_(std::move(why)) {}
-  void OnDelay(const Raster&, double) override {}
-  bool OnFinal(const Raster&, std::string& error) override {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster&, const FrameChanges&, std::string& error) override {
     error = "cannot write " + path_ + ": cannot load the video encoder: " + why_;
     return false;
   }

@@ -14,8 +14,8 @@ namespace {
 class PngRecorder : public SurfaceRecorder {
  public:
   PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
-  void OnDelay(const Raster&, double) override {}
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     return WritePng(raster, path_, error, scale_);
   }
   std::string FileName() const override { return path_; }
@@ -87,8 +87,7 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
       png_write_row(png, row);
       continue;
     }
-    for (int x = 0; x < kScreenWidth; ++x)
-      std::memset(&wide[static_cast<size_t>(x) * scale], row[x], static_cast<size_t>(scale));
+    WidenRow(row, kScreenWidth, scale, wide, [](uint8_t index) { return index; });
     for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide);
   }
   png_write_end(png, nullptr);

@@ -169,10 +169,10 @@ void Place(std::vector<Figure>& list, const Figure& figure) {
 class SvgRecorder : public SurfaceRecorder {
  public:
   explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
-  void OnDelay(const Raster&, double) override {}
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
   void OnFigure(const Figure& figure) override { figures_.Add(figure); }
   std::string FileName() const override { return path_; }
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     std::string document = SvgDocument(figures_, raster);
     AtomicFile file;
     if (!file.Open(path_, error)) return false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/graphics.h"
+#include "display/surface/frame_diff.h"
 #include "export/gif_replay.h"
 
 class WebpFromGif {
@@ -27,4 +28,6 @@ class WebpFromGif {
   std::string gifPath_;
   std::unique_ptr<SurfaceRecorder> webp_;
   std::unique_ptr<Raster> raster_;
+  // The GIF gives each picture, not its changes: worked out against the one before.
+  std::unique_ptr<ChangeFinder> changes_;
 };

@@ -25,11 +25,11 @@ class PacedFrameGrabber : public SurfaceRecorder {
   // The frames' pause is 5000 units of the console's delay, `pauseMs` here.
   explicit PacedFrameGrabber(std::vector<std::unique_ptr<Raster>>& frames, double pauseMs = 1.0)
       : frames_(frames), pauseMs_(pauseMs) {}
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     EXPECT_DOUBLE_EQ(milliseconds, pauseMs_);
     frames_.push_back(std::make_unique<Raster>(raster));
   }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
 
  private:
   std::vector<std::unique_ptr<Raster>>& frames_;

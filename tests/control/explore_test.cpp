@@ -335,8 +335,8 @@ TEST_F(Explore, HAndF1ToggleTheHelpLine) {
   std::vector<std::string> shown;  // the help at each frame
   struct HelpGrabber : SurfaceRecorder {
     HelpGrabber(MemoryDriver& d, std::vector<std::string>& s) : driver(d), seen(s) {}
-    void OnDelay(const Raster&, double) override { seen.push_back(driver.Help()); }
-    bool OnFinal(const Raster&, std::string&) override { return true; }
+    void OnDelay(const Raster&, const FrameChanges&, double) override { seen.push_back(driver.Help()); }
+    bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
     MemoryDriver& driver;
     std::vector<std::string>& seen;
   };
@@ -499,10 +499,10 @@ TEST_F(Explore, ITogglesTheCaptionThatSaysWhatTheTitleSays) {
   std::vector<std::pair<bool, std::string>> seen;  // asked, and the caption, at each frame
   struct CaptionGrabber : SurfaceRecorder {
     CaptionGrabber(MemoryDriver& d, std::vector<std::pair<bool, std::string>>& s) : driver(d), seen(s) {}
-    void OnDelay(const Raster&, double) override {
+    void OnDelay(const Raster&, const FrameChanges&, double) override {
       seen.push_back({driver.LastOverlay().captionAsked, driver.LastOverlay().caption});
     }
-    bool OnFinal(const Raster&, std::string&) override { return true; }
+    bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
     MemoryDriver& driver;
     std::vector<std::pair<bool, std::string>>& seen;
   };

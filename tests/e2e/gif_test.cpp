@@ -30,8 +30,8 @@ size_t Hash(const uint8_t* pixels) {
 class FrameHashes : public SurfaceRecorder {
  public:
   explicit FrameHashes(std::vector<size_t>& hashes) : hashes_(hashes) {}
-  void OnDelay(const Raster& raster, double) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
-  bool OnFinal(const Raster& raster, std::string&) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string&) override {
     hashes_.push_back(Hash(&raster.pixels[0][0]));
     return true;
   }

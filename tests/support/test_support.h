@@ -31,10 +31,10 @@ void DrawFigureLayer(Raster& copy);
 class FrameGrabber : public SurfaceRecorder {
  public:
   explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
-  void OnDelay(const Raster& raster, double) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double) override {
     frames_.push_back(std::make_unique<Raster>(raster));
   }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
 
  private:
   std::vector<std::unique_ptr<Raster>>& frames_;

@@ -24,8 +24,10 @@ class GraphicsDriver {
   virtual bool Open(int16_t& driver, int16_t& mode) = 0;
   virtual void Close() = 0;
   // One frame of the animation: show `raster` (as often as the screen can),
-  // then let `milliseconds` pass.
-  virtual void Frame(const Raster& raster, double milliseconds) = 0;
+  // then let `milliseconds` pass. `changes` tells what changed since they
+  // were last taken, for a driver that takes them.
+  virtual void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) = 0;
+  virtual bool TakesChanges() const { return false; }
   // Shows `raster` now, as it is.
   virtual void Present(const Raster& raster) = 0;
   // The next input event, waiting at most `waitMs` (kWaitForever: no end)

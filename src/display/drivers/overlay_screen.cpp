@@ -128,7 +128,8 @@ void OverlayScreen::Paint(const Box& box) {
   PlotText(r, box.textX, box.textY, box.text, box.colour);
 }
 
-const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed) {
+const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed, PixelBox* overlaid) {
+  if (overlaid) *overlaid = PixelBox();
   if (boxes_.empty() && stale_.Empty()) {
     composedOk_ = false;
     return raster;
@@ -136,6 +137,7 @@ const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed) {
   PixelBox area = changed;
   if (!composedOk_) area.Whole();
   area.Add(stale_);
+  if (overlaid) *overlaid = composedOk_ ? stale_ : area;  // boxes painted again unchanged change nothing
   stale_ = PixelBox();
   CopyBox(*composed_, raster, area);
   composed_->background = raster.background;

@@ -17,8 +17,9 @@ class OverlayScreen {
   OverlayScreen();
   // What the screen is to show for `raster`, whose pixels outside
   // `changed` are those of the raster last composed; `changed` widened by
-  // what the overlay changed.
-  const Raster& Compose(const Raster& raster, PixelBox& changed);
+  // what the overlay changed, and `overlaid` (if given) set to where the
+  // overlay alone changed the screen.
+  const Raster& Compose(const Raster& raster, PixelBox& changed, PixelBox* overlaid = nullptr);
   // What lies over the picture from the next Compose on; a notice given
   // shows from `nowMs`. True when what is seen changes.
   bool Set(const Overlay& overlay, double nowMs);

@@ -9,6 +9,7 @@ namespace {
 
 std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
 bool finalRecorded = false;
+bool changesTaken = false;    // by a recorder
 std::string exportName;       // the first recorder's file
 std::string recorderFailure;  // why a recorder was given up, for the end
 
@@ -40,6 +41,7 @@ bool EachRecorder(Step step) {
 
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
   if (recorders.empty()) exportName = recorder->FileName();
+  changesTaken = changesTaken || recorder->TakesChanges();
   recorders.push_back(std::move(recorder));
 }
 
@@ -47,10 +49,11 @@ void ClearSurfaceRecorders() {
   recorders.clear();
   exportName.clear();
   recorderFailure.clear();
-  finalRecorded = false;
+  finalRecorded = changesTaken = false;
 }
 
 bool Recording() { return !recorders.empty(); }
+bool RecordingChanges() { return changesTaken; }
 
 void TellRecorders(const Figure& figure) {
   EachRecorder([&](SurfaceRecorder& recorder) {
@@ -59,17 +62,21 @@ void TellRecorders(const Figure& figure) {
   });
 }
 
-void RecordFrame(const Raster& raster, double milliseconds) {
+void RecordFrame(const Raster& raster, const FrameChanges& changes, double milliseconds) {
   EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnDelay(raster, milliseconds);
+    recorder.OnDelay(raster, changes, milliseconds);
     return true;
   });
 }
 
 bool RecordFinalPicture(std::string& error) {
   finalRecorded = true;
-  if (!EachRecorder(
-          [&](SurfaceRecorder& recorder) { return recorder.OnFinal(CurrentRaster(), error); }))
+  if (recorders.empty()) return true;
+  static const FrameChanges kUnseen;
+  const FrameChanges& changes = changesTaken ? FrameChangesNow() : kUnseen;
+  if (!EachRecorder([&](SurfaceRecorder& recorder) {
+        return recorder.OnFinal(CurrentRaster(), changes, error);
+      }))
     return false;
   if (recorderFailure.empty()) return true;
   error = recorderFailure;

@@ -25,7 +25,7 @@ bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
 
 void MemoryDriver::Close() { open_ = false; }
 
-void MemoryDriver::Frame(const Raster& raster, double milliseconds) {
+void MemoryDriver::Frame(const Raster& raster, ChangesSince&, double milliseconds) {
   ++frames_;
   Keep(raster);
   if (milliseconds > 0)  // 0 unless a pause was asked for

@@ -23,7 +23,7 @@ class MemoryDriver : public GraphicsDriver {
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
-  void Frame(const Raster& raster, double milliseconds) override;
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   void Present(const Raster& raster) override { Keep(raster); }
   bool PollEvent(Event& event, double waitMs) override;
   void ShowStatus(const std::string& status) override { status_ = status; }

@@ -110,7 +110,9 @@ class SdlDriver : public GraphicsDriver {
   // the same frames at the same times while the process wakes only for
   // those. The frame's changes are written before the pause, while they are
   // at hand, and handed to the display when it ends.
-  void Frame(const Raster& raster, double milliseconds) override {
+  bool TakesChanges() const override { return true; }
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override {
+    changes_ = &changes;
     double start;
     overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
     const bool show = showClock_.Schedule(NowMs(), milliseconds, start);
@@ -119,7 +121,8 @@ class SdlDriver : public GraphicsDriver {
       HandlePendingEvents();
       return;
     }
-    Write(raster);
+    Write(raster, &changes.Take().pixels);
+    sinceFrame_ = PixelBox();
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
@@ -180,11 +183,14 @@ class SdlDriver : public GraphicsDriver {
   // Changes since the frame last shown count from every frame, shown or
   // not. The overlay goes over the picture for the screen alone: the
   // picture itself, and every export of it, never holds it.
-  void Write(const Raster& raster) {
+  void Write(const Raster& raster, const std::vector<Change>* changes) {
     pending_.Add(raster.touched);
     written_.Add(pending_);  // the picture's own changes, without the overlay's
-    const Raster& shown = overlay_.Compose(raster, pending_);
-    presenter_.Write(shown, pending_);
+    PixelBox area;
+    const Raster& shown = overlay_.Compose(raster, pending_, &area);
+    area.Add(sinceFrame_);
+    static const std::vector<Change> kNone;
+    presenter_.Write(shown, changes ? *changes : kNone, area);
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it
@@ -215,13 +221,16 @@ class SdlDriver : public GraphicsDriver {
   // surface's, which may have moved on (a frame's wipe) since it was shown.
   void Reshow() {
     if (handed_ == 0) return;
-    PixelBox none;
-    const Raster& shown = overlay_.Compose(onScreen_, none);
-    presenter_.Write(shown, none);
+    PixelBox none, area;
+    const Raster& shown = overlay_.Compose(onScreen_, none, &area);
+    presenter_.Write(shown, {}, area);
     presenter_.Hand();
   }
+  // A picture shown between frames: its changes are the box touched since
+  // the last frame, written again with the next frame shown.
   void Show(const Raster& raster) {
-    Write(raster);
+    sinceFrame_.Add(raster.touched);
+    Write(raster, changes_ ? &changes_->Take().pixels : nullptr);
     Handed(raster);
   }
 
@@ -405,6 +414,8 @@ class SdlDriver : public GraphicsDriver {
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
+  PixelBox sinceFrame_;          // what pictures shown between frames touched
+  ChangesSince* changes_ = nullptr;  // the surface's, once a frame came
   OverlayScreen overlay_;  // what lies over the picture
   // The picture on the screen (without the overlay), counted by handed_,
   // and what was written since it was handed; for a key that came before

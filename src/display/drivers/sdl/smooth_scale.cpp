@@ -56,22 +56,22 @@ void SmoothScale::Range(const std::vector<Sample>& samples, int from, int to, in
   end = static_cast<int>(high - samples.begin());
 }
 
-AreaRect SmoothScale::Covering(const AreaRect& source) const {
+PixelBox SmoothScale::Covering(const PixelBox& source) const {
   int left, right, top, bottom;
-  Range(columns_, source.x, source.x + source.width, left, right);
-  Range(rows_, source.y, source.y + source.height, top, bottom);
-  if (right <= left || bottom <= top) return {0, 0, 0, 0};
-  return {left, top, right - left, bottom - top};
+  Range(columns_, source.left, source.right + 1, left, right);
+  Range(rows_, source.top, source.bottom + 1, top, bottom);
+  if (right <= left || bottom <= top) return PixelBox();
+  return {left, top, right - 1, bottom - 1};
 }
 
-void SmoothScale::Scale(const uint32_t* source, const AreaRect& part, uint32_t* out,
+void SmoothScale::Scale(const uint32_t* source, const PixelBox& part, uint32_t* out,
                         int outPitch) const {
-  for (int y = part.y; y < part.y + part.height; ++y) {
+  for (int y = part.top; y <= part.bottom; ++y) {
     const Sample& row = rows_[static_cast<size_t>(y)];
     const uint32_t* upper = source + static_cast<size_t>(row.first) * sourceWidth_;
     const uint32_t* lower = upper + (row.weight ? sourceWidth_ : 0);
     uint32_t* line = out + static_cast<size_t>(y) * outPitch;
-    for (int x = part.x; x < part.x + part.width; ++x) {
+    for (int x = part.left; x <= part.right; ++x) {
       const Sample& column = columns_[static_cast<size_t>(x)];
       const int next = column.weight ? 1 : 0;
       const uint32_t top = Mix(upper[column.first], upper[column.first + next], column.weight);

@@ -10,23 +10,19 @@
 #include <cstdint>
 #include <vector>
 
-struct AreaRect {
-  int x, y, width, height;
-};
+#include "display/graphics.h"
 
 class SmoothScale {
  public:
   // The area `width` x `height` for a `sourceWidth` x `sourceHeight` picture.
   void Resize(int sourceWidth, int sourceHeight, int width, int height);
-  int Width() const { return static_cast<int>(columns_.size()); }
-  int Height() const { return static_cast<int>(rows_.size()); }
   // The part of the area whose pixels depend on the picture's pixels in
-  // `source`; empty (no width) when none do.
-  AreaRect Covering(const AreaRect& source) const;
+  // `source`; empty when none do.
+  PixelBox Covering(const PixelBox& source) const;
   // The pixels of `part` of the area from the picture `source` (rows of
   // `sourceWidth` words), into `out`, the area's top-left pixel, whose
   // rows are `outPitch` words apart.
-  void Scale(const uint32_t* source, const AreaRect& part, uint32_t* out, int outPitch) const;
+  void Scale(const uint32_t* source, const PixelBox& part, uint32_t* out, int outPitch) const;
 
  private:
   // Where a column or row of the area samples: between picture pixels

@@ -31,26 +31,29 @@ void WebDriver::Close() { PageSetPhase("console"); }
 // refresh then, with the changes of the frames skipped since the last one
 // shown; the others go straight on. A frame shown always yields, even for
 // a zero pause, so the page can draw and take keys.
-void WebDriver::Frame(const Raster& raster, double milliseconds) {
+void WebDriver::Frame(const Raster& raster, ChangesSince& changes, double milliseconds) {
   if (held_) PageShowHeld(held_ = false);
+  changes_ = &changes;
   PageFrameDone(++frames_);
-  unshown_.Add(raster.touched);
   double start;
   if (!showClock_.Schedule(emscripten_get_now(), milliseconds, start)) return;
   PageAwaitRefresh(start);
-  Show(raster);
+  Show(raster, changes.Take().pixels);
+  sinceFrame_ = PixelBox();
   showClock_.Shown(start);
 }
 
-// A picture that stays (one the program waits on) is drawn at once.
+// A picture that stays (one the program waits on) is drawn at once. It is
+// no frame: its changes are the box touched since the last one, drawn again
+// with the next frame shown.
 void WebDriver::Present(const Raster& raster) {
-  unshown_.Add(raster.touched);
-  Show(raster);
+  sinceFrame_.Add(raster.touched);
+  static const std::vector<Change> kNone;
+  Show(raster, changes_ ? changes_->Take().pixels : kNone);
 }
 
-void WebDriver::Show(const Raster& raster) {
-  const PixelBox changed = canvas_.Update(raster, unshown_);
-  unshown_ = PixelBox();
+void WebDriver::Show(const Raster& raster, const std::vector<Change>& changes) {
+  const PixelBox changed = canvas_.Update(raster, changes, sinceFrame_);
   PagePresent(canvas_.Rgba(), changed);
 }
 

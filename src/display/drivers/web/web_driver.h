@@ -21,7 +21,8 @@ class WebDriver : public GraphicsDriver {
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
-  void Frame(const Raster& raster, double milliseconds) override;
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
+  bool TakesChanges() const override { return true; }
   void Present(const Raster& raster) override;
   // A wait without end is the final picture's, one with an end a held
   // frame's: the page is told, for its controls.
@@ -35,15 +36,16 @@ class WebDriver : public GraphicsDriver {
   const Raster* ShownPicture(uint32_t) const override { return canvas_.Shown(); }
 
  private:
-  void Show(const Raster& raster);
+  void Show(const Raster& raster, const std::vector<Change>& changes);
   bool PageEvent(Event& event);
 
   int frames_ = 0;
   ShowClock showClock_;
   CanvasImage canvas_;  // the picture as the canvas shows it
-  PixelBox unshown_;    // changed since the canvas was last drawn
-  bool held_ = false;      // the program waits on a held frame
-  bool dragging_ = false;  // a drag on the canvas goes on
+  PixelBox sinceFrame_;              // what pictures drawn between frames touched
+  ChangesSince* changes_ = nullptr;  // the surface's, once a frame came
+  bool held_ = false;                // the program waits on a held frame
+  bool dragging_ = false;            // a drag on the canvas goes on
 };
 
 extern const DriverBootstrap kWebDriverBootstrap;
