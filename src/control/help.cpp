@@ -60,11 +60,6 @@ void ShowHelpFor(bool finalPicture) {
   if (modes.help) SendOverlay();
 }
 
-void HideHelp() {
-  modes.help = false;
-  SendOverlay();
-}
-
 void ShowCaption(const std::string& caption) {
   overlay.caption = caption;
   SendOverlay();
