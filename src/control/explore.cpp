@@ -1,13 +1,6 @@
-// Exploring: the demonstration's animation, played with while it runs, by
-// the keys of the command table below and the pointer: a drag moves F2
-// anywhere on the screen; while paused, one that starts at the director
-// circle moves P instead (P where the pointer is seen from F1). F2 is
-// rounded to the stored real and stays on the screen. A new F2 restarts the
-// picture at once (blue screen, director circle, both foci; the curve and
-// the auxiliary circle come with the next frame) and the angle goes on.
-// Any other key ends the animation as in the demonstration and stays
-// waiting for the final wait. F2 and its curve are shown beside the picture
-// (the title) and over it (the caption); the points' names are in it.
+// Exploring: the animation played with by the command table's keys and the
+// pointer. A new F2 restarts the picture at once while the angle goes on;
+// any other key ends the animation as in the demonstration.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -67,9 +60,8 @@ const char* ConicName() {
   return "no curve (F2 on the circle)";
 }
 
-// The picture for a new F2, or without its trace. A held frame is shown
-// again whole for it (figures, the construction at the held angle and the
-// proof), and that is what its wipe takes away.
+// The picture for a new F2, or without its trace; a held frame drawn again
+// whole, since that is what its wipe takes away.
 void Restart() {
   ProgramState& s = state;
   StoredReal angle = s.angle;
@@ -227,9 +219,7 @@ void Drag(const Event& at) {
     MoveFocus(FromScreen(at.x - kOriginX), FromScreen(kOriginY - at.y));
 }
 
-// Acts on what came since the last look; a key no command takes stays
-// waiting and ends the animation, as does a break (the final picture
-// first, as in the demonstration).
+// A key no command takes stays waiting and ends the animation, as a break does.
 void ActOnInput() {
   while (!stopAsked) {
     if (BreakPending()) {

@@ -1,8 +1,4 @@
-// What control lays over the picture through the driver, never into it (no
-// export or saved picture holds it): the help, with the keys of the part
-// of the run on the screen (F1 in every mode, H too while exploring); the
-// caption, F2 and its curve (I while exploring; full screen shows it
-// always); and the save key's notices.
+// The overlay: over the picture, never in it, so no export holds it.
 #include <string>
 #include <vector>
 

@@ -57,9 +57,7 @@ void FeedScript() {
   queued[queuedCount++] = script[scriptAt++].event;
 }
 
-// The window was closed: the surface closes, the text screen comes back
-// and the run ends, with status 0, or kExportFailedStatus and a word when
-// an asked-for export has not been written yet.
+// An asked-for export not written yet makes the close a failure.
 [[noreturn]] void EndByClose() {
   std::string unwritten = UnwrittenExport();
   CloseGraph();
@@ -80,8 +78,7 @@ void Receive(const Event& event) {
       RaiseBreak();  // acted on as the console's Ctrl+Break is
       return;
     case Event::Kind::kNoUser:
-      // Nobody can end the wait: the script's time passes at once, and with
-      // nothing left to come Esc ends the run.
+      // Nobody can end the wait: the script's time passes, then Esc.
       if (scriptAt == script.size()) script.push_back({frames, {.character = kEsc}});
       if (script[scriptAt].frame > frames) frames = script[scriptAt].frame;
       return;

@@ -18,9 +18,8 @@ struct Event {
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEnter = '\r';
 
-// A key without a character: its name on the page (the browser's key
-// name; empty where the browser keeps the key), in the window (SDL's key
-// name) and on the keypad with Num Lock off (empty: none), and its scan code.
+// A key's names in the browser (empty: the browser keeps it), SDL and on
+// the keypad without Num Lock, and its scan code.
 struct ScanKey {
   const char* page;
   const char* window;
