@@ -26,12 +26,11 @@ constexpr int kPageMostRecordedFrames = 30000;
 bool SaveOnPage(const Raster& raster, const std::string& stem, NameFor nameFor, std::string& saved,
                 std::string&) {
   saved = nameFor(stem, 1);  // the browser itself renames a download whose name is taken
-  const std::string& path = saved;
   CanvasImage image;
   PixelBox whole;
   whole.Whole();
   image.Update(raster, whole);
-  PageSavePng(path, image.Rgba());
+  PageSavePng(saved, image.Rgba());
   return true;
 }
 

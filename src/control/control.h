@@ -120,7 +120,6 @@ bool RunCommand(const Event& key, Part part);
 // in one queue. A scripted drag is released unless `held`.
 void ScriptEvent(int frame, const Event& event);
 void ScriptKey(int frame, int character, bool shifted = false);
-void ScriptScanKey(int frame, int scan, bool shifted = false);
 void ScriptDrag(int frame, int x, int y, bool held = false);
 void ClearInput();  // the script and the queue emptied, the clock at 0
 int InputFrames();

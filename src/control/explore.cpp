@@ -123,8 +123,7 @@ void ClearTrace() {
   if (!heldFrame) RedrawFigures();
 }
 
-// The held frame loses or gains its proof (and Q's name) in place, the
-// trace kept.
+// The held frame changed in place, so that the trace stays.
 void ToggleProof() {
   UseProof(!ProofShown());
   if (!heldFrame) return;  // the next frame shows it, or not
@@ -170,8 +169,7 @@ bool Proof(const Event&) { ToggleProof(); return true; }
 bool Caption(const Event&) { ToggleCaption(); return true; }
 bool Save(const Event& key) { return SavePicture(key.shown); }
 
-// Where a command is given: the demonstration's animation, the explorer's,
-// the final picture, the final picture while exploring.
+// Where a command is given.
 enum Parts : uint8_t { kDemo = 1, kExplorer = 2, kFinalPicture = 4, kExplorerFinal = 8 };
 constexpr uint8_t kEverywhere = kDemo | kExplorer | kFinalPicture | kExplorerFinal;
 
@@ -240,8 +238,6 @@ void ActOnInput() {
   }
 }
 
-// The demonstration's keys while it animates: F1 toggles the help line;
-// any other key ends the animation and stays waiting.
 bool DemonstrationStops() {
   for (;;) {
     if (BreakPending()) return true;

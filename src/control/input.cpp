@@ -28,8 +28,7 @@ size_t scriptAt = 0;
 bool scriptHeld = false;  // a scripted drag goes on
 int frames = 0;  // the script's clock
 
-// The queue, in place (nothing is made before main): the keys, and the
-// pointer's few events between two looks.
+// In place, so that nothing is made before main.
 Event queued[64];
 size_t queuedCount = 0;
 
@@ -108,10 +107,6 @@ void ScriptEvent(int frame, const Event& event) { script.push_back({frame, event
 
 void ScriptKey(int frame, int character, bool shifted) {
   ScriptEvent(frame, {.character = static_cast<uint8_t>(character), .shifted = shifted});
-}
-
-void ScriptScanKey(int frame, int scan, bool shifted) {
-  ScriptEvent(frame, {.scan = static_cast<uint8_t>(scan), .shifted = shifted});
 }
 
 void ScriptDrag(int frame, int x, int y, bool held) {

@@ -1,7 +1,4 @@
-// The console at a terminal, or on piped and redirected input: the prompt
-// coloured on a terminal, lines edited in raw mode, the number read by the
-// number reader, keys and the delay. While the graphics surface is open,
-// keys are control's events.
+// The console at a terminal, or on piped and redirected input.
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,17 +159,14 @@ char ReadKey() {
       if (key >= 0) return static_cast<char>(key);
     }
   }
+  // A terminal's hang-up reads as Esc; a pipe's end ends the run.
+  const bool terminal = InputIsTerminal();
+  if (terminal) EnterRawMode();
   int c;
-  if (!InputIsTerminal()) {
-    do c = ReadByte();
-    while (c == kInputResumed);
-    if (c == kInputEnded) EndProcess(kEndOfInputStatus);
-    return static_cast<char>(c);
-  }
-  EnterRawMode();
   do c = ReadByte();
   while (c == kInputResumed);
-  LeaveRawMode();
+  if (terminal) LeaveRawMode();
+  if (c == kInputEnded && !terminal) EndProcess(kEndOfInputStatus);
   return static_cast<char>(c == kInputEnded ? kEsc : c);
 }
 

@@ -1,7 +1,5 @@
-// The surface on the page: the raster shown on the canvas at the frames
-// the page shows and at every key wait, keys from the page's queue. Every
-// wait sleeps through Asyncify, so the page keeps running while the
-// program's loop blocks.
+// The surface on the page. Every wait sleeps through Asyncify, so the page
+// keeps running while the program's loop blocks.
 #pragma once
 
 #include "display/drivers/bootstrap.h"
