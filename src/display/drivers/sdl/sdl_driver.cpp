@@ -286,11 +286,10 @@ class SdlDriver : public GraphicsDriver {
         NoteWindowSystemEvent(event);
         break;
       case SDL_KEYDOWN:
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {  // the window's own key
-          if (!event.key.repeat) ToggleFullscreen();
-          break;
-        }
-        Input(event);
+        if (event.key.keysym.scancode != SDL_SCANCODE_F11)
+          Input(event);
+        else if (!event.key.repeat)  // F11 is the window's own key
+          ToggleFullscreen();
         break;
       case SDL_TEXTINPUT:
         InputText(event);
