@@ -46,19 +46,9 @@ std::string FocusText(Extended c) {
   return text;
 }
 
-const char* ConicName() {
-  switch (FocusConic()) {
-    case ConicKind::kEllipse:
-      return "ellipse";
-    case ConicKind::kCircle:
-      return "circle";
-    case ConicKind::kHyperbola:
-      return "hyperbola";
-    case ConicKind::kNone:
-      break;
-  }
-  return "no curve (F2 on the circle)";
-}
+// In ConicKind's order.
+constexpr const char* kConicNames[] = {"ellipse", "circle", "hyperbola",
+                                       "no curve (F2 on the circle)"};
 
 // The picture for a new F2, or without its trace; a held frame drawn again
 // whole, since that is what its wipe takes away.
@@ -283,8 +273,8 @@ void ShowFocusStatus() {
     startY = state.f2y;
     startKnown = true;
   }
-  const std::string status =
-      "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " + ConicName();
+  const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
+                             kConicNames[static_cast<int>(FocusConic())];
   SurfaceShowStatus(status);
   ShowCaption(status);
 }
