@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Event {
   // kNoUser: nobody is there to give input (in memory), so a wait passes at once.
@@ -42,11 +43,8 @@ inline constexpr ScanKey kScanKeys[] = {
 constexpr uint8_t kShiftTabScan = 15;
 
 // The scan code of the key SDL names `window`.
-constexpr uint8_t ScanOf(const char* window) {
-  for (const ScanKey& key : kScanKeys) {
-    const char *a = key.window, *b = window;
-    while (*a && *a == *b) ++a, ++b;
-    if (*a == *b) return key.scan;
-  }
+constexpr uint8_t ScanOf(std::string_view window) {
+  for (const ScanKey& key : kScanKeys)
+    if (window == key.window) return key.scan;
   return 0;
 }

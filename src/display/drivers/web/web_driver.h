@@ -21,8 +21,7 @@ class WebDriver : public GraphicsDriver {
   void Close() override;
   void Frame(const Raster& raster, double milliseconds) override;
   void Present(const Raster& raster) override;
-  // A wait without end is the final picture's, one with an end a held
-  // frame's: the page is told, for its controls.
+  // The page is told whether the wait is the final picture's or a held frame's.
   bool PollEvent(Event& event, double waitMs) override;
   void ShowStatus(const std::string& status) override;
   // The page lays the overlay over the canvas, which keeps the picture
