@@ -100,11 +100,8 @@ class TerminalLineSource : public TypedLineSource {
     shown_ = Columns(editor_.Text());
   }
 
-  // Shows the editor's line in place of the one on the screen. A line
-  // longer than the terminal is wide has wrapped, where "\b" cannot go back
-  // up, so the cursor returns to the line's first row and everything from
-  // there is written anew. After the last column the cursor waits on that
-  // row (the pending wrap), hence the rows up are (shown - 1) / width.
+  // "\b" cannot go back up a wrapped line, so the line is written anew from
+  // its first row; the pending wrap keeps a full row's cursor on that row.
   void Redraw() {
     size_t width = TerminalWidth();
     size_t up = shown_ == 0 ? 0 : (shown_ - 1) / width;

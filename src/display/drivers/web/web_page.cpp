@@ -19,9 +19,6 @@ EM_JS(void, js_console_erase, (int count), { ellipsePage.consoleErase(count); })
 EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
 EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
-EM_JS(void, js_use_scan_codes, (const char* text, int length), {
-  ellipsePage.useScanCodes(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
-});
 EM_JS(int, js_pointer_held, (), { return ellipsePage.pointerHeld() ? 1 : 0; });
 // The page method `method` called with one text, read byte by byte.
 EM_JS(void, js_call_text, (const char* method, int methodLength, const char* text, int length), {
@@ -109,7 +106,7 @@ void PageUseScanCodes() {
   std::string text;
   for (const ScanKey& key : kScanKeys)
     if (*key.page) text += std::string(text.empty() ? "" : " ") + key.page + " " + std::to_string(key.scan);
-  js_use_scan_codes(text.data(), static_cast<int>(text.size()));
+  CallText("useScanCodes", text);
 }
 
 bool PageNextDrag(int& x, int& y) {
