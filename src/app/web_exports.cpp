@@ -37,16 +37,13 @@ class PageRecorder : public SurfaceRecorder {
     ++frames_;
   }
   bool OnFinal(const Raster& raster, std::string&) override {
-    std::string error;
-    bool written;
+    std::unique_ptr<Raster> whole;  // frames were dropped: the picture may differ anywhere
     if (frames_ > mostFrames_) {
-      auto whole = std::make_unique<Raster>(raster);
+      whole = std::make_unique<Raster>(raster);
       whole->touched.Whole();
-      written = inner_->OnFinal(*whole, error);
-    } else {
-      written = inner_->OnFinal(raster, error);
     }
-    if (!written) PageExportMessage(error);
+    std::string error;
+    if (!inner_->OnFinal(whole ? *whole : raster, error)) PageExportMessage(error);
     return true;
   }
   std::string FileName() const override { return inner_->FileName(); }
