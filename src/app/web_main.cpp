@@ -26,10 +26,9 @@ constexpr int kPageMostRecordedFrames = 30000;
 bool SaveOnPage(const Raster& raster, const std::string& stem, NameFor nameFor, std::string& saved,
                 std::string&) {
   saved = nameFor(stem, 1);  // the browser itself renames a download whose name is taken
-  const std::string& path = saved;
   CanvasImage image;
   image.Update(raster, {}, PixelBox());  // a new image takes the whole picture
-  PageSavePng(path, image.Rgba());
+  PageSavePng(saved, image.Rgba());
   return true;
 }
 

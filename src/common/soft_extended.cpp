@@ -124,7 +124,6 @@ SoftExtended SoftSqrt(SoftExtended x) {
   u128 m = u128{u.sig} << lift;
   uint64_t root = IntegerSqrt(m);
   // Up when m > (root + 1/2)^2 = root^2 + root + 1/4; never exactly halfway.
-
   if (m - u128{root} * root > root) ++root;  // never carries past 64 bits
   return SoftExtended::Pack(false, (u.exp2 - lift) / 2 - 64, u128{root} << 64, false);
 }

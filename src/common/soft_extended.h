@@ -81,7 +81,6 @@ class SoftExtended {
 
   // "[+|-]digits[.digits][e[+|-]digits]" rounded as the x87's strtold; false
   // when not of that form or beyond the format.
-
   static bool FromDecimal(const char* text, SoftExtended& value);
 
   static constexpr int kBias = 16383;

@@ -97,18 +97,20 @@ u128 FixedSquare(const Wide& r) {
   return high >> (shift - 128);
 }
 
-// 1 - z/(2*3) (1 - z/(4*5) (1 - ...)): sin r / r, in fixed point.
-u128 SineSeries(u128 z) {
+// In fixed point, with n = 2k - odd: 1 - z/(n (n+1)) (1 - ...), k from 1.
+// Sin r / r takes odd = 0 (2*3, 4*5, ...), cos r odd = 1 (1*2, 3*4, ...).
+u128 Series(u128 z, uint64_t odd) {
   u128 t = kFixedOne;
-  for (uint64_t k = 22; k >= 1; --k) t = kFixedOne - FixedMul(z, t) / ((2 * k) * (2 * k + 1));
+  for (uint64_t k = 22; k >= 1; --k)
+    t = kFixedOne - FixedMul(z, t) / ((2 * k - odd) * (2 * k - odd + 1));
   return t;
 }
 
-// 1 - z/(1*2) (1 - z/(3*4) (1 - ...)): cos r, in fixed point.
-u128 CosineSeries(u128 z) {
-  u128 t = kFixedOne;
-  for (uint64_t k = 22; k >= 1; --k) t = kFixedOne - FixedMul(z, t) / ((2 * k - 1) * (2 * k));
-  return t;
+// How far the leading one of a nonzero value lies below bit 127.
+int LeadGap(u128 v) {
+  int lead = 127;
+  while (!((v >> lead) & 1)) --lead;
+  return 127 - lead;
 }
 
 SoftExtended PackWide(const Wide& w) { return SoftExtended::Pack(w.negative, w.exp2, w.sig, true); }
@@ -125,15 +127,11 @@ SoftExtended SinCos(SoftExtended x, bool cosine) {
   u128 z = FixedSquare(r);
   Wide result;
   if (quadrant & 1) {  // +-cos r
-    u128 c = CosineSeries(z);
-    int lead = 127;
-    while (!((c >> lead) & 1)) --lead;
-    result = {false, -kFixedBits - (127 - lead), c << (127 - lead)};
+    u128 c = Series(z, 1);
+    result = {false, -kFixedBits - LeadGap(c), c << LeadGap(c)};
   } else {  // +-sin r = r * (sin r / r)
-    u128 s = SineSeries(z);  // in (0.89, 1]: bit 125 or 126 is the top one
-    int lead = 127;
-    while (!((s >> lead) & 1)) --lead;
-    result = WideMul(r.negative, r.sig, s << (127 - lead), r.exp2 - kFixedBits - (127 - lead));
+    u128 s = Series(z, 0);  // in (0.89, 1]: bit 125 or 126 is the top one
+    result = WideMul(r.negative, r.sig, s << LeadGap(s), r.exp2 - kFixedBits - LeadGap(s));
   }
   if (quadrant & 2) result.negative = !result.negative;
   if (u.negative && !cosine) result.negative = !result.negative;

@@ -1,13 +1,6 @@
-// Exploring: the demonstration's animation, played with while it runs, by
-// the keys of the command table below and the pointer: a drag moves F2
-// anywhere on the screen; while paused, one that starts at the director
-// circle moves P instead (P where the pointer is seen from F1). F2 is
-// rounded to the stored real and stays on the screen. A new F2 restarts the
-// picture at once (blue screen, director circle, both foci; the curve and
-// the auxiliary circle come with the next frame) and the angle goes on.
-// Any other key ends the animation as in the demonstration and stays
-// waiting for the final wait. F2 and its curve are shown beside the picture
-// (the title) and over it (the caption); the points' names are in it.
+// Exploring: the animation played with by the command table's keys and the
+// pointer. A new F2 restarts the picture at once while the angle goes on;
+// any other key ends the animation as in the demonstration.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,23 +46,12 @@ std::string FocusText(Extended c) {
   return text;
 }
 
-const char* ConicName() {
-  switch (FocusConic()) {
-    case ConicKind::kEllipse:
-      return "ellipse";
-    case ConicKind::kCircle:
-      return "circle";
-    case ConicKind::kHyperbola:
-      return "hyperbola";
-    case ConicKind::kNone:
-      break;
-  }
-  return "no curve (F2 on the circle)";
-}
+// In ConicKind's order.
+constexpr const char* kConicNames[] = {"ellipse", "circle", "hyperbola",
+                                       "no curve (F2 on the circle)"};
 
-// The picture for a new F2, or without its trace. A held frame is shown
-// again whole for it (figures, the construction at the held angle and the
-// proof), and that is what its wipe takes away.
+// The picture for a new F2, or without its trace; a held frame drawn again
+// whole, since that is what its wipe takes away.
 void Restart() {
   ProgramState& s = state;
   StoredReal angle = s.angle;
@@ -131,8 +113,7 @@ void ClearTrace() {
   if (!heldFrame) RedrawFigures();
 }
 
-// The held frame loses or gains its proof (and Q's name) in place, the
-// trace kept.
+// The held frame changed in place, so that the trace stays.
 void ToggleProof() {
   UseProof(!ProofShown());
   if (!heldFrame) return;  // the next frame shows it, or not
@@ -178,8 +159,7 @@ bool Proof(const Event&) { ToggleProof(); return true; }
 bool Caption(const Event&) { ToggleCaption(); return true; }
 bool Save(const Event& key) { return SavePicture(key.shown); }
 
-// Where a command is given: the demonstration's animation, the explorer's,
-// the final picture, the final picture while exploring.
+// Where a command is given.
 enum Parts : uint8_t { kDemo = 1, kExplorer = 2, kFinalPicture = 4, kExplorerFinal = 8 };
 constexpr uint8_t kEverywhere = kDemo | kExplorer | kFinalPicture | kExplorerFinal;
 
@@ -227,9 +207,7 @@ void Drag(const Event& at) {
     MoveFocus(FromScreen(at.x - kOriginX), FromScreen(kOriginY - at.y));
 }
 
-// Acts on what came since the last look; a key no command takes stays
-// waiting and ends the animation, as does a break (the final picture
-// first, as in the demonstration).
+// A key no command takes stays waiting and ends the animation, as a break does.
 void ActOnInput() {
   while (!stopAsked) {
     if (BreakPending()) {
@@ -250,8 +228,6 @@ void ActOnInput() {
   }
 }
 
-// The demonstration's keys while it animates: F1 toggles the help line;
-// any other key ends the animation and stays waiting.
 bool DemonstrationStops() {
   for (;;) {
     if (BreakPending()) return true;
@@ -297,8 +273,8 @@ void ShowFocusStatus() {
     startY = state.f2y;
     startKnown = true;
   }
-  const std::string status =
-      "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " + ConicName();
+  const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
+                             kConicNames[static_cast<int>(FocusConic())];
   SurfaceShowStatus(status);
   ShowCaption(status);
 }

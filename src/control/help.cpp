@@ -1,8 +1,4 @@
-// What control lays over the picture through the driver, never into it (no
-// export or saved picture holds it): the help, with the keys of the part
-// of the run on the screen (F1 in every mode, H too while exploring); the
-// caption, F2 and its curve (I while exploring; full screen shows it
-// always); and the save key's notices.
+// The overlay: over the picture, never in it, so no export holds it.
 #include <string>
 #include <vector>
 
@@ -58,11 +54,6 @@ void ToggleHelp() {
 void ShowHelpFor(bool finalPicture) {
   finalShown = finalPicture;
   if (modes.help) SendOverlay();
-}
-
-void HideHelp() {
-  modes.help = false;
-  SendOverlay();
 }
 
 void ShowCaption(const std::string& caption) {

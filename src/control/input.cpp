@@ -28,8 +28,7 @@ size_t scriptAt = 0;
 bool scriptHeld = false;  // a scripted drag goes on
 int frames = 0;  // the script's clock
 
-// The queue, in place (nothing is made before main): the keys, and the
-// pointer's few events between two looks.
+// In place, so that nothing is made before main.
 Event queued[64];
 size_t queuedCount = 0;
 
@@ -57,9 +56,7 @@ void FeedScript() {
   queued[queuedCount++] = script[scriptAt++].event;
 }
 
-// The window was closed: the surface closes, the text screen comes back
-// and the run ends, with status 0, or kExportFailedStatus and a word when
-// an asked-for export has not been written yet.
+// An asked-for export not written yet makes the close a failure.
 [[noreturn]] void EndByClose() {
   std::string unwritten = UnwrittenExport();
   CloseGraph();
@@ -80,8 +77,7 @@ void Receive(const Event& event) {
       RaiseBreak();  // acted on as the console's Ctrl+Break is
       return;
     case Event::Kind::kNoUser:
-      // Nobody can end the wait: the script's time passes at once, and with
-      // nothing left to come Esc ends the run.
+      // Nobody can end the wait: the script's time passes, then Esc.
       if (scriptAt == script.size()) script.push_back({frames, {.character = kEsc}});
       if (script[scriptAt].frame > frames) frames = script[scriptAt].frame;
       return;
@@ -111,10 +107,6 @@ void ScriptEvent(int frame, const Event& event) { script.push_back({frame, event
 
 void ScriptKey(int frame, int character, bool shifted) {
   ScriptEvent(frame, {.character = static_cast<uint8_t>(character), .shifted = shifted});
-}
-
-void ScriptScanKey(int frame, int scan, bool shifted) {
-  ScriptEvent(frame, {.scan = static_cast<uint8_t>(scan), .shifted = shifted});
 }
 
 void ScriptDrag(int frame, int x, int y, bool held) {

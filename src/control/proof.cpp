@@ -1,6 +1,4 @@
-// The proof, shown while exploring: Q, where the line F1P meets the
-// bisector, is where the bisector touches the curve. Its marks are drawn
-// with the construction, in the picture, and wiped with it.
+// The proof: Q, where F1P meets the bisector, is where it touches the curve.
 #include <cstdio>
 
 #include "control/control.h"

@@ -157,8 +157,7 @@ void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> driver);
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder);
 void ClearSurfaceRecorders();
 
-// The graphics operations. Until InitGraph has succeeded every one of them
-// but CloseGraph prints the library's error and ends the program (status 1).
+// Before InitGraph succeeds, each but CloseGraph ends the run (status 1).
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath);
 void SetBkColor(int colour);
 void ClearDevice();
@@ -170,31 +169,17 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
 void PutPixel(int16_t x, int16_t y, int colour);
 void OutTextXY(int16_t x, int16_t y, const std::string& text);
 void CloseGraph();
-// Beyond the graphics library: the conic with foci (x1, y1) and (x2, y2)
-// whose distances to a point add up to `axis` or differ by it (see
-// PlotConic), in the current colour; the second focus in real pixels.
+// The conic whose focal distances add up to or differ by `axis` (PlotConic).
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis);
 
-// The underlay: a second picture beneath the one shown, empty (all colour
-// 0) after InitGraph and ClearDevice. A figure drawn in colour 0 puts back
-// the underlay's pixels rather than the background, so whatever was laid
-// down there survives the wipes; with an empty underlay that is the
-// background, as always. UnderlayLine draws into it, not onto the picture.
+// The underlay lies beneath the picture and survives the wipes: colour 0
+// puts back its pixels, which are the background until something is laid.
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour);
 void ClearUnderlay();
 
-// The figure layer: a copy of figures that stay on the screen while others
-// move over them, so that erasing a moving line puts back at once what it
-// crossed instead of every figure being drawn again. BeginFigureLayer
-// clears it to colour 0; until EndFigureLayer every drawing operation draws
-// on the screen and the layer alike. The layer is held from then until the
-// screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
-// that Line would set, each to the layer's pixel there, or where the layer
-// holds none of its figures, to the underlay's: the picture that Line in
-// colour 0 and the layer's figures drawn again would give, when the
-// figures were not drawn over since. It is the figure layer's restore (and
-// RestoreText its twin for a text); the underlay's is any figure drawn in
-// colour 0.
+// The figure layer copies the figures drawn between Begin and End, so that
+// wiping a moving line (RestoreLine, RestoreText) puts back what it crossed
+// without drawing every figure again; held until the screen is cleared.
 void BeginFigureLayer();
 void EndFigureLayer();
 bool FigureLayerHeld();
@@ -205,27 +190,17 @@ void RestoreText(int16_t x, int16_t y, const std::string& text);
 bool GraphicsOpen();
 const Raster& CurrentRaster();
 int CurrentColor();
-// One frame: the recorders and the driver see the picture, then
-// `milliseconds` pass.
 void SurfaceDelay(double milliseconds);
-// The driver's next input event within `waitMs`; before a wait the picture
-// is shown as it stands (what the input answers).
+// Before a wait the picture is shown, since the input answers it.
 constexpr double kWaitForever = -1;
 bool SurfacePollEvent(Event& event, double waitMs);
-// The surface stands in the text screen's place (a window): closing it
-// brings the text screen back set anew.
+// A window: closing it brings the text screen back set anew.
 bool SurfaceHidesTextScreen();
-// A short status of the run, shown outside the picture: in the window's
-// title after the program's name, in a line under the page's canvas.
+// Shown outside the picture: the window's title, the line under the canvas.
 void SurfaceShowStatus(const std::string& status);
-// What lies over the picture from now on (see Overlay).
 void SurfaceShowOverlay(const Overlay& overlay);
-// The picture on the screen when the event stamped `shown` came, without
-// its overlay: what a save writes.
+// The picture seen when the event stamped `shown` came: what a save writes.
 const Raster& SurfaceShownPicture(uint32_t shown);
-// Tells the recorders the picture is final; false (with `error`) when an
-// export could not be written.
 bool RecordFinalPicture(std::string& error);
-// An export was asked for and the picture has not been final yet: the
-// file that would be lost if the run ended now, else empty.
+// The export that would be lost if the run ended now, else empty.
 std::string UnwrittenExport();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Event {
   // kNoUser: nobody is there to give input (in memory), so a wait passes at once.
@@ -18,9 +19,8 @@ struct Event {
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEnter = '\r';
 
-// A key without a character: its name on the page (the browser's key
-// name; empty where the browser keeps the key), in the window (SDL's key
-// name) and on the keypad with Num Lock off (empty: none), and its scan code.
+// A key's names in the browser (empty: the browser keeps it), SDL and on
+// the keypad without Num Lock, and its scan code.
 struct ScanKey {
   const char* page;
   const char* window;
@@ -43,11 +43,8 @@ inline constexpr ScanKey kScanKeys[] = {
 constexpr uint8_t kShiftTabScan = 15;
 
 // The scan code of the key SDL names `window`.
-constexpr uint8_t ScanOf(const char* window) {
-  for (const ScanKey& key : kScanKeys) {
-    const char *a = key.window, *b = window;
-    while (*a && *a == *b) ++a, ++b;
-    if (*a == *b) return key.scan;
-  }
+constexpr uint8_t ScanOf(std::string_view window) {
+  for (const ScanKey& key : kScanKeys)
+    if (window == key.window) return key.scan;
   return 0;
 }

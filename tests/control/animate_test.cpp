@@ -246,7 +246,7 @@ TEST(Animate, F1TogglesTheHelpLineAndFreezesNothing) {
   EXPECT_EQ(CountDifferences(without, CurrentRaster()), 0);
   ASSERT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), kSpace);
-  HideHelp();
+  if (modes.help) ToggleHelp();
   EXPECT_EQ(backend.Help(), "");
 }
 

@@ -24,7 +24,7 @@ class Explore : public testing::Test {
  protected:
   void SetUp() override { UseExplore(true); }
   void TearDown() override {
-    HideHelp();
+    if (modes.help) ToggleHelp();
     UseExplore(false);
     UseTrace(false);
   }

@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "common/extended.h"
+#include "control/control.h"
 #include "display/graphics.h"
 #include "display/drivers/memory/memory_driver.h"
+
+// A key without a character scheduled on control's script.
+inline void ScriptScanKey(int frame, int scan, bool shifted = false) {
+  ScriptEvent(frame, {.scan = static_cast<uint8_t>(scan), .shifted = shifted});
+}
 
 // Closes any open surface, installs `backend` and opens it; the backend
 // stays owned by the surface.

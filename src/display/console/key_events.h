@@ -1,6 +1,5 @@
-// The open surface's keys, which control hands on as events (UseKeyEvents):
-// whole, or as the demonstration reads them, 0 and then the scan code for a
-// key without a character. Each console's ReadKey and KeyPressed use these.
+// The open surface's keys from control's queue, whole or as the
+// demonstration's bytes; both consoles read keys through these.
 #pragma once
 
 #include "display/keys.h"

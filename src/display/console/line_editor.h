@@ -1,9 +1,5 @@
-// One typed line, edited key by key as at the old console's prompt: the
-// same rules at a terminal and on the page. Characters from code 32 up are
-// added (at most kMaxTypedLine bytes), Backspace takes the last character
-// back (all the bytes of a UTF-8 one), Esc and Ctrl+U clear the line,
-// Ctrl+W takes back the last word (with the blanks after it), Enter hands it
-// over. The caller shows the result.
+// One typed line, edited as at the old console's prompt, by the same rules
+// at a terminal and on the page; the caller shows the result.
 #pragma once
 
 #include <string>
@@ -30,8 +26,7 @@ class LineEditor {
   std::string text_;
 };
 
-// Typed lines as the number reader's bytes, at a terminal and on the page
-// alike: each console gives the keys and shows the line.
+// Typed lines as the number reader's bytes; each console gives the keys.
 class TypedLineSource : public ByteSource {
  public:
   int Next() override;  // -1 once the keys have ended

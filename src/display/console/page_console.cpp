@@ -1,7 +1,5 @@
-// The console on the page: the same operations as at a terminal, the text
-// shown on the page's text screen and the keys taken from its queue. Typed
-// lines are edited by the same line editor, and the number is read from
-// them by the same reader.
+// The console on the page: the terminal's line editor and number reader,
+// the page's text screen and keys.
 #include <emscripten.h>
 
 #include <string>
@@ -20,7 +18,7 @@ constexpr int kKeyPollMs = 15;
 
 int background = kBlack, foreground = kLightGray;
 
-// The next key event, waiting (and letting the page run) until one comes.
+// Sleeping lets the page run.
 int WaitPageKey() {
   while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
   return PageNextKey();

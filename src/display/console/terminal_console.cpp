@@ -1,7 +1,4 @@
-// The console at a terminal, or on piped and redirected input: the prompt
-// coloured on a terminal, lines edited in raw mode, the number read by the
-// number reader, keys and the delay. While the graphics surface is open,
-// keys are control's events.
+// The console at a terminal, or on piped and redirected input.
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,11 +100,8 @@ class TerminalLineSource : public TypedLineSource {
     shown_ = Columns(editor_.Text());
   }
 
-  // Shows the editor's line in place of the one on the screen. A line
-  // longer than the terminal is wide has wrapped, where "\b" cannot go back
-  // up, so the cursor returns to the line's first row and everything from
-  // there is written anew. After the last column the cursor waits on that
-  // row (the pending wrap), hence the rows up are (shown - 1) / width.
+  // "\b" cannot go back up a wrapped line, so the line is written anew from
+  // its first row; the pending wrap keeps a full row's cursor on that row.
   void Redraw() {
     size_t width = TerminalWidth();
     size_t up = shown_ == 0 ? 0 : (shown_ - 1) / width;
@@ -162,17 +156,14 @@ char ReadKey() {
       if (key >= 0) return static_cast<char>(key);
     }
   }
+  // A terminal's hang-up reads as Esc; a pipe's end ends the run.
+  const bool terminal = InputIsTerminal();
+  if (terminal) EnterRawMode();
   int c;
-  if (!InputIsTerminal()) {
-    do c = ReadByte();
-    while (c == kInputResumed);
-    if (c == kInputEnded) EndProcess(kEndOfInputStatus);
-    return static_cast<char>(c);
-  }
-  EnterRawMode();
   do c = ReadByte();
   while (c == kInputResumed);
-  LeaveRawMode();
+  if (terminal) LeaveRawMode();
+  if (c == kInputEnded && !terminal) EndProcess(kEndOfInputStatus);
   return static_cast<char>(c == kInputEnded ? kEsc : c);
 }
 

@@ -1,8 +1,5 @@
-// What shows the surface's raster and supplies the keys while the surface
-// is open: one small interface, as a video driver has, with a bootstrap
-// table (bootstrap.h) from which the program picks one by name. A driver
-// only shows, waits and reports its input as events: it never touches the
-// text console and never ends the process; control acts on what it reports.
+// Shows the surface's raster and reports input as events, picked by name
+// from a bootstrap table; never touches the console or ends the process.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +8,7 @@
 #include "display/graphics.h"
 #include "display/keys.h"
 
-// What Open reports for the adapter it stands for and its 640 x 480
-// 16-colour mode, whichever driver it is.
+// What Open reports for the adapter and mode, whichever driver it is.
 constexpr int16_t kDetectedDriver = 9;
 constexpr int16_t kDetectedMode = 2;
 
@@ -30,8 +26,7 @@ class GraphicsDriver {
   virtual bool TakesChanges() const { return false; }
   // Shows `raster` now, as it is.
   virtual void Present(const Raster& raster) = 0;
-  // The next input event, waiting at most `waitMs` (kWaitForever: no end)
-  // for one; false when none came or a signal cut the wait short.
+  // False when none came within `waitMs` or a signal cut the wait short.
   virtual bool PollEvent(Event& event, double waitMs) = 0;
   // A short status shown beside the picture (the window's title).
   virtual void ShowStatus(const std::string& /*status*/) {}

@@ -25,15 +25,10 @@ namespace {
 
 constexpr char kTitle[] = "ellipse-envelope";
 
-// Longest stretch spent inside SDL's event wait before the signal flags are
-// looked at again: SDL's wait on the display goes on through a signal, so
-// the slice bounds how late one is acted on; each slice's end costs a
-// wake-up of the idle program.
+// SDL's wait goes on through a signal: the slice bounds how late one is seen.
 constexpr int kWaitSliceMs = 250;
 
-// SDL's events are pumped at most this often, unless some are queued
-// already: a pump looks at the display again each time, and input is
-// acted on only between frames anyway.
+// Each pump looks at the display, and input acts only between frames anyway.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
 // When the display does not say how often it refreshes.
@@ -239,15 +234,9 @@ class SdlDriver : public GraphicsDriver {
     return CloseRequested() || SignalPending() || input_.Pending(Event::Kind::kBreak);
   }
 
-  // The pause is one wait. One no longer than the pump interval is a plain
-  // sleep, to the nanosecond: what comes meanwhile is taken in at the next
-  // pump, as soon as it would be without the sleep (a key acts once the
-  // frame's pause has ended anyway), and SDL's event wait would look at the
-  // display again and again for nothing. A longer pause waits in SDL's
-  // event wait, where input is acted on as it comes and a signal or a close
-  // ends the wait; it ends at the nearest millisecond, that wait's unit,
-  // and the frames' clock runs on from the deadline, not from the waking,
-  // so the pace keeps.
+  // A short pause is a plain sleep: a key acts only after it anyway, and
+  // SDL's wait would look at the display for nothing. A longer one waits in
+  // SDL's wait, which a signal or a close ends.
   void PauseUntil(Clock::time_point deadline) {
     HandlePendingEvents();
     if (Interrupted()) return;
@@ -264,15 +253,11 @@ class SdlDriver : public GraphicsDriver {
     }
   }
 
-  // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
-  // what came; the callers look at the signal flags between waits.
   void WaitForEvent(int ms) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
   }
 
-  // What SDL has queued is acted on at once; the display itself is looked
-  // at now and then (see kPumpInterval).
   void HandlePendingEvents() {
     auto now = Clock::now();
     if (now < nextPump_ &&
@@ -310,11 +295,10 @@ class SdlDriver : public GraphicsDriver {
         NoteWindowSystemEvent(event);
         break;
       case SDL_KEYDOWN:
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {  // the window's own key
-          if (!event.key.repeat) ToggleFullscreen();
-          break;
-        }
-        Input(event);
+        if (event.key.keysym.scancode != SDL_SCANCODE_F11)
+          Input(event);
+        else if (!event.key.repeat)  // F11 is the window's own key
+          ToggleFullscreen();
         break;
       case SDL_TEXTINPUT:
         InputText(event);
@@ -335,10 +319,8 @@ class SdlDriver : public GraphicsDriver {
     input_.Handle(taken);
   }
 
-  // '=' is the window's own key, as F11 is: it switches between the
-  // pixel-exact picture and the one that fills the window, and the program
-  // never sees it. Typed text comes from the layout, so '=' is found there,
-  // wherever the layout puts it.
+  // '=' is the window's own key, as F11 is: pixel-exact or filling. It is
+  // found in the text, wherever the layout puts it.
   void InputText(const SDL_Event& event) {
     std::string rest;
     for (const char* c = event.text.text; *c; ++c) {

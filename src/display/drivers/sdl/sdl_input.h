@@ -1,6 +1,4 @@
-// The window's input as events: each key whole (the bytes the keymap
-// gives), with its Shift and the number of the picture on the screen when
-// it came, and the left button's press, moves and release.
+// The window's keys and left button as events, stamped with the picture shown.
 #pragma once
 
 #include <SDL.h>
@@ -13,12 +11,10 @@
 
 class SdlInput {
  public:
-  // Takes a key, text or pointer event (false for any other event); the
-  // pointer's positions come already in picture pixels.
+  // False for an event that is not input; positions are in picture pixels.
   bool Handle(const SDL_Event& event);
   bool Next(Event& event);  // the oldest not handed on yet
   bool Pending(Event::Kind kind) const;  // one of that kind not handed on yet
-  // The number of the picture on the screen (counted by the driver).
   void SetShownPicture(uint32_t number) { shownPicture_ = number; }
   void Clear() { pending_.clear(); }
 

@@ -76,8 +76,7 @@ bool WebDriver::PageEvent(Event& event) {
   return true;
 }
 
-// The page gets to run (and to take keys and drags) only while the program
-// sleeps, so a wait is slept in short stretches until input is there.
+// The page takes input only while the program sleeps: waits go in stretches.
 bool WebDriver::PollEvent(Event& event, double waitMs) {
   if (waitMs > 0 && !held_) PageShowHeld(held_ = true);
   if (PageEvent(event)) return true;

@@ -1,7 +1,5 @@
-// The surface on the page: the raster shown on the canvas at the frames
-// the page shows and at every key wait, keys from the page's queue. Every
-// wait sleeps through Asyncify, so the page keeps running while the
-// program's loop blocks.
+// The surface on the page. Every wait sleeps through Asyncify, so the page
+// keeps running while the program's loop blocks.
 #pragma once
 
 #include "display/drivers/bootstrap.h"
@@ -24,8 +22,7 @@ class WebDriver : public GraphicsDriver {
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   bool TakesChanges() const override { return true; }
   void Present(const Raster& raster) override;
-  // A wait without end is the final picture's, one with an end a held
-  // frame's: the page is told, for its controls.
+  // The page is told whether the wait is the final picture's or a held frame's.
   bool PollEvent(Event& event, double waitMs) override;
   void ShowStatus(const std::string& status) override;
   // The page lays the overlay over the canvas, which keeps the picture
