@@ -64,20 +64,14 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
     int depth = 0;
     if (previous < 0) {
       if (code >= clear) return false;
-    } else if (code < available) {
-      if (available < kMaxCodes) {
-        prefix[available] = static_cast<uint16_t>(previous);
-        suffix[available] = first[code];
-        first[available] = first[previous];
-        ++available;
-      }
-    } else if (code == available && available < kMaxCodes) {
+    } else if (code > available) {
+      return false;
+    } else if (available < kMaxCodes) {
+      // A code just being made (KwKwK) ends with its own first pixel.
       prefix[available] = static_cast<uint16_t>(previous);
-      suffix[available] = first[previous];
+      suffix[available] = first[code == available ? previous : code];
       first[available] = first[previous];
       ++available;
-    } else {
-      return false;
     }
     while (string >= clear) {
       stack[depth++] = suffix[string];
