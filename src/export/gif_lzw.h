@@ -92,8 +92,8 @@ class LzwEncoder {
   void Reset();
   void Grow(Stream& out);
 
-  std::vector<uint16_t> next_;              // (code, colour) -> code
-  std::vector<uint16_t> pathOf_, placeOn_;  // each code's path and place on it
+  std::vector<uint16_t> next_;              // (code, colour) -> code, 0: none
+  std::vector<uint16_t> pathOf_, placeOn_;  // each code's path and place, kept across resets
   std::vector<std::vector<uint16_t>> paths_;
   size_t pathCount_ = 0;
   int prefix_ = -1;  // the string read so far; -1 before the first pixel

@@ -9,7 +9,7 @@ class ShowClock {
  public:
   explicit ShowClock(double intervalMs = 0) : intervalMs_(intervalMs) {}
 
-  // True when a frame worked out at `nowMs` is shown, at `startMs`.
+  // True when a frame worked out at `nowMs` is shown, at `startMs`, when its pause begins.
   bool Schedule(double nowMs, double pauseMs, double& startMs) {
     startMs = std::max(frameEndMs_, nowMs);  // fallen behind: from now
     frameEndMs_ = startMs + pauseMs;

@@ -10,5 +10,5 @@ void WatchXWindow(SDL_Window* window);
 void NoteWindowSystemEvent(const SDL_Event& event);
 // The window is gone; with it, perhaps, the whole connection.
 bool XWindowGone();
-// Asks the server first: SDL would wait for ever on a server gone.
+// Asks the server, before the window is taken down: SDL would wait for ever on one gone.
 bool XConnectionLostNow();
