@@ -9,10 +9,8 @@
 #include "export/gif_lzw.h"
 
 // The GIF89a stream is written here directly, LZW included: the frames of a
-// turn are large and mostly unchanged, and a dictionary indexed by code and
-// pixel, with the transparent pixels of the unchanged parts taken run by
-// run, spends its time on the changed pixels alone, where a general encoder
-// looks up every pixel.
+// turn are large and mostly unchanged, and transparent runs taken whole leave
+// the time to the changed pixels, where a general encoder looks up every pixel.
 
 namespace {
 

@@ -85,7 +85,6 @@ void LzwEncoder::Miss(uint16_t& longer, int pixel, Stream& out) {
 void LzwEncoder::End(Stream& out) {
   out.Code(prefix_, width_);
   // The decoder counts a string for that code too, which can widen the end code.
-
   ++last_;
   if (last_ >= (1 << width_) && width_ < 12) ++width_;
   out.Code(kEndCode, width_);

@@ -76,10 +76,9 @@ class Stream {
   int blockSize_ = 0;
 };
 
-// The dictionary maps (code, pixel) to the longer string's code (0: none).
 // Later images are long transparent runs, so a string and its extensions by
-// transparent pixels lie along a path that a run crosses in one step; the
-// codes are the plain algorithm's.
+// transparent pixels lie on a path a run crosses in one step; the codes are
+// the plain algorithm's.
 class LzwEncoder {
  public:
   LzwEncoder();
@@ -93,10 +92,8 @@ class LzwEncoder {
   void Reset();
   void Grow(Stream& out);
 
-  std::vector<uint16_t> next_;  // (code, colour) -> code
-  // Each code's path and place on it; kept from one dictionary to the next.
-
-  std::vector<uint16_t> pathOf_, placeOn_;
+  std::vector<uint16_t> next_;              // (code, colour) -> code, 0: none
+  std::vector<uint16_t> pathOf_, placeOn_;  // each code's path and place, kept across resets
   std::vector<std::vector<uint16_t>> paths_;
   size_t pathCount_ = 0;
   int prefix_ = -1;  // the string read so far; -1 before the first pixel

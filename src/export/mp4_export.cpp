@@ -26,11 +26,9 @@ namespace {
 constexpr AVRational kTimeBase = {1, 1000};  // each frame's pause, exactly
 constexpr int kIoBufferSize = 1 << 16;
 
-// The pictures are still but for thin lines that earlier frames hold along
-// the same lines: an exhaustive motion search finds them, so a near-lossless
-// quantizer is cheap. No B-frames (frames stored in the order shown), a
-// keyframe every few seconds, no deblocking or psychovisual tuning (sharp
-// pictures), no weighted prediction (nothing fades).
+// Thin lines that earlier frames hold too: an exhaustive search finds them, so
+// a near-lossless quantizer is cheap. Frames stored in the order shown, sharp
+// (no deblocking or psychovisual tuning), nothing fades (no weighted prediction).
 constexpr char kPreset[] = "medium";
 constexpr char kQuantizer[] = "1";
 constexpr char kX264Params[] =
@@ -51,8 +49,7 @@ EncoderShape ShapeFor(int scale) {
   return {scale == 3 ? 6 : 3, kLargeParams};
 }
 
-// libx264 prints some failures itself: while it runs, stderr points at
-// nothing; the failure comes back as the export's.
+// libx264 prints some failures itself: stderr points at nothing while it runs.
 class QuietStderr {
  public:
   explicit QuietStderr(FILE* sink) : saved_(stderr) {
@@ -78,8 +75,7 @@ struct Yuv {
 
 uint8_t Level(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
-// BT.601 in studio range, which browsers' players apply best; BT.709
-// primaries, which are sRGB's.
+// BT.601 in studio range, which browsers' players apply best; sRGB's BT.709 primaries.
 Yuv ToYuv(Rgb c) {
   double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
   double y = 0.299 * r + 0.587 * g + 0.114 * b;

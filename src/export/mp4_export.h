@@ -1,7 +1,5 @@
-// The run as an H.264 MP4 for slides and phones: the GIF's frames and delays,
-// each picture pixel a scale x scale block (at an even scale each colour
-// sample covers one pixel, so thin lines keep their colour); encoded as the
-// frames come, the index first, the file written whole or not at all.
+// The run as an H.264 MP4 for slides and phones, the GIF's frames and delays;
+// at an even scale a colour sample covers one pixel, so thin lines keep their colour.
 #pragma once
 
 #include <memory>

@@ -62,7 +62,6 @@ void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // An error's longjmp leaves at once, so the widened row is the caller's.
-
 bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
                                               OnPngWarning, &sink, Allocate, Free);

@@ -75,10 +75,8 @@ std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
   if (!LosslessChunk(frame.image, frame.size, chunk) ||
       WebPGetFeatures(frame.image, frame.size, &features) != VP8_STATUS_OK)
     return "a frame could not be encoded";
-  if (!begun_) {
-    std::string failed = Begin();
-    if (!failed.empty()) return failed;
-  }
+  const std::string begun = begun_ ? "" : Begin();
+  if (!begun.empty()) return begun;
   uint8_t head[kChunkHeader + kAnmfHeader];
   if (written_ + sizeof head + chunk - kChunkHeader > kMostRiffSize) return "too large for a WebP file";
   alpha_ |= features.has_alpha != 0;
@@ -95,10 +93,8 @@ std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
 }
 
 std::string WebpAnimationWriter::Finish() {
-  if (!begun_) {
-    std::string failed = Begin();
-    if (!failed.empty()) return failed;
-  }
+  const std::string begun = begun_ ? "" : Begin();
+  if (!begun.empty()) return begun;
   uint8_t size[4];
   Put32(size, static_cast<uint32_t>(written_ - kChunkHeader));
   const uint8_t flags = kAnimationFlag | (alpha_ ? kAlphaFlag : 0);

@@ -1,14 +1,12 @@
-// The animated WebP container written as the frames come, keeping only the
-// frame in hand: RIFF, VP8X, ANIM, then an ANMF chunk a frame; the RIFF size
-// and VP8X flags patched in at the end. The bytes are libwebpmux's.
+// The animated WebP container written frame by frame, sizes and flags patched
+// in at the end, so only the frame in hand is kept; the bytes are libwebpmux's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-// One frame's image as libwebp encodes it, at an even place on the canvas,
-// shown for `milliseconds`, blended over the canvas or replacing it.
+// A frame as libwebp encodes it, at an even place on the canvas.
 struct WebpFramePlacement {
   const uint8_t* image = nullptr;
   size_t size = 0;
@@ -23,8 +21,7 @@ class WebpAnimationWriter {
   WebpAnimationWriter(FILE* out, int width, int height, uint32_t background, int loops)
       : out_(out), width_(width), height_(height), background_(background), loops_(loops) {}
 
-  // Each returns "" when it worked, else why not (a write's failure: the
-  // system's reason).
+  // Each returns "" when it worked, else why not.
   std::string Add(const WebpFramePlacement& frame);
   // Patches the sizes and flags; the stream is left for its owner to flush.
   std::string Finish();

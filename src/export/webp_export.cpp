@@ -14,10 +14,8 @@
 #include "export/webp_container.h"
 #include "export/webp_encoder.h"
 
-// libwebp encodes each frame's rectangle (webp_encoder.h); the file is laid
-// out here, each frame written as soon as it is encoded (webp_container.h),
-// so that memory stays the same however long the run. The frames' timing is
-// the GIF's, in milliseconds.
+// Each frame is written as soon as it is encoded, so that memory stays the
+// same however long the run.
 
 namespace {
 
@@ -28,8 +26,7 @@ constexpr size_t kBufferBytes = 64 * 1024;
 #ifdef ELLIPSE_WEBP_WORKERS
 int Workers() { return ELLIPSE_WEBP_WORKERS; }  // a build without threads: 0
 #else
-// Lossless encoding costs far more than the GIF's: the frames are encoded
-// side by side on up to this many threads.
+// Lossless encoding costs far more than the GIF's: frames side by side.
 constexpr unsigned kMostWorkers = 8;
 
 int Workers() {
@@ -37,10 +34,8 @@ int Workers() {
 }
 #endif
 
-// The pixels of the frames in hand at once, waiting or being encoded, each
-// needing its encoder's memory: at scale 1 every slot may hold a whole
-// picture, and a larger scale keeps to what that allows, a frame at a time
-// when need be, so that its memory stays near scale 1's.
+// The frames in hand, each needing its encoder's memory: every slot a whole
+// picture at scale 1, and a larger scale keeps to that, a frame at a time if need be.
 constexpr size_t kMostPixelsInHand = size_t{24} * kScreenWidth * kScreenHeight;
 
 class WebpRecorder : public SurfaceRecorder {

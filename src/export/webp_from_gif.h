@@ -1,7 +1,5 @@
-// The WebP export of a run made afterwards from the run's GIF (gif_replay.h):
-// the same pictures with the same delays are handed to the WebP export as
-// the run handed them, so the file is the one the run would have written.
-// Made a few images at a time, so that a caller can keep a page responsive.
+// The WebP export made afterwards from the run's GIF, the same pictures and
+// delays, so the file is the run's; a few images a step keep a page responsive.
 #pragma once
 
 #include <memory>

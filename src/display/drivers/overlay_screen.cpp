@@ -18,8 +18,7 @@ bool Meets(const PixelBox& a, const PixelBox& b) {
          b.top <= a.bottom;
 }
 
-// A text longer than a line, cut at its spaces (a word longer than a line
-// at the line's end).
+// A text longer than a line, cut at its spaces (a longer word at the line's end).
 std::vector<std::string> Pieces(const std::string& text, size_t width) {
   std::vector<std::string> pieces;
   std::string rest = text;
@@ -80,8 +79,7 @@ bool OverlayScreen::Update(double nowMs, bool fullScreen) {
   return changed && Layout();
 }
 
-// The help across the picture's foot; the caption and under it the notice
-// at its top right, each line in a box of its own.
+// The help across the picture's foot; caption, then notice, at its top right.
 bool OverlayScreen::Layout() {
   std::vector<Box> old;
   old.swap(boxes_);

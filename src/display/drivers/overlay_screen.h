@@ -1,8 +1,6 @@
-// The screen's picture with the overlay over it, for the drivers that draw
-// the overlay themselves: while there is one, it goes into a copy of the
-// picture box by box, at the cost of what changed (a box is drawn again
-// only where the picture under it did); without one, the picture itself is
-// shown.
+// The picture with the overlay over it, for drivers that draw the overlay:
+// a copy of the picture with the boxes, a box drawn again only where the
+// picture under it changed; without an overlay, the picture itself.
 #pragma once
 
 #include <cstddef>

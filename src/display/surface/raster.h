@@ -24,10 +24,9 @@ void PlotCircle(Raster& raster, int x, int y, int radius, uint8_t colour);
 // Angles in degrees, counter-clockwise from 3 o'clock; 0 to 360 is whole.
 void PlotEllipse(Raster& raster, int x, int y, int startAngle, int endAngle, int xRadius,
                  int yRadius, uint8_t colour);
-// The points whose distances to the foci add up to `axis` or differ by it
-// (ellipse, circle or hyperbola; the second focus need not be a pixel). Of
-// each two neighbours the curve runs between, the nearer by its equation is
-// set: within a pixel of the curve, 8-connected. Foci `axis` apart set nothing.
+// The points whose distances to the foci add up to `axis` or differ by it;
+// of two neighbours the curve runs between, the nearer by its equation is set
+// (8-connected). Foci `axis` apart set nothing.
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour);
 // The pixels PlotConic looks at: about the ellipse, or the whole screen.
 PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);

@@ -22,8 +22,7 @@ void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
   if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
 }
 
-// Calls `step` on every recorder still kept, until one returns false. A
-// recorder that runs out of memory is given up and the others go on.
+// Until a `step` returns false; a recorder out of memory is given up, the others go on.
 template <class Step>
 bool EachRecorder(Step step) {
   for (auto& recorder : recorders) {

@@ -9,9 +9,8 @@ namespace {
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
-// A GL that draws on the processor (Mesa's llvmpipe: no graphics card, or
-// a virtual X server) costs more than writing into the window's own image
-// does.
+// A GL that draws on the processor (Mesa's llvmpipe) costs more than writing
+// into the window's own image does.
 bool DrawsOnProcessor(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
@@ -26,8 +25,7 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
-// Division rounding down, so that a point left of or above the picture
-// never lands on its first column or row.
+// Rounding down: a point left of or above the picture never lands on it.
 int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The largest picture of the picture's aspect that a w x h window holds.
@@ -57,8 +55,7 @@ bool SdlPresenter::Open(SDL_Window* window) {
   return false;
 }
 
-// The renderer SDL prefers, when it has a graphics card behind it (or when
-// SDL_RENDER_DRIVER names one).
+// SDL's preferred renderer, with a graphics card behind it or named by SDL_RENDER_DRIVER.
 bool SdlPresenter::OpenRenderer() {
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return false;
@@ -84,8 +81,7 @@ bool SdlPresenter::OpenRenderer() {
   return true;
 }
 
-// The window's own image (on X11 shared memory the server reads), in the
-// window's format, with no renderer in between.
+// The window's own image (on X11 shared memory the server reads), no renderer between.
 bool SdlPresenter::OpenSurface() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Fit();
@@ -132,10 +128,8 @@ void SdlPresenter::SetFill(bool fill) {
   Refit();
 }
 
-// Whole factors keep the pixels square and sharp; a window smaller than
-// the picture shrinks it rather than cutting it off. Filling the window,
-// the picture is as large as the window holds, at a whole factor only
-// where that fills it.
+// Whole factors keep the pixels square and sharp; a smaller window shrinks the
+// picture rather than cutting it off; filling, whole only where that fills.
 void SdlPresenter::Fit() {
   whole_ = true;
   if (renderer_) {
@@ -159,9 +153,8 @@ void SdlPresenter::Fit() {
   top_ = (h - shownH_) / 2;
 }
 
-// The renderer scales the texture to its logical size: by whole factors
-// where the window holds one, else (filling, or a window smaller than the
-// picture) to the window's height or width, smoothly when filling.
+// By whole factors where the window holds one, else to its height or width,
+// smoothly when filling.
 void SdlPresenter::FitRenderer() {
   int w = 0, h = 0, shownW = 0, shownH = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);

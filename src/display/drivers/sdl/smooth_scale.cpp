@@ -7,8 +7,7 @@ namespace {
 
 constexpr uint32_t kEvenBytes = 0x00FF00FF;
 
-// `a` and `b` mixed channel by channel, `weight` / 256 of the way to `b`:
-// two channels at a time, each with room to spare in its 16 bits.
+// `weight` / 256 of the way to `b`, two channels at a time in 16 bits each.
 inline uint32_t Mix(uint32_t a, uint32_t b, int weight) {
   const uint32_t keep = 256 - weight, take = weight;
   const uint32_t even = ((a & kEvenBytes) * keep + (b & kEvenBytes) * take) >> 8;

@@ -1,10 +1,6 @@
-// The picture scaled smoothly onto an area of any size: each pixel of the
-// area mixes the four picture pixels round the point it samples
-// (bilinear), so that the picture fills a screen whose size is no whole
-// multiple of it without uneven pixels. The pixels are 32-bit words of
-// four 8-bit channels in any order; the mapping is worked out once for
-// each size, and any part of the area can be scaled on its own with the
-// same result as scaling it all.
+// Bilinear scaling of 32-bit pixels (channels in any order), so the picture
+// fills a screen of no whole multiple without uneven pixels; any part of the
+// area scales on its own to the same pixels as scaling it all.
 #pragma once
 
 #include <cstdint>

@@ -6,5 +6,4 @@
 
 // On X, whether a client redirects the root window's changes; elsewhere true.
 bool WindowManagerRuns();
-// Moves and sizes the window at once; SDL hears of it as of any resize.
 void PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& place);

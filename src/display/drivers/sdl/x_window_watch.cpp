@@ -18,22 +18,11 @@ int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 int OnXError(Display* display, XErrorEvent* error) {
   const bool missing = error->error_code == BadWindow || error->error_code == BadDrawable;
   if (xWindow != 0 && error->resourceid == xWindow) {
-    if (missing)
-      xWindowGone = true;
-    else
-      xWindowInDoubt = true;
+    (missing ? xWindowGone : xWindowInDoubt) = true;
     return 0;
   }
   if (missing) return 0;
   return defaultXErrorHandler ? defaultXErrorHandler(display, error) : 0;
-}
-
-// Asks the server about the window: gone, its answer comes to OnXError.
-void CheckWindowInDoubt() {
-  if (!xWindowInDoubt || !xDisplay || xWindowGone) return;
-  xWindowInDoubt = false;
-  XWindowAttributes attributes;
-  XGetWindowAttributes(xDisplay, xWindow, &attributes);
 }
 
 // The connection cut: returning leaves it dead (requests do nothing) instead
@@ -81,7 +70,12 @@ void NoteWindowSystemEvent(const SDL_Event& event) {
 
 bool XWindowGone() {
 #ifdef SDL_VIDEO_DRIVER_X11
-  CheckWindowInDoubt();
+  // In doubt the server is asked: gone, its answer comes to OnXError.
+  if (xWindowInDoubt && xDisplay && !xWindowGone) {
+    xWindowInDoubt = false;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(xDisplay, xWindow, &attributes);
+  }
 #endif
   return xWindowGone;
 }

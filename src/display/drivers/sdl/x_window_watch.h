@@ -1,6 +1,5 @@
 // Another X client may destroy the window or cut the connection (xkill), where
-// Xlib's default handlers end the process: here the loss is noted and the
-// driver reports a close. Other X errors keep the default handling.
+// Xlib's handlers would end the process: the driver reports a close instead.
 #pragma once
 
 #include <SDL.h>
@@ -11,6 +10,5 @@ void WatchXWindow(SDL_Window* window);
 void NoteWindowSystemEvent(const SDL_Event& event);
 // The window is gone; with it, perhaps, the whole connection.
 bool XWindowGone();
-// The same after asking the server, before the window is taken down: SDL
-// waits there for answers, for ever once the server is gone.
+// Asks the server, before the window is taken down: SDL would wait for ever on one gone.
 bool XConnectionLostNow();
