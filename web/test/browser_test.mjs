@@ -1195,6 +1195,10 @@ async function overlay(browser, origin, track) {
     const bare = await stillPicture(page);
     await page.keyboard.press('F1');
     await waitFor(page, () => document.getElementById('help').textContent !== '', null, 'the help');
+    // The notice is shown after S is pressed and before its download is
+    // seen: its two seconds are bounded from the press below and from the
+    // download above, however late a loaded machine hands the download over.
+    const pressedAt = Date.now();
     const saved = await downloaded(page, () => page.keyboard.press('s'));
     const savedAt = Date.now();
     check(await waitFor(page, () => document.getElementById('notice').textContent !== '', null, 'the notice') &&
@@ -1206,9 +1210,10 @@ async function overlay(browser, origin, track) {
     check(differences(withOverlay, bare) === 0 && differences(decodePng(saved.bytes).rgb, bare) === 0,
       `${size}: neither the canvas nor the saved PNG holds the overlay (${differences(decodePng(saved.bytes).rgb, bare)} pixels differ)`);
     await waitFor(page, () => document.getElementById('notice').textContent === '', null, 'the notice gone');
-    const lasted = (Date.now() - savedAt) / 1000;
-    check(lasted > 1.5 && lasted < 3.5 && await overText(page, 'caption') !== '',
-      `${size}: the notice goes after about two seconds (${lasted.toFixed(1)} s), the caption stays`);
+    const gone = Date.now();
+    const lasted = (gone - pressedAt) / 1000;
+    check(lasted > 1.5 && (gone - savedAt) / 1000 < 3.5 && await overText(page, 'caption') !== '',
+      `${size}: the notice goes after about two seconds (${lasted.toFixed(1)} s after S), the caption stays`);
 
     // I again: the caption goes; running, S shows the notice too.
     await page.keyboard.press('i');

@@ -182,10 +182,10 @@ void SdlPresenter::Repaint() {
   }
 }
 
-// The pixels that may have changed, written where they show, and their
-// tiles marked, unless they show so already (changed in a skipped frame
-// and back): the frames' changes, and `area` (no frame's: a picture shown
-// between frames).
+// The frames' changes written where they show and their tiles marked; in
+// `area` (no frame's: a picture shown between frames) only the pixels the
+// window does not show already, since reading the window's pixels back
+// costs more than writing the few changes blind.
 void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& changes,
                          const PixelBox& area) {
   if (!format_ || (!surface_ && !renderer_)) return;
@@ -201,19 +201,19 @@ void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& change
   uint32_t* argb = argb_.data();
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
   const int k = scale_, pitch = surface_ ? surface_->pitch : 0, left = left_, top = top_;
-  auto put = [&](int x, int y) {
+  auto put = [&](int x, int y, bool unlessShown) {
     const uint32_t colour = colours_[raster.pixels[y][x]];
     uint32_t* out = staged ? argb + y * kScreenWidth + x
                            : reinterpret_cast<uint32_t*>(base + (top + y * k) * pitch) + left + x * k;
-    if (*out == colour) return;
+    if (unlessShown && *out == colour) return;
     for (int i = 0; i < (staged ? 1 : k); ++i)
       std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), staged ? 1 : k,
                   colour);
     tiles_.Mark(x, y);
   };
-  for (const Change& c : changes) put(c.x, c.y);
+  for (const Change& c : changes) put(c.x, c.y, false);
   for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x) put(x, y);
+    for (int x = area.left; x <= area.right; ++x) put(x, y, true);
   if (locked) SDL_UnlockSurface(surface_);
 }
 
