@@ -171,6 +171,10 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
                exitNow, status);
       } else if (std::string fault = ExportNameFault(path); !fault.empty()) {
         Refuse(std::string("cannot export to ") + path + ": " + fault, exitNow, status);
+      } else if (kMp4Unavailable && EndsWith(path, ".mp4")) {
+        Refuse(std::string("cannot export to ") + path + ": " + kMp4Unavailable +
+                   " (PNG, GIF, WebP and SVG are)",
+               exitNow, status);
       } else {
         options.exportPath = path;
       }

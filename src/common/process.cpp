@@ -1,17 +1,13 @@
 #include "common/process.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#ifndef __EMSCRIPTEN__
-extern "C" char __executable_start;  // set by the linker: the image's start
-#endif
+#include "common/platform.h"
 
 // Sanitizer builds: the ends below leave through _Exit, which skips the leak
 // checker's own exit hook, so it is run by hand first.
@@ -57,40 +53,6 @@ void RunCleanups() {
   std::fflush(stderr);
 }
 
-extern "C" void OnBreak(int) { breakFlag = 1; }
-extern "C" void OnEnding(int signal) {
-  if (endingSignal == 0) endingSignal = signal;
-}
-
-// Every signal whose default is to end the process, but for the faults a
-// program causes itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
-// SIGSYS), whose handlers could not go on safely. SIGPIPE is ignored
-// instead: a reader that has gone makes writes fail, which are reported.
-constexpr int kEndingSignals[] = {
-    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
-sigset_t caught;  // the signals whose handlers only set a flag
-
-// A signal that was ignored when the program started (nohup, trap '' TERM,
-// a shell's background job for SIGINT) is left ignored: whoever started
-// the program asked for that.
-void Install(int signal, void (*handler)(int)) {
-  struct sigaction inherited = {};
-  if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigfillset(&action.sa_mask);  // one handler at a time: the flags stay consistent
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns to look at the flag
-  if (sigaction(signal, &action, nullptr) == 0) sigaddset(&caught, signal);
-}
-
 }  // namespace
 
 void AtCleanup(void (*cleanup)()) {
@@ -127,55 +89,29 @@ void RuntimeError(int code) { RuntimeErrorAt(code, 0); }
 #else
 void RuntimeError(int code) {
   auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-  auto start = reinterpret_cast<uintptr_t>(&__executable_start);
-  RuntimeErrorAt(code, static_cast<unsigned>(address - start));
+  RuntimeErrorAt(code, static_cast<unsigned>(address - ImageStart()));
 }
 #endif
 
-void InstallSignalHandlers() {
-  sigemptyset(&caught);
-  Install(SIGINT, OnBreak);
-  for (int signal : kEndingSignals) Install(signal, OnEnding);
-#ifndef __EMSCRIPTEN__  // the page has no signals
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnEnding);
-#endif
-  // A file-size limit makes a write fail (reported like a full disk) rather
-  // than kill the process halfway through an export; a closed pipe makes a
-  // write fail rather than kill the run before it has read its entry.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
-  // A mask inherited from the parent must not hold back the signals that
-  // the waits are cut short by.
-  sigprocmask(SIG_UNBLOCK, &caught, nullptr);
-}
-
-const sigset_t& CaughtSignals() { return caught; }
+void InstallSignalHandlers() { PrepareProcess(); }
 
 bool BreakPending() { return breakFlag != 0; }
 void ClearBreak() { breakFlag = 0; }
 void RaiseBreak() { breakFlag = 1; }
+void RaiseEnding(int signal) {
+  if (endingSignal == 0) endingSignal = signal;
+}
 bool SignalPending() { return breakFlag != 0 || endingSignal != 0; }
 
 void EndBySignal(int signal) {
   RunCleanups();
   LeakCheck();
-  // The signal's own end, without the core file that SIGQUIT or SIGXCPU
-  // would leave in the user's folder: the program has cleaned up and
-  // there is nothing to look at.
-  rlimit noCore = {0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  std::raise(signal);
-  std::_Exit(128 + signal);
+  DieOfSignal(signal);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t written = write(fd, data, size);
+    long written = WriteSome(fd, data, size);
     if (written < 0 && errno == EINTR) {
       CheckEndingSignal();
       continue;

@@ -3,7 +3,6 @@
 // half-written files removed), so nothing is left broken.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 
 // Registers a clean-up to run, newest first, before the process ends.
@@ -19,18 +18,17 @@ bool ProcessEnding();
 // The location is the caller's code address, as segment and offset.
 [[noreturn]] void RuntimeError(int code);
 
-// Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP, SIGQUIT and
-// every other signal that would end the process from outside) only set a
-// flag; the loops that wait look at it. A signal ignored when the program
-// started stays ignored; SIGPIPE and SIGXFSZ are ignored, so that a write
-// fails instead. Installed once at start.
+// Ctrl+Break (SIGINT; Ctrl+C and Ctrl+Break at a Windows console) and the
+// ending signals (SIGTERM, SIGHUP, SIGQUIT and every other signal that
+// would end the process from outside; a Windows console closed, a log-off)
+// only set a flag; the loops that wait look at it. A signal ignored when
+// the program started stays ignored; SIGPIPE and SIGXFSZ are ignored, so
+// that a write fails instead. Installed once at start (common/platform.h).
 void InstallSignalHandlers();
-// The signals whose handlers set the flags: blocked while the flags are
-// looked at, so that a wait started after the look cannot miss one.
-const sigset_t& CaughtSignals();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
 void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)
+void RaiseEnding(int signal);        // an ending signal: the first one is kept
 // A break or an ending signal waits to be acted on: a wait should return
 // to its caller, which acts on it.
 bool SignalPending();

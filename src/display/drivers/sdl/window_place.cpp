@@ -11,8 +11,12 @@
 // complains on standard error otherwise. SDL_VIDEODRIVER still chooses any
 // driver.
 const char* WindowDrivers() {
+#ifdef _WIN32
+  return "windows";
+#else
   bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   return waylandPossible ? "x11,wayland" : "x11";
+#endif
 }
 
 int FittingScale(const SDL_Rect* usable) {
