@@ -14,6 +14,7 @@ add_custom_command(OUTPUT ${ELLIPSE_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ellipse-envelope> ${stage}/ellipse-envelope.exe
+  COMMAND ${CMAKE_STRIP} --strip-debug ${stage}/ellipse-envelope.exe
   COMMAND ${CMAKE_COMMAND} -DIN=${ELLIPSE_TOP}/README.md -DOUT=${stage}/README.txt -P ${text_tool}
   COMMAND ${CMAKE_COMMAND} -DIN=${ELLIPSE_TOP}/LICENSE -DOUT=${stage}/LICENSE.txt -P ${text_tool}
   COMMAND ${CMAKE_COMMAND} -DIN=${ELLIPSE_TOP}/docs/ellipse-envelope.1 -DOUT=${stage}/ellipse-envelope.txt

@@ -10,6 +10,7 @@ set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 set(CMAKE_AR ${triple}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${triple}-gcc-ranlib-posix CACHE FILEPATH "")
+set(CMAKE_STRIP ${triple}-strip CACHE FILEPATH "")
 
 if(NOT ELLIPSE_WINDOWS_PREFIX)
   set(ELLIPSE_WINDOWS_PREFIX $ENV{ELLIPSE_WINDOWS_PREFIX})

@@ -9,7 +9,6 @@
 # ellipse-envelope.exe, its unit tests and the zip for users
 # (BUILD_DIR/ellipse-envelope-VERSION-windows-x86_64.zip). zlib is Debian's
 # libz-mingw-w64-dev. Sourced by scripts/test.sh for its windows stage.
-set -euo pipefail
 
 WINDOWS_PACKAGES=(mingw-w64 libz-mingw-w64-dev wine wine64 dpkg-dev cmake make pkg-config googletest
   console-setup-linux groff-base)
@@ -125,6 +124,7 @@ windows_build() {
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
   repo=$(cd "$(dirname "$0")/.." && pwd)
   . "$repo/scripts/deps.sh"
   build=${1:-$repo/build-windows}
