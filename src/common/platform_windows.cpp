@@ -106,7 +106,17 @@ void RestoreOutputMode() {
 
 // ---- The process
 
+// The pictures are worked out in the x87's 64-bit precision, which the
+// system does not promise a program's thread (its default is 53 bits).
+void FullX87Precision() {
+  unsigned short control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  control |= 0x300;  // precision control: 64 bits
+  __asm__ volatile("fldcw %0" : : "m"(control));
+}
+
 void PrepareProcess() {
+  FullX87Precision();
   wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Bytes as written: no "\r\n" for "\n", the same files and output as on
