@@ -27,7 +27,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
-ALL_STAGES=(unit asan fuzz browser install)
+ALL_STAGES=(unit asan fuzz browser install windows)
 TEST_PACKAGES=(xvfb xdotool evilwm x11-utils imagemagick tmux libx11-dev librsvg2-bin
   python3-pygame)  # pygame: the frame benchmark's comparison (bench/)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
