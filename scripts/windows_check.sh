@@ -195,8 +195,65 @@ windows_window_run() {
   [ -s "$folder/status" ] || { echo "  $program: Esc did not end it" >&2; return 1; }
 }
 
+# Waits for a window whose title matches TITLE (a regular expression);
+# its id on standard output.
+windows_wait_window() {
+  local display=$1 title=$2 window="" i
+  for i in $(seq 1 120); do
+    window=$(DISPLAY=:$display xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.25
+  done
+  echo "$window"
+}
+
+# The exe double-clicked (started by a stand-in for Explorer, in a console
+# of its own): a refused entry's message stays until Enter, status 106; an
+# entry opens the window, and Esc there ends with 0 at once.
+windows_check_double_click() {
+  local work=$1 exe=$2 display=$3
+  local explorer=$4 status=0 case
+  for case in refused drawn; do
+    local folder=$work/double-click/$case
+    mkdir -p "$folder"
+    (cd "$folder" && status=0 && { DISPLAY=:$display wine "$explorer" "$(winepath -w "$exe")" \
+      > /dev/null 2>&1 || status=$?; } && echo "$status" > status) &
+    local console
+    console=$(windows_wait_window "$display" 'ellipse-envelope\.exe$')
+    [ -n "$console" ] || { echo "  $case: no console window" >&2; status=1; continue; }
+    DISPLAY=:$display xdotool windowfocus --sync "$console" 2> /dev/null || true
+    if [ "$case" = refused ]; then
+      DISPLAY=:$display xdotool type --delay 50 abc
+      DISPLAY=:$display xdotool key Return
+      sleep 3
+      [ ! -e "$folder/status" ] || { echo "  the refused entry's console closed at once" >&2; status=1; }
+      DISPLAY=:$display xdotool key Return
+    else
+      DISPLAY=:$display xdotool type --delay 50 0.5
+      DISPLAY=:$display xdotool key Return
+      local window
+      window=$(windows_wait_window "$display" '^ellipse-envelope$')
+      [ -n "$window" ] || { echo "  no window after the entry" >&2; status=1; }
+      DISPLAY=:$display xdotool windowfocus --sync "$window" 2> /dev/null || true
+      DISPLAY=:$display xdotool key space
+      sleep 1
+      DISPLAY=:$display xdotool key Escape
+    fi
+    local i
+    for i in $(seq 1 60); do
+      [ -s "$folder/status" ] && break
+      sleep 0.25
+    done
+  done
+  [ "$(cat "$work/double-click/refused/status" 2> /dev/null)" = 106 ] ||
+    { echo "  refused: status $(cat "$work/double-click/refused/status" 2> /dev/null)" >&2; status=1; }
+  [ "$(cat "$work/double-click/drawn/status" 2> /dev/null)" = 0 ] ||
+    { echo "  drawn: status $(cat "$work/double-click/drawn/status" 2> /dev/null)" >&2; status=1; }
+  windows_result "double-clicked: its console and window; a refused entry's message stays until Enter" $status
+}
+
 windows_check_window() {
-  local work=$1 exe=$2 linux=$3
+  local work=$1 exe=$2 linux=$3 explorer=$4
   local display status=0 xvfb
   exec {displayfd}> "$work/display"
   Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
@@ -217,6 +274,7 @@ windows_check_window() {
   done
   windows_window_run "$work/window/linux" "$linux" "$display" "$frozen" || status=1
   windows_window_run "$work/window/windows" "$exe" "$display" "$frozen" || status=1
+  windows_check_double_click "$work" "$exe" "$display" "$explorer"
   kill "$xvfb" 2> /dev/null || true
   wait "$xvfb" 2> /dev/null || true
   if [ "$status" -eq 0 ]; then
@@ -311,7 +369,7 @@ windows_check() {
   windows_check_exports "$work" "$exe" "$linux"
   windows_check_statuses "$work" "$exe" "$linux"
   windows_check_zip "$work" "$build" "$linux"
-  windows_check_window "$work" "$exe" "$linux"
+  windows_check_window "$work" "$exe" "$linux" "$build/stand-in/explorer.exe"
   windows_check_prompt "$work" "$exe" "$linux"
   wineserver -k 2> /dev/null || true
   if [ "$windows_checks_failed" -eq 0 ]; then

@@ -16,6 +16,11 @@
 void PrepareProcess();
 // After the clean-ups: the end that the signal itself gives.
 [[noreturn]] void DieOfSignal(int signal);
+// After the clean-ups of an end with this status: the console window that
+// a double-click opened (Windows) would vanish with the message, so an
+// unsuccessful end waits there for Enter, as the desktop entry does on
+// Linux.
+void HoldMessage(int status);
 // The program image's first byte, from which run-time errors count.
 uintptr_t ImageStart();
 // One write to `fd`: the count, or -1 with errno (EINTR: cut short by a

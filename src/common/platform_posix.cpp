@@ -92,6 +92,9 @@ void DieOfSignal(int signal) {
   std::_Exit(128 + signal);
 }
 
+// A terminal stays when the program ends (the desktop entry waits itself).
+void HoldMessage(int) {}
+
 #ifndef __EMSCRIPTEN__
 uintptr_t ImageStart() { return reinterpret_cast<uintptr_t>(&__executable_start); }
 #else

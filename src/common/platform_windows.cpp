@@ -3,9 +3,11 @@
 #include "common/platform.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -95,11 +97,108 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-DWORD savedInputMode = 0, savedOutputMode = 0;
-bool inputModeSaved = false, outputModeSaved = false;
+DWORD savedInputMode = 0;
+bool inputModeSaved = false;
+WORD foundAttributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // the console's colours
 
-void RestoreOutputMode() {
-  if (outputModeSaved) SetConsoleMode(Handle(1), savedOutputMode);
+// The terminal's codes that the program writes, done through the console
+// API, which every console takes (one without virtual terminal mode, as
+// wine's console window and older Windows, would show them as text):
+// colours, clearing, the cursor up and home.
+constexpr WORD kAnsiToConsole[8] = {0, FOREGROUND_RED, FOREGROUND_GREEN, FOREGROUND_RED | FOREGROUND_GREEN,
+                                    FOREGROUND_BLUE, FOREGROUND_RED | FOREGROUND_BLUE,
+                                    FOREGROUND_GREEN | FOREGROUND_BLUE,
+                                    FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE};
+
+void Colour(HANDLE console, int code) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return;
+  WORD attributes = info.wAttributes;
+  if (code == 0) attributes = foundAttributes;
+  if (code >= 30 && code <= 37) attributes = (attributes & 0xF0) | kAnsiToConsole[code - 30];
+  if (code >= 90 && code <= 97) attributes = (attributes & 0xF0) | kAnsiToConsole[code - 90] | 8;
+  if (code >= 40 && code <= 47) attributes = (attributes & 0x0F) | kAnsiToConsole[code - 40] << 4;
+  if (code >= 100 && code <= 107) attributes = (attributes & 0x0F) | (kAnsiToConsole[code - 100] | 8) << 4;
+  SetConsoleTextAttribute(console, attributes);
+}
+
+// Blanks `length` cells from `from` in the current colours.
+void Blank(HANDLE console, COORD from, DWORD length, WORD attributes) {
+  DWORD done;
+  FillConsoleOutputCharacterW(console, L' ', length, from, &done);
+  FillConsoleOutputAttribute(console, attributes, length, from, &done);
+}
+
+void Control(HANDLE console, char command, int count) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return;
+  COORD at = info.dwCursorPosition;
+  const DWORD width = static_cast<DWORD>(info.dwSize.X);
+  const DWORD cells = width * static_cast<DWORD>(info.dwSize.Y);
+  const DWORD offset = static_cast<DWORD>(at.Y) * width + static_cast<DWORD>(at.X);
+  switch (command) {
+    case 'J':  // 2: the whole screen; else from the cursor on
+      if (count == 2)
+        Blank(console, COORD{0, 0}, cells, info.wAttributes);
+      else
+        Blank(console, at, cells - offset, info.wAttributes);
+      break;
+    case 'K':
+      Blank(console, at, width - static_cast<DWORD>(at.X), info.wAttributes);
+      break;
+    case 'A':
+      at.Y = static_cast<SHORT>(std::max(0, at.Y - std::max(1, count)));
+      SetConsoleCursorPosition(console, at);
+      break;
+    case 'H':
+      SetConsoleCursorPosition(console, COORD{0, 0});
+      break;
+  }
+}
+
+// UTF-8 text with the codes in it; false with errno when the console
+// refuses it.
+bool WriteConsoleText(HANDLE console, const char* data, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    size_t escape = at;
+    while (escape < size && data[escape] != '\x1b') ++escape;
+    if (escape > at) {
+      std::wstring wide = Widen(std::string(data + at, escape - at));
+      DWORD written;
+      if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+        SetErrno();
+        return false;
+      }
+    }
+    at = escape;
+    if (at == size) break;
+    // ESC [ numbers separated by ';', then the command's letter.
+    size_t end = at + 1;
+    if (end < size && data[end] == '[') ++end;
+    int number = -1;
+    std::vector<int> numbers;
+    while (end < size && ((data[end] >= '0' && data[end] <= '9') || data[end] == ';')) {
+      if (data[end] == ';') {
+        numbers.push_back(number < 0 ? 0 : number);
+        number = -1;
+      } else {
+        number = (number < 0 ? 0 : number * 10) + (data[end] - '0');
+      }
+      ++end;
+    }
+    numbers.push_back(number);
+    if (end < size) {
+      char command = data[end++];
+      if (command == 'm') {
+        for (int code : numbers) Colour(console, code < 0 ? 0 : code);
+      } else {
+        Control(console, command, numbers[0]);
+      }
+    }
+    at = end;
+  }
+  return true;
 }
 
 }  // namespace
@@ -124,30 +223,65 @@ void PrepareProcess() {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
-  // The console takes the colour codes as the terminal does.
-  HANDLE out = Handle(1);
-  if (GetConsoleMode(out, &savedOutputMode)) {
-    outputModeSaved = true;
-    SetConsoleMode(out, savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    AtCleanup(RestoreOutputMode);
-  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(Handle(1), &info)) foundAttributes = info.wAttributes;
 }
 
 // As Windows ends a console program that its console stopped.
 void DieOfSignal(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
+namespace {
+
+// Started by a double-click: Explorer started the program, and its console
+// was made for it alone (a command prompt shares its own).
+bool DoubleClicked() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof entry;
+  DWORD self = GetCurrentProcessId(), parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  bool explorer = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && parent; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == parent) explorer = _wcsicmp(entry.szExeFile, L"explorer.exe") == 0;
+  CloseHandle(snapshot);
+  return explorer;
+}
+
+}  // namespace
+
+void HoldMessage(int status) {
+  if (status == 0 || !DoubleClicked()) return;
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
+    std::wstring text = L"Press Enter to close. ";
+    if (status == 106)
+      text = L"Type the abscissa as a number with a decimal point, for example 0.6.\n" + text;
+    else if (status == 205)
+      text = L"The abscissa lies between -0.999 and +0.999.\n" + text;
+    DWORD count;
+    WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &count, nullptr);
+    SetConsoleMode(in, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    wchar_t line[64];
+    while (ReadConsoleW(in, line, 64, &count, nullptr) && count > 0 && line[count - 1] != L'\n') {
+    }
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+}
 
 uintptr_t ImageStart() { return reinterpret_cast<uintptr_t>(&__ImageBase); }
 
 long WriteSome(int fd, const char* data, size_t size) {
   HANDLE handle = Handle(fd);
   if (!IsConsole(handle)) return _write(fd, data, static_cast<unsigned>(size));
-  std::wstring wide = Widen(std::string(data, size));
-  DWORD written = 0;
-  if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-    SetErrno();
-    return -1;
-  }
-  return static_cast<long>(size);
+  return WriteConsoleText(handle, data, size) ? static_cast<long>(size) : -1;
 }
 
 // Threads get no signals on Windows: the console's events come on a
@@ -194,10 +328,7 @@ void EchoToTerminal(const std::string& text) {
   static HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                       nullptr);
-  if (console == INVALID_HANDLE_VALUE) return;
-  std::wstring wide = Widen(text);
-  DWORD written;
-  WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  if (console != INVALID_HANDLE_VALUE) WriteConsoleText(console, text.data(), text.size());
 }
 
 // No job control on Windows.

@@ -66,6 +66,7 @@ void AtCleanup(void (*cleanup)()) {
 
 void EndProcess(int status) {
   RunCleanups();
+  HoldMessage(status);
   LeakCheck();
   std::_Exit(status);
 }
