@@ -252,6 +252,38 @@ windows_check_double_click() {
   windows_result "double-clicked: its console and window; a refused entry's message stays until Enter" $status
 }
 
+# The window closed (Alt+F4, as its close button) while an export is being
+# written: status 4, the message, and no file left, the temporary one
+# included.
+windows_check_window_close() {
+  local work=$1 exe=$2 display=$3 status=0
+  local folder=$work/window-close
+  mkdir -p "$folder"
+  (cd "$folder" && status=0 && { printf '0.5\n' | DISPLAY=:$display wine "$exe" --export e.gif \
+    > out.txt 2> err.txt || status=$?; } && echo "$status" > status) &
+  local window
+  window=$(windows_wait_window "$display" '^ellipse-envelope$')
+  [ -n "$window" ] || { echo "  no window" >&2; status=1; }
+  sleep 1
+  ls "$folder"/e.gif.tmp-* > /dev/null 2>&1 || { echo "  no export under way" >&2; status=1; }
+  DISPLAY=:$display xdotool windowfocus --sync "$window" 2> /dev/null || true
+  DISPLAY=:$display xdotool key alt+F4
+  local i
+  for i in $(seq 1 60); do
+    [ -s "$folder/status" ] && break
+    sleep 0.25
+  done
+  [ "$(cat "$folder/status" 2> /dev/null)" = 4 ] ||
+    { echo "  status $(cat "$folder/status" 2> /dev/null)" >&2; status=1; }
+  grep -q 'e.gif was not written: the window was closed' "$folder/err.txt" ||
+    { echo "  no message: $(cat "$folder/err.txt")" >&2; status=1; }
+  if ls "$folder"/e.gif* > /dev/null 2>&1; then
+    echo "  left: $(cd "$folder" && echo e.gif*)" >&2
+    status=1
+  fi
+  windows_result "the window closed during an export: status 4, nothing left" $status
+}
+
 windows_check_window() {
   local work=$1 exe=$2 linux=$3 explorer=$4
   local display status=0 xvfb
@@ -275,6 +307,7 @@ windows_check_window() {
   windows_window_run "$work/window/linux" "$linux" "$display" "$frozen" || status=1
   windows_window_run "$work/window/windows" "$exe" "$display" "$frozen" || status=1
   windows_check_double_click "$work" "$exe" "$display" "$explorer"
+  windows_check_window_close "$work" "$exe" "$display"
   kill "$xvfb" 2> /dev/null || true
   wait "$xvfb" 2> /dev/null || true
   if [ "$status" -eq 0 ]; then

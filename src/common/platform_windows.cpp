@@ -480,8 +480,9 @@ FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary) {
       seed = seed * 1103515245u + 12345u;
       candidate += kLetters[(seed >> 16) % 62];
     }
-    HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion: an ending removes it while it is still open.
+    HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       SetErrno();
