@@ -120,6 +120,42 @@ windows_check_statuses() {
   windows_result "exit statuses 106, 205, 2 (and MP4 refused), 3" $status
 }
 
+# Exports that cannot be written: status 4, the Linux program's message,
+# and nothing left; a read-only file (which root on Linux would replace)
+# keeps its bytes.
+windows_check_faults() {
+  local work=$1 exe=$2 linux=$3 status=0
+  local target side
+  for target in "nowhere/e.png" "folder.png"; do
+    for side in windows linux; do
+      local folder=$work/faults/$side/${target%%/*}
+      mkdir -p "$folder/folder.png"
+      local binary=$exe
+      [ "$side" = linux ] && binary=$linux
+      windows_run_in "$folder" "$binary" 0.5 --headless --export "$target" > "$folder/status"
+    done
+    local here=$work/faults/windows/${target%%/*} there=$work/faults/linux/${target%%/*}
+    if [ "$(cat "$here/status")" != 4 ] || ! cmp -s "$here/err.txt" "$there/err.txt" ||
+      [ "$(ls "$here")" != "$(ls "$there")" ]; then
+      echo "  $target: status $(cat "$here/status"): $(cat "$here/err.txt")" >&2
+      status=1
+    fi
+  done
+  local folder=$work/faults/read-only
+  mkdir -p "$folder"
+  echo mine > "$folder/locked.png"
+  chmod 444 "$folder/locked.png"
+  local got
+  got=$(windows_run_in "$folder" "$exe" 0.5 --headless --export locked.png)
+  if [ "$got" != 4 ] || [ "$(cat "$folder/locked.png")" != mine ] ||
+    ! grep -q 'cannot write locked.png: Permission denied' "$folder/err.txt" ||
+    [ "$(cd "$folder" && echo *)" != "err.txt locked.png out.txt" ]; then
+    echo "  read-only: status $got: $(cat "$folder/err.txt")" >&2
+    status=1
+  fi
+  windows_result "exports that cannot be written: status 4, the reason, nothing left" $status
+}
+
 # The zip as a user gets it: unpacked anywhere (a folder with a non-ASCII
 # name), its exe draws the demonstration.
 windows_check_zip() {
@@ -401,6 +437,7 @@ windows_check() {
     $status
   windows_check_exports "$work" "$exe" "$linux"
   windows_check_statuses "$work" "$exe" "$linux"
+  windows_check_faults "$work" "$exe" "$linux"
   windows_check_zip "$work" "$build" "$linux"
   windows_check_window "$work" "$exe" "$linux" "$build/stand-in/explorer.exe"
   windows_check_prompt "$work" "$exe" "$linux"
