@@ -82,7 +82,7 @@ windows_check_exports() {
 windows_check_statuses() {
   local work=$1 exe=$2 linux=$3
   local cases=("not a number|abc|106|" "too large to store|1e40|205|" "outside the circle|1.5|2|"
-    "bad option||2|--frames 0" "input ended (NUL is no console)||3|")
+    "bad option||2|--frames 0" "input ended (the null device is no console)||3|")
   local entry name value expected options status=0
   for entry in "${cases[@]}"; do
     IFS='|' read -r name value expected options <<< "$entry"

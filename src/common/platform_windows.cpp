@@ -205,6 +205,8 @@ bool WriteConsoleText(HANDLE console, const char* data, size_t size) {
 
 // ---- The process
 
+namespace {
+
 // The pictures are worked out in the x87's 64-bit precision, which the
 // system does not promise a program's thread (its default is 53 bits).
 void FullX87Precision() {
@@ -213,6 +215,8 @@ void FullX87Precision() {
   control |= 0x300;  // precision control: 64 bits
   __asm__ volatile("fldcw %0" : : "m"(control));
 }
+
+}  // namespace
 
 void PrepareProcess() {
   FullX87Precision();
