@@ -10,7 +10,9 @@
 # builds the file exports but the PNG (the page's is its canvas's) to write
 # into the module's memory files, on the libwebp built beside the page
 # (target webp), without threads; WINDOW_MODULE builds the
-# window driver as a module too, and a driver table that loads it.
+# window driver as a module too, and a driver table that loads it. On
+# Windows the window is linked in, common/ takes platform_windows.cpp and
+# an MP4 is refused (export/mp4_unavailable.cpp).
 
 set(ELLIPSE_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
 # The system under the program (common/platform.h): one of its two sides.
