@@ -29,10 +29,8 @@ namespace {
 extern "C" void OnBreak(int) { RaiseBreak(); }
 extern "C" void OnEnding(int signal) { RaiseEnding(signal); }
 
-// Every signal whose default is to end the process, but for the faults a
-// program causes itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
-// SIGSYS), whose handlers could not go on safely. SIGPIPE is ignored
-// instead: a reader that has gone makes writes fail, which are reported.
+// Every signal that ends the process by default, but for the program's own
+// faults, after which nothing could go on safely; SIGPIPE is ignored instead.
 constexpr int kEndingSignals[] = {
     SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
 #ifdef SIGPWR
@@ -45,9 +43,7 @@ constexpr int kEndingSignals[] = {
 
 sigset_t caught;  // the signals whose handlers only set a flag
 
-// A signal that was ignored when the program started (nohup, trap '' TERM,
-// a shell's background job for SIGINT) is left ignored: whoever started
-// the program asked for that.
+// A signal ignored at start (nohup, trap '' TERM) stays ignored, as asked.
 void Install(int signal, void (*handler)(int)) {
   struct sigaction inherited = {};
   if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
@@ -67,20 +63,15 @@ void PrepareProcess() {
 #ifndef __EMSCRIPTEN__  // the page has no signals
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnEnding);
 #endif
-  // A file-size limit makes a write fail (reported like a full disk) rather
-  // than kill the process halfway through an export; a closed pipe makes a
-  // write fail rather than kill the run before it has read its entry.
+  // A size limit or a closed pipe makes a write fail, reported, not a kill.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  // A mask inherited from the parent must not hold back the signals that
-  // the waits are cut short by.
+  // An inherited mask must not hold back the signals that cut waits short.
   sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
 void DieOfSignal(int signal) {
-  // The signal's own end, without the core file that SIGQUIT or SIGXCPU
-  // would leave in the user's folder: the program has cleaned up and
-  // there is nothing to look at.
+  // The signal's own end, without a core file: there is nothing to look at.
   rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   std::signal(signal, SIG_DFL);

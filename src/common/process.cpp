@@ -9,8 +9,7 @@
 
 #include "common/platform.h"
 
-// Sanitizer builds: the ends below leave through _Exit, which skips the leak
-// checker's own exit hook, so it is run by hand first.
+// _Exit skips the leak checker's exit hook: sanitizer builds run it by hand.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ELLIPSE_LEAK_CHECK 1
@@ -25,10 +24,8 @@ extern "C" void __lsan_do_leak_check();
 
 namespace {
 
-// Every clean-up registered, oldest first; they run in the ending's own
-// context, not a signal handler's. Made empty without allocating, so that
-// an ending for want of memory finds it ready; it is destroyed only after
-// the clean-ups that exit runs, which were registered after it was made.
+// Oldest first, run in the ending's context, not a handler's; made without
+// allocating and destroyed only after exit has run them.
 std::vector<void (*)()> cleanups;
 bool ending = false;
 

@@ -1,6 +1,5 @@
-// How the process ends: run-time stops, normal ends and signals. Every way
-// out runs the registered clean-ups first (terminal restored, window closed,
-// half-written files removed), so nothing is left broken.
+// How the process ends; every way out runs the clean-ups first (terminal,
+// window, half-written files), so nothing is left broken.
 #pragma once
 
 #include <cstddef>
@@ -14,30 +13,23 @@ void AtCleanup(void (*cleanup)());
 // True while the clean-ups of an ending process run.
 bool ProcessEnding();
 
-// "Runtime error NNN at SSSS:OOOO." on standard output, then EndProcess(code).
-// The location is the caller's code address, as segment and offset.
+// "Runtime error NNN at SSSS:OOOO." (the caller's address), then EndProcess(code).
 [[noreturn]] void RuntimeError(int code);
 
-// Ctrl+Break (SIGINT; Ctrl+C and Ctrl+Break at a Windows console) and the
-// ending signals (SIGTERM, SIGHUP, SIGQUIT and every other signal that
-// would end the process from outside; a Windows console closed, a log-off)
-// only set a flag; the loops that wait look at it. A signal ignored when
-// the program started stays ignored; SIGPIPE and SIGXFSZ are ignored, so
-// that a write fails instead. Installed once at start (common/platform.h).
+// Ctrl+Break and the ending signals (a closed console on Windows) only set
+// a flag the waiting loops read; signals ignored at start stay so; SIGPIPE
+// and SIGXFSZ are ignored so that a write fails instead (common/platform.h).
 void InstallSignalHandlers();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
 void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)
 void RaiseEnding(int signal);        // an ending signal: the first one is kept
-// A break or an ending signal waits to be acted on: a wait should return
-// to its caller, which acts on it.
+// A break or ending signal waits: a wait should return to its caller.
 bool SignalPending();
 [[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal
 
 // Ends the process at once when an ending signal has arrived.
 void CheckEndingSignal();
 
-// Writes every byte to `fd`: a write cut short by a signal goes on, unless
-// the signal ends the process (then it ends here). False, errno set, when
-// the system refuses the bytes.
+// Every byte to `fd`, going on after a signal; false (errno) when refused.
 bool WriteAll(int fd, const char* data, size_t size);
