@@ -10,9 +10,17 @@
 # builds the file exports but the PNG (the page's is its canvas's) to write
 # into the module's memory files, on the libwebp built beside the page
 # (target webp), without threads; WINDOW_MODULE builds the
-# window driver as a module too, and a driver table that loads it.
+# window driver as a module too, and a driver table that loads it. On
+# Windows the window is linked in, common/ takes platform_windows.cpp and
+# an MP4 is refused (export/mp4_unavailable.cpp).
 
 set(ELLIPSE_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
+# The system under the program (common/platform.h): one of its two sides.
+if(WIN32)
+  set(ELLIPSE_PLATFORM windows)
+else()
+  set(ELLIPSE_PLATFORM posix)
+endif()
 get_filename_component(ELLIPSE_SRC ${ELLIPSE_SRC} ABSOLUTE)
 
 # The converter runs on the build machine, so it is built with the
@@ -42,7 +50,8 @@ function(ellipse_rooms suffix)
 
   add_library(ellipse_common${suffix} STATIC
     ${S}/common/soft_extended.cpp ${S}/common/soft_extended_trig.cpp
-    ${S}/common/soft_extended_decimal.cpp ${S}/common/stored_real.cpp ${S}/common/process.cpp)
+    ${S}/common/soft_extended_decimal.cpp ${S}/common/stored_real.cpp ${S}/common/process.cpp
+    ${S}/common/platform_${ELLIPSE_PLATFORM}.cpp)
   target_include_directories(ellipse_common${suffix} PUBLIC ${S})
   if(ROOM_SOFT)
     target_compile_definitions(ellipse_common${suffix} PUBLIC ELLIPSE_SOFT_EXTENDED=1)
@@ -79,12 +88,14 @@ function(ellipse_rooms suffix)
       ${S}/display/drivers/sdl/x_window_watch.cpp ${S}/display/drivers/sdl/window_place.cpp
       ${S}/display/drivers/sdl/x_kiosk.cpp
       ${S}/display/drivers/sdl/smooth_scale.cpp ${S}/display/drivers/overlay_screen.cpp)
-    set(sdl_libraries PkgConfig::SDL2 PkgConfig::X11)
+    set(sdl_libraries ${ELLIPSE_SDL2} PkgConfig::X11)
     add_library(ellipse_driver_sdl${suffix} STATIC ${sdl_sources})
+    target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} ${ELLIPSE_SDL2})
     # X itself for its error handlers alone: another client may destroy the
     # window or cut the connection, which Xlib's defaults end the process on.
-    target_link_libraries(ellipse_driver_sdl${suffix} PUBLIC ellipse_surface${suffix} PkgConfig::SDL2
-      PRIVATE PkgConfig::X11)
+    if(TARGET PkgConfig::X11)
+      target_link_libraries(ellipse_driver_sdl${suffix} PRIVATE PkgConfig::X11)
+    endif()
     target_compile_definitions(ellipse_drivers${suffix} PRIVATE ELLIPSE_DRIVER_SDL=1)
     target_link_libraries(ellipse_drivers${suffix} PUBLIC ellipse_driver_sdl${suffix})
 
@@ -191,7 +202,11 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
     # window's, loaded only for an MP4 (export/mp4_module.cpp), taking the
     # few things it needs from the program (export/mp4_host_symbols.list);
     # linked in otherwise.
-    if(ROOM_WINDOW_MODULE)
+    if(WIN32)
+      # FFmpeg is not built for Windows: an MP4 is refused there.
+      add_library(ellipse_mp4${suffix} STATIC ${S}/export/mp4_unavailable.cpp)
+      target_link_libraries(ellipse_mp4${suffix} PUBLIC ellipse_surface${suffix})
+    elseif(ROOM_WINDOW_MODULE)
       set(mp4_module ellipse-envelope-mp4)
       add_library(${mp4_module} MODULE ${S}/export/mp4_module_entry.cpp ${S}/export/mp4_export.cpp)
       target_include_directories(${mp4_module} PRIVATE ${S})

@@ -11,6 +11,9 @@
 #   install  cmake --install and the .deb, each installed, run and checked
 #            (scripts/install_check.sh; the page goes in when built), and
 #            scripts/run.sh called from another folder
+#   windows  the Windows exe cross-compiled in build-windows/ (scripts/
+#            windows.sh), its unit tests under wine, and the program under
+#            wine against the Linux one (scripts/windows_check.sh)
 #
 # The unit and asan stages fail when they find no test to run.
 #
@@ -24,7 +27,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
-ALL_STAGES=(unit asan fuzz browser install)
+ALL_STAGES=(unit asan fuzz browser install windows)
 TEST_PACKAGES=(xvfb xdotool evilwm x11-utils imagemagick tmux libx11-dev librsvg2-bin
   python3-pygame)  # pygame: the frame benchmark's comparison (bench/)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
@@ -99,6 +102,17 @@ stage_browser() {
   web/build.sh
   (cd web/test && npm ci --no-audit --no-fund)
   node web/test/browser_test.mjs build-web/page build/ellipse-envelope
+}
+
+# The Linux program is the reference that the Windows one's files and
+# window are compared with.
+stage_windows() {
+  install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  . scripts/windows.sh
+  . scripts/windows_check.sh
+  build_plain --target ellipse-envelope
+  windows_build "$PWD/build-windows" "$PWD"
+  windows_check "$PWD/build-windows" "$PWD/build/ellipse-envelope"
 }
 
 # scripts/run.sh, called from another folder, runs the program there: the

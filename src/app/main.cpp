@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/options.h"
+#include "common/platform.h"
 #include "common/process.h"
 #include "control/control.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   reserve = std::malloc(64 * 1024);
   std::set_new_handler(GiveBackReserve);
   InstallSignalHandlers();
+  argv = Utf8Arguments(argc, argv);
   try {
     bool exitNow = false;
     int status = 0;

@@ -115,6 +115,8 @@ std::string TakeExport(Options& options, const char* path) {
     return "--export is given twice (" + std::string(options.exportPath) + " and " + path + "): a run writes one file";
   if (std::string fault = ExportNameFault(path); !fault.empty())
     return std::string("cannot export to ") + path + ": " + fault;
+  if (kMp4Unavailable && EndsWith(path, ".mp4"))
+    return std::string("cannot export to ") + path + ": " + kMp4Unavailable + " (PNG, GIF, WebP and SVG are)";
   options.exportPath = path;
   return "";
 }

@@ -2,7 +2,6 @@
 // window, half-written files), so nothing is left broken.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 
 // Registers a clean-up to run, newest first, before the process ends.
@@ -17,15 +16,14 @@ bool ProcessEnding();
 // "Runtime error NNN at SSSS:OOOO." (the caller's address), then EndProcess(code).
 [[noreturn]] void RuntimeError(int code);
 
-// Ctrl+Break and the ending signals only set a flag the waiting loops read;
-// signals ignored at start stay so; SIGPIPE and SIGXFSZ are ignored so that
-// a write fails instead.
+// Ctrl+Break and the ending signals (a closed console on Windows) only set
+// a flag the waiting loops read; signals ignored at start stay so; SIGPIPE
+// and SIGXFSZ are ignored so that a write fails instead (common/platform.h).
 void InstallSignalHandlers();
-// Blocked while the flags are read, so a wait begun after cannot miss one.
-const sigset_t& CaughtSignals();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
 void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)
+void RaiseEnding(int signal);        // an ending signal: the first one is kept
 // A break or ending signal waits: a wait should return to its caller.
 bool SignalPending();
 [[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal

@@ -3,9 +3,9 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <signal.h>
-#include <sys/resource.h>
 #include <webp/encode.h>
+
+#include "common/platform.h"
 
 
 // Lossless at the effort where this animation's frames come out smallest
@@ -29,9 +29,7 @@ constexpr int kMappedApart = 4 << 20;
 
 void ShareHeap(bool largeFrames) {
 #ifdef M_ARENA_MAX
-  rlimit limit;
-  const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-  if (!largeFrames && !limited) return;
+  if (!largeFrames && !AddressSpaceLimited()) return;
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, kMappedApart);
 #else
@@ -90,17 +88,16 @@ WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels, bool largeFrames)
     pthread_attr_destroy(&attributes);
     sized = false;
   }
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);  // the threads start with every signal blocked
-  // As many as the system gives: the first refusal (no memory for a stack,
-  // no more processes for the user) ends the starting.
-  for (int i = 0; i < workers; ++i) {
-    pthread_t thread;
-    if (pthread_create(&thread, sized ? &attributes : nullptr, Run, this) != 0) break;
-    threads_.push_back(thread);
+  {
+    QuietThreadStart quiet;  // signals come to the main thread's waits
+    // As many as the system gives: the first refusal (no memory for a stack,
+    // no more processes for the user) ends the starting.
+    for (int i = 0; i < workers; ++i) {
+      pthread_t thread;
+      if (pthread_create(&thread, sized ? &attributes : nullptr, Run, this) != 0) break;
+      threads_.push_back(thread);
+    }
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (sized) pthread_attr_destroy(&attributes);
   std::lock_guard<std::mutex> lock(mutex_);
   allowed_ = static_cast<int>(threads_.size());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "export/mp4_export.h"
+
 namespace {
 
 // The first line ParseOptions writes on standard error for the arguments,
@@ -38,7 +40,10 @@ TEST(Options, AnExportNameIsRefusedForWhatIsWrongWithIt) {
       {"shots/x.GIF", ""},
       {"slide.SVG", ""},
       {"talk/.mp4", "cannot export to talk/.mp4: the file name has nothing before .mp4"},
-      {"turn.MP4", ""},
+      // Windows has no MP4 encoder: refused there before the run starts.
+      {"turn.MP4", kMp4Unavailable ? "cannot export to turn.MP4: MP4 is not available on Windows "
+                                     "(PNG, GIF, WebP and SVG are)"
+                                   : ""},
   };
   for (const Case& c : cases) {
     int status = 0;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -256,7 +260,11 @@ TEST(Animate, F1TogglesTheHelpLineAndFreezesNothing) {
 void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedDelays,
                      const std::string& expectedHelp = "") {
   int typed[2];
+#ifdef _WIN32
+  if (_pipe(typed, 64, _O_BINARY) != 0) std::abort();
+#else
   if (pipe(typed) != 0) std::abort();
+#endif
   if (write(typed[1], "0.5\n", 4) != 4) std::abort();
   close(typed[1]);
   dup2(typed[0], STDIN_FILENO);

@@ -62,9 +62,11 @@ std::vector<uint8_t> TextbookLzw(const std::vector<uint8_t>& pixels) {
 
 // The encoder's sub-blocks, unpacked: the code bytes alone.
 std::vector<uint8_t> EncoderLzw(const std::vector<uint8_t>& pixels, bool byRuns) {
-  char* data = nullptr;
-  size_t size = 0;
-  FILE* memory = open_memstream(&data, &size);
+  FILE* memory = std::tmpfile();
+  if (!memory) {
+    ADD_FAILURE() << "no temporary file";
+    return {};
+  }
   {
     gif::Stream stream(memory);
     gif::LzwEncoder lzw;
@@ -82,9 +84,10 @@ std::vector<uint8_t> EncoderLzw(const std::vector<uint8_t>& pixels, bool byRuns)
     lzw.End(stream);
     EXPECT_TRUE(stream.Flush());
   }
+  std::vector<uint8_t> blocks, codes;
+  std::rewind(memory);
+  for (int c; (c = std::fgetc(memory)) != EOF;) blocks.push_back(static_cast<uint8_t>(c));
   std::fclose(memory);
-  std::vector<uint8_t> blocks(data, data + size), codes;
-  std::free(data);
   for (size_t at = 0; at < blocks.size() && blocks[at] != 0; at += 1 + blocks[at])
     codes.insert(codes.end(), blocks.begin() + at + 1, blocks.begin() + at + 1 + blocks[at]);
   return codes;

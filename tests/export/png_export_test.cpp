@@ -57,7 +57,9 @@ TEST(PngWriter, ANewPictureTakesTheFirstFreeNameAndReplacesNothing) {
       {"a free folder", {}, "s.png"},
       {"a picture of the same second", {"s.png"}, "s-2.png"},
       {"two of them", {"s.png", "s-2.png"}, "s-3.png"},
+#ifndef _WIN32  // links need rights there that a user has not
       {"a link where the name is", {"s.png>"}, "s-2.png"},
+#endif
       {"a gap", {"s-2.png"}, "s.png"},
   };
   for (const Case& c : cases) {
@@ -67,7 +69,9 @@ TEST(PngWriter, ANewPictureTakesTheFirstFreeNameAndReplacesNothing) {
     for (std::string name : c.there) {
       if (name.back() == '>') {
         name.pop_back();
+#ifndef _WIN32
         ASSERT_EQ(symlink(temp.Path("elsewhere").c_str(), temp.Path(name).c_str()), 0);
+#endif
       } else {
         WriteWholeFile(temp.Path(name), "mine");
       }

@@ -3,6 +3,7 @@
 // the colours sent, and Ctrl+Z while a line is typed.
 #pragma once
 
+#include <cstddef>
 #include <sys/types.h>
 
 #include <string>

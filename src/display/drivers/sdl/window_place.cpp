@@ -8,8 +8,12 @@
 // X11 or Wayland, else SDL "succeeds" offscreen or takes the console over;
 // Wayland only where a session could be. SDL_VIDEODRIVER still chooses any.
 const char* WindowDrivers() {
+#ifdef _WIN32
+  return "windows";
+#else
   bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   return waylandPossible ? "x11,wayland" : "x11";
+#endif
 }
 
 int FittingScale(const SDL_Rect* usable) {
