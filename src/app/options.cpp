@@ -43,6 +43,9 @@ constexpr char kUsage[] =
     "                   it, Q shows why the bisector touches, H or F1 the help\n"
     "                   line, S saves the picture\n"
     "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
+    "  --paper          the same picture for print and bright rooms: on white, in\n"
+    "                   dark inks, without the \"esc\" in its corner (the window and\n"
+    "                   every export)\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
@@ -137,6 +140,8 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
       options.explore = true;
     } else if (name == "--trace" && !hasInlineValue) {
       options.trace = true;
+    } else if (name == "--paper" && !hasInlineValue) {
+      options.paper = true;
     } else if (name == "--fullscreen" && !hasInlineValue) {
       options.fullscreen = true;
     } else if (name == "--fit" && !hasInlineValue) {

@@ -103,6 +103,10 @@ void AdvanceAngle();
 void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
+// On paper: the same picture in the paper palette (UsePaperPalette), less
+// the "esc" in its corner.
+void UsePaper(bool on);
+bool OnPaper();
 // The save key (S, in the final picture and while exploring): the picture
 // on the screen at that moment (SurfaceShownPicture) written by `save` as a
 // new file in the current folder, ellipse-envelope-YYYYMMDD-HHMMSS.png, or

@@ -18,7 +18,7 @@
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
 // (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, touch,
 // escape, settings, overlay, video, exports, exploreExports, modes or
-// offline; all when none)
+// paper or offline; all when none)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -848,6 +848,49 @@ async function exportsGroup(browser, origin, track) {
   await context.close();
 }
 
+// ---- Paper ---------------------------------------------------------------
+// ?paper=1 (the Paper button at the prompt): the picture on the canvas, the
+// saved PNG and the GIF, WebP and SVG are the native --paper run's, while
+// exploring too.
+async function paper(browser, origin, track) {
+  const context = track(await browser.newContext({ acceptDownloads: true }));
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?frames=60`);
+  await waitPhase(page, 'console');
+  check(await pressed(page, 'paper-mode') === 'false', 'Paper is not pressed in the demonstration');
+  await Promise.all([page.waitForNavigation(), page.click('#paper-mode')]);
+  check(new URL(page.url()).searchParams.get('paper') === '1' && await pressed(page, 'paper-mode') === 'true',
+    `Paper reloads the page on paper (${page.url()})`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'final');
+  const shown = await canvasRgb(page);
+  const native = decodePng(nativeExport('0.5', 60, 'native.png', ['--paper'])).rgb;
+  check(differences(shown, native) === 0 && countColour(shown, [255, 255, 255]) > 200000,
+    `the final picture on paper is the native --paper one (${differences(shown, native)} pixels differ)`);
+  for (const [key, name, ext] of [['g', 'GIF', 'gif'], ['v', 'SVG', 'svg'], ['w', 'WebP', 'webp']]) {
+    const saved = await downloaded(page, () => page.keyboard.press(key), 120000);
+    check(saved.bytes.equals(nativeExport('0.5', 60, `native.${ext}`, ['--paper'])),
+      `${key.toUpperCase()} saves the ${name} of --paper --frames 60, byte for byte (${saved.bytes.length} bytes)`);
+  }
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+
+  // Exploring on paper: the frames on the canvas are the paper colours.
+  await page.goto(`${origin}/index.html?paper=1&explore=1&focus=0.5,0.3`);
+  await waitPhase(page, 'graphics');
+  await waitFor(page, () => Number(document.body.dataset.frames) >= 10, null, 'the explorer\'s frames');
+  const frame = await canvasRgb(page);
+  const palette = new Set(['255,255,255', '12,105,19', '15,20,44', '0,0,0', '5,88,104', '221,25,18', '111,16,142',
+    '6,38,111', '117,117,117', '6,121,63', '166,71,4']);
+  let others = 0;
+  for (let i = 0; i < frame.length; i += 3) others += !palette.has(`${frame[i]},${frame[i + 1]},${frame[i + 2]}`);
+  check(others === 0 && countColour(frame, [255, 255, 255]) > 200000,
+    `exploring on paper, every pixel is a paper colour (${others} are not)`);
+  await context.close();
+}
+
 // ---- Modes and keys ------------------------------------------------------
 // The keys of the mode shown under the picture, and the Explore and Trace
 // buttons, which reload the page with the mode turned on and off.
@@ -1534,7 +1577,7 @@ async function main() {
   };
   try {
     const groups = { desktop, deviceScales, phone, tablet, narrow, explore, touch, escape, settings: settingsGroup,
-      overlay, video, exports: exportsGroup, exploreExports, modes, offline };
+      overlay, video, exports: exportsGroup, exploreExports, modes, paper, offline };
     for (const [name, group] of Object.entries(groups)) {
       if (only.length > 0 && !only.includes(name)) continue;
       console.log(`-- ${name}`);

@@ -8,7 +8,7 @@ CanvasImage::CanvasImage()
     : rgba_(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4), shown_(std::make_unique<Raster>()) {}
 
 void CanvasImage::SetPixel(int x, int y, uint8_t index) {
-  const Rgb c = kPalette[index == 0 ? background_ : index];
+  const Rgb c = ShownPalette()[index == 0 ? background_ : index];
   uint8_t* at = &rgba_[(static_cast<size_t>(y) * kScreenWidth + x) * 4];
   at[0] = c.r;
   at[1] = c.g;
