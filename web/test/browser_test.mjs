@@ -1518,8 +1518,9 @@ async function offline(browser, origin, track) {
     await context.setOffline(true);
     for (const [path, entry, options] of [['/', '0.5', []], ['/index.html?trace=1', '-0.3', ['--trace']],
       ['/?focus=0.5,0.3', '', ['--focus', '0.5,0.3']]]) {
-      await page.goto(`${here}${path}`);
-      check(await pageBuild(page) === first, `offline, ${path} opens the kept page`);
+      const opened = await page.goto(`${here}${path}`).then(() => true, () => false);
+      check(opened && await pageBuild(page) === first, `offline, ${path} opens the kept page`);
+      if (!opened) continue;
       await runsDemonstration(page, entry, options, `offline, ${path}`);
     }
 
