@@ -12,9 +12,13 @@ const kept = [page, `ellipse-envelope.js?v=${build}`, `ellipse-envelope.wasm?v=$
 // gives way to the kept page after this long.
 const pageWaitMs = 4000;
 
+// The script and the WebAssembly, named by the build, are taken from the
+// browser's cache when the page's own fetch just put them there; the rest
+// afresh.
 self.addEventListener('install', (event) => {
+  const request = (url) => new Request(url, { cache: url.includes('?v=') ? 'force-cache' : 'reload' });
   event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.addAll(kept.map((url) => new Request(url, { cache: 'reload' }))))
+    .then((cache) => cache.addAll(kept.map(request)))
     .then(() => self.skipWaiting()));
 });
 
