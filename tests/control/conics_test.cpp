@@ -28,9 +28,9 @@ struct Focus {
 
 std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& backend = OpenScene(f2.x, f2.y);
+  OpenScene(f2.x, f2.y);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  backend.ScheduleKey(count, kSpace);
+  ScriptKey(count, kSpace);
   Animate();
   ClearSurfaceRecorders();
   return frames;
@@ -175,8 +175,8 @@ TEST(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
                {{0.05L, 0.04L}, false}, {{0.0L, -0.07L}, true}, {{-1.3L, -1.0L}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y));
-    MemoryDriver& backend = OpenScene(c.f2.x, c.f2.y);
-    backend.ScheduleKey(20, kSpace);
+    OpenScene(c.f2.x, c.f2.y);
+    ScriptKey(20, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     const ProgramState& s = state;
@@ -316,10 +316,10 @@ TEST(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
   TempDir folder;
   const std::string path = folder.Path("proof.svg");
   UseExplore(true);
-  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  OpenScene(1.2L, 0.3L);
   AddSurfaceRecorder(MakeSvgRecorder(path));
-  driver.ScheduleKey(2, 'q');
-  driver.ScheduleKey(30, 'x');
+  ScriptKey(2, 'q');
+  ScriptKey(30, 'x');
   Animate();
   std::string error;
   ASSERT_TRUE(RecordFinalPicture(error)) << error;
