@@ -52,7 +52,7 @@ set(ELLIPSE_WEB_PAGE ${ELLIPSE_TOP}/build-web/page CACHE PATH
 get_filename_component(ELLIPSE_WEB_PAGE ${ELLIPSE_WEB_PAGE} ABSOLUTE)
 install(DIRECTORY ${ELLIPSE_WEB_PAGE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ellipse-envelope/web
   OPTIONAL FILES_MATCHING PATTERN "index.html" PATTERN "ellipse-envelope.js"
-  PATTERN "ellipse-envelope.wasm")
+  PATTERN "ellipse-envelope.wasm" PATTERN "sw.js" PATTERN "manifest.json" PATTERN "icon-*.png")
 
 # The man page's title line and the changelog's newest entry name the version
 # by hand; the build refuses to go on when they no longer say what --version

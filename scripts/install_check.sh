@@ -152,7 +152,8 @@ check_tree() {
   done < <(local_links "$readme")
   if [ -f build-web/page/index.html ]; then
     local file
-    for file in index.html ellipse-envelope.js ellipse-envelope.wasm; do
+    for file in index.html ellipse-envelope.js ellipse-envelope.wasm sw.js manifest.json icon-192.png \
+      icon-480.png; do
       cmp -s "build-web/page/$file" "$share/ellipse-envelope/web/$file" ||
         fail "the web page's $file is not installed"
     done

@@ -98,8 +98,8 @@ stage_fuzz() {
 # its pictures compared with the native program's.
 stage_browser() {
   install_packages "${BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
-  build_plain --target ellipse-envelope
-  web/build.sh
+  build_plain --target ellipse-envelope ellipse_make_icon
+  ELLIPSE_NATIVE_BUILD=build web/build.sh
   (cd web/test && npm ci --no-audit --no-fund)
   node web/test/browser_test.mjs build-web/page build/ellipse-envelope
 }

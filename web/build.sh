@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/page (index.html, ellipse-envelope.js,
-# ellipse-envelope.wasm), installing the toolchain when it is missing.
+# ellipse-envelope.wasm, its service worker, manifest and icons) and
+# build-web/ellipse-envelope-page.zip, installing the toolchain when it is
+# missing. The icons are drawn by the native program: the one built in
+# $ELLIPSE_NATIVE_BUILD when that names a build folder, else one built in
+# build-web/native.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -47,9 +51,18 @@ ensure_source_packages() {
 }
 
 mkdir -p build-web
+native=${ELLIPSE_NATIVE_BUILD:-}
+if [ -z "$native" ]; then
+  native=$PWD/build-web/native
+  install_packages "${BUILD_PACKAGES[@]}"
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DELLIPSE_BUILD_TESTS=OFF -DELLIPSE_BUILD_BENCHMARKS=OFF
+fi
+native=$(cd "$native" && pwd)
+cmake --build "$native" -j"$(nproc)" --target ellipse-envelope ellipse_make_icon
 WEBP_SOURCE=$(webp_source)
 # Emscripten's optimiser needs the JavaScript modules that Debian keeps here.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release -DELLIPSE_WEBP_SOURCE="$WEBP_SOURCE"
+emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release -DELLIPSE_WEBP_SOURCE="$WEBP_SOURCE" \
+  -DELLIPSE_NATIVE_PROGRAM="$native/ellipse-envelope" -DELLIPSE_MAKE_ICON="$native/ellipse_make_icon"
 cmake --build build-web -j"$(nproc)"
-echo "Built build-web/page"
+echo "Built build-web/page and build-web/ellipse-envelope-page.zip"

@@ -48,6 +48,9 @@ constexpr char kUsage[] =
     "                   it, Q shows why the bisector touches, H or F1 the help\n"
     "                   line, S saves the picture\n"
     "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
+    "  --paper          the same picture for print and bright rooms: on white, in\n"
+    "                   dark inks, without the \"esc\" in its corner (the window and\n"
+    "                   every export)\n"
     "  --pause-ms MS    wall-clock length of a frame's pause (window default 10,\n"
     "                   headless default 0)\n"
     "  --export-scale K write each picture pixel as a K x K block in PNG, GIF,\n"
@@ -136,7 +139,7 @@ struct Row {
 constexpr Row kRows[] = {
     {.name = "--help", .print = kUsage}, {.name = "--version", .print = kVersion},
     {"--headless", &Options::headless}, {"--explore", &Options::explore}, {"--trace", &Options::trace},
-    {"--fullscreen", &Options::fullscreen}, {"--fit", &Options::fit},
+    {"--paper", &Options::paper}, {"--fullscreen", &Options::fullscreen}, {"--fit", &Options::fit},
     {"--frames", nullptr, &Options::frames, 1, 1000000000, "--frames needs a whole number from 1 to 1000000000"},
     {"--pause-ms", nullptr, &Options::pauseMs, 0, 60000,
      "--pause-ms needs a whole number of milliseconds from 0 to 60000"},

@@ -17,6 +17,7 @@ struct Options {
   bool fit = false;         // the picture fills the window, scaled smoothly ('=' toggles it)
   bool explore = false;  // keys and the pointer play with the animation (a window)
   bool trace = false;    // chords left behind in dark grey
+  bool paper = false;    // the paper palette: white background, dark inks
   std::string_view exportPath;  // within the command line, which outlives the options
   bool focusGiven = false;  // --focus: F2 = (focusX, focusY), no prompt
   Extended focusX = 0.0L, focusY = 0.0L;

@@ -35,6 +35,7 @@ void SetUpRun(const Options& options) {
   if (options.focusGiven) UseFocus(options.focusX, options.focusY);
   UseExplore(options.explore);
   UseTrace(options.trace);
+  UsePaper(options.paper);
   UsePictureSaver(WriteNewPng);
   const int scale = options.exportScale > 0 ? options.exportScale : 1;
   const std::string path(options.exportPath);

@@ -64,6 +64,7 @@ int main() {
   UseQueryFocus();
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
+  UsePaper(PageQueryInt("paper", 0) == 1);
   UsePictureSaver(SaveOnPage);
   // ?recordframes (for the browser test) can only lower the bound.
   const int mostFrames = PageQueryInt("recordframes", kPageMostRecordedFrames);

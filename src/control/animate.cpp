@@ -38,7 +38,7 @@ void DrawFinalPicture() {
   Circle(s.centreX, s.centreY, 114);
   SetColor(kYellow);
   DrawConic();
-  OutTextXY(0, 0, "esc");
+  if (!OnPaper()) OutTextXY(0, 0, "esc");
   DrawLabels();
   if (ProofShown()) {  // for the red construction, the one the animation stopped at
     PlaceConstruction(s.angle);

@@ -77,6 +77,10 @@ void AdvanceAngle();
 void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
+// On paper: the same picture in the paper palette (UsePaperPalette), less
+// the "esc" in its corner.
+void UsePaper(bool on);
+bool OnPaper();
 // The save key writes the picture shown as a new file and says where; the
 // run goes on either way. A saver never replaces a file: it takes the first
 // free name `nameFor` gives (attempts count from 1). Without one S is any key.

@@ -9,6 +9,7 @@
 
 namespace {
 
+bool onPaper = false;
 bool focusGiven = false;
 Extended givenX = 0.0L, givenY = 0.0L;
 
@@ -57,6 +58,13 @@ void DrawStaticScene() {
   s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
   ShowFocusStatus();
 }
+
+void UsePaper(bool on) {
+  onPaper = on;
+  UsePaperPalette(on);
+}
+
+bool OnPaper() { return onPaper; }
 
 void UseFocus(Extended x, Extended y) {
   focusGiven = true;

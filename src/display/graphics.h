@@ -24,6 +24,14 @@ struct Rgb {
 
 // The standard 16-colour palette.
 extern const Rgb kPalette[16];
+// The same indexes on paper: white for the background, dark inks apart in
+// print and in greyscale for the figures, the curve's (yellow's) the
+// strongest.
+extern const Rgb kPaperPalette[16];
+// The palette every picture is shown in, on the screen and in every export:
+// kPalette unless UsePaperPalette chose the paper one.
+const Rgb* ShownPalette();
+void UsePaperPalette(bool paper);
 
 // A rectangle of pixels, both corners included; empty when right < left.
 struct PixelBox {
@@ -58,7 +66,7 @@ struct Raster {
   PixelBox touched;
 
   // The colour index `index` is shown as.
-  Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
+  Rgb Shown(int index) const { return ShownPalette()[index == 0 ? background : index]; }
   // The 16 colours as a device takes them, `device(Rgb)` each.
   template <class Device>
   auto Colours(Device device) const {

@@ -92,8 +92,9 @@ bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
       Word(b, 6) != kScreenWidth || Word(b, 8) != kScreenHeight ||
       (b[10] & 0x87) != (0x80 | (gif::kTableBits - 1)))
     return false;
+  const Rgb* palette = ShownPalette();
   for (int i = 0; i < 16; ++i) {
-    if (kPalette[i].r == b[kTableAt] && kPalette[i].g == b[kTableAt + 1] && kPalette[i].b == b[kTableAt + 2]) {
+    if (palette[i].r == b[kTableAt] && palette[i].g == b[kTableAt + 1] && palette[i].b == b[kTableAt + 2]) {
       background = static_cast<uint8_t>(i);
       return true;
     }

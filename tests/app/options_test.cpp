@@ -158,4 +158,17 @@ TEST(Options, AFocusIsTakenWithinTheStatedLimitsOnBothSides) {
   EXPECT_EQ(Parse({"--focus"}).status, kUsageStatus);
 }
 
+// --paper is a switch, with any other option; a value is refused.
+TEST(Options, PaperIsASwitch) {
+  EXPECT_FALSE(Parse({"--headless"}).options.paper);
+  for (std::vector<std::string> words : {std::vector<std::string>{"--paper"}, {"--headless", "--paper", "--trace"},
+                                         {"--explore", "--paper", "--export", "a.svg"}}) {
+    Parsed parsed = Parse(words);
+    EXPECT_TRUE(parsed.options.paper && !parsed.exitNow && parsed.err.empty()) << words[0] << parsed.err;
+  }
+  Parsed valued = Parse({"--paper=1"});
+  EXPECT_EQ(valued.status, kUsageStatus);
+  EXPECT_EQ(valued.err.substr(0, valued.err.find('\n')), "ellipse-envelope: unknown option --paper=1");
+}
+
 }  // namespace

@@ -290,6 +290,37 @@ TEST_F(ExploreWindow, QShowsTheProofCClearsTheTraceAndADragMovesP) {
   EndWithEsc();
 }
 
+// Exploring on paper: the trace, the proof and the help over the picture
+// in the paper's colours, nothing left of the screen's.
+TEST_F(ExploreWindow, OnPaperTheTraceTheProofAndTheHelpAreInk) {
+  ASSERT_NO_FATAL_FAILURE(Start(1, {"--paper", "--trace"}));
+  const uint32_t paper = 0xFFFFFF, curve = 0x000000, trace = 0x757575, proofGreen = 0x06793F,
+                 proofRed = 0xA64704, box = 0x0F142C, magenta = 0x6F108E;
+  auto inks = [&](const WindowImage& i) {
+    return i.Count(paper) > 100000 && i.Count(curve) > 400 && i.Count(trace) > 500;
+  };
+  EXPECT_TRUE(inks(x_->GrabWhen(w_, inks))) << "the traced animation on white";
+  Keys("q h");
+  auto marked = [&](const WindowImage& i) {
+    return i.Count(proofGreen) > 20 && i.Count(proofRed) > 20 && i.Count(box) > 640 * 10;
+  };
+  WindowImage shot = x_->GrabWhen(w_, marked);
+  EXPECT_TRUE(marked(shot)) << "the proof in its inks, the help's band in the darkest";
+  int others = 0;
+  for (uint32_t pixel : shot.pixels) {
+    bool found = false;
+    for (int i = 0; i < 16 && !found; ++i)
+      found = pixel == (uint32_t{kPaperPalette[i].r} << 16 | uint32_t{kPaperPalette[i].g} << 8 | kPaperPalette[i].b);
+    others += !found;
+  }
+  EXPECT_EQ(others, 0) << "pixels in none of the paper's colours";
+  Keys("x");
+  EXPECT_GT(x_->GrabWhen(w_, [&](const WindowImage& i) { return i.Count(magenta) > 300; }).Count(magenta), 300)
+      << "the final picture";
+  Keys("Escape");
+  EXPECT_EQ(program_->Wait(), 0);
+}
+
 // --frames scripts the key that freezes the animation, whatever the mode:
 // exploring too, where the final picture is exported and the run then
 // waits for Esc.

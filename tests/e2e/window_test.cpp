@@ -253,6 +253,42 @@ INSTANTIATE_TEST_SUITE_P(Scales, FinalPictureTest,
                            return name;
                          });
 
+// --paper in the window: the run's own paper export, pixel for pixel, the
+// animation and the final picture on white.
+TEST_F(WindowTest, PaperShowsThePaperPicture) {
+  TempDir dir;
+  std::string exported = dir.Path("paper.png");
+  Start({"--paper", "--scale", "1", "--export", exported});
+  unsigned long w = WaitForWindow();
+  ASSERT_NE(w, 0u);
+  const uint32_t paperWhite = 0xFFFFFF, curve = 0x000000, magenta = 0x6F108E;
+  // Black before the first picture is shown: the curve is black on white.
+  WindowImage running = x_->GrabWhen(
+      w, [&](const WindowImage& i) { return i.Count(curve) > 400 && i.Count(paperWhite) > 640 * 480 / 2; });
+  EXPECT_GT(running.Count(paperWhite), 640 * 480 / 2) << "the animation on white";
+  EXPECT_GT(running.Count(curve), 400) << "the curve in black";
+  EXPECT_EQ(running.Count(kBlue), 0);
+  SendKeys(w, "x");
+  ASSERT_GT(x_->GrabWhen(w, [&](const WindowImage& i) { return i.Count(magenta) > 300; }).Count(magenta), 300);
+  PngImage png;
+  ASSERT_TRUE(ReadPalettePng(exported, png));
+  auto differencesFrom = [&](const WindowImage& shot) {
+    if (shot.width != 640 || shot.height != 480) return -1;
+    int differences = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        Rgb c = png.palette[png.At(x, y)];
+        differences += shot.At(x, y) != (uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+      }
+    return differences;
+  };
+  WindowImage shot = x_->GrabWhen(w, [&](const WindowImage& i) { return differencesFrom(i) == 0; });
+  EXPECT_EQ(differencesFrom(shot), 0) << "pixels that differ from the exported paper picture";
+  EXPECT_GT(shot.Count(paperWhite), 640 * 480 / 2);
+  SendKeys(w, "Escape");
+  EXPECT_EQ(Finish(), 0);
+}
+
 TEST_F(WindowTest, EscDuringTheAnimationEndsAtOnce) {
   Start({"--scale", "1"});
   unsigned long w = WaitForWindow();

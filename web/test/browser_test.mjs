@@ -12,16 +12,17 @@
 // the same run, byte for byte; a recording stopped at its limit keeps its
 // frames and the final picture. The keys of each mode beside the picture,
 // and the Explore and Trace buttons. Over the picture, never in it: the
-// whole help, the caption and the save's notice.
+// whole help, the caption and the save's notice. Installable, and offline
+// after one visit; a new build taken at the next visit.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
 // (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, touch,
-// escape, settings, overlay, video, exports, exploreExports or modes; all
-// when none)
+// escape, settings, overlay, video, exports, exploreExports, modes or
+// paper or offline; all when none)
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { servePage, chromiumPath } from './serve.mjs';
 import { decodePng } from './png.mjs';
@@ -847,6 +848,49 @@ async function exportsGroup(browser, origin, track) {
   await context.close();
 }
 
+// ---- Paper ---------------------------------------------------------------
+// ?paper=1 (the Paper button at the prompt): the picture on the canvas, the
+// saved PNG and the GIF, WebP and SVG are the native --paper run's, while
+// exploring too.
+async function paper(browser, origin, track) {
+  const context = track(await browser.newContext({ acceptDownloads: true }));
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/index.html?frames=60`);
+  await waitPhase(page, 'console');
+  check(await pressed(page, 'paper-mode') === 'false', 'Paper is not pressed in the demonstration');
+  await Promise.all([page.waitForNavigation(), page.click('#paper-mode')]);
+  check(new URL(page.url()).searchParams.get('paper') === '1' && await pressed(page, 'paper-mode') === 'true',
+    `Paper reloads the page on paper (${page.url()})`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'final');
+  const shown = await canvasRgb(page);
+  const native = decodePng(nativeExport('0.5', 60, 'native.png', ['--paper'])).rgb;
+  check(differences(shown, native) === 0 && countColour(shown, [255, 255, 255]) > 200000,
+    `the final picture on paper is the native --paper one (${differences(shown, native)} pixels differ)`);
+  for (const [key, name, ext] of [['g', 'GIF', 'gif'], ['v', 'SVG', 'svg'], ['w', 'WebP', 'webp']]) {
+    const saved = await downloaded(page, () => page.keyboard.press(key), 120000);
+    check(saved.bytes.equals(nativeExport('0.5', 60, `native.${ext}`, ['--paper'])),
+      `${key.toUpperCase()} saves the ${name} of --paper --frames 60, byte for byte (${saved.bytes.length} bytes)`);
+  }
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+
+  // Exploring on paper: the frames on the canvas are the paper colours.
+  await page.goto(`${origin}/index.html?paper=1&explore=1&focus=0.5,0.3`);
+  await waitPhase(page, 'graphics');
+  await waitFor(page, () => Number(document.body.dataset.frames) >= 10, null, 'the explorer\'s frames');
+  const frame = await canvasRgb(page);
+  const palette = new Set(['255,255,255', '12,105,19', '15,20,44', '0,0,0', '5,88,104', '221,25,18', '111,16,142',
+    '6,38,111', '117,117,117', '6,121,63', '166,71,4']);
+  let others = 0;
+  for (let i = 0; i < frame.length; i += 3) others += !palette.has(`${frame[i]},${frame[i + 1]},${frame[i + 2]}`);
+  check(others === 0 && countColour(frame, [255, 255, 255]) > 200000,
+    `exploring on paper, every pixel is a paper colour (${others} are not)`);
+  await context.close();
+}
+
 // ---- Modes and keys ------------------------------------------------------
 // The keys of the mode shown under the picture, and the Explore and Trace
 // buttons, which reload the page with the mode turned on and off.
@@ -1378,20 +1422,160 @@ async function video(browser, origin, track) {
   await context.close();
 }
 
+// ---- Installable and offline ---------------------------------------------
+// The zip's folder, served by a server of its own that is stopped to go
+// offline, in a Chromium profile of its own (installability is not judged
+// in an incognito context): installable; after one visit, with no network,
+// the page starts and runs the demonstration; a new build served is shown
+// at the next visit and kept in place of the old one. Opened as a file, it
+// says that it must be served.
+const PAGE_FILES = ['index.html', 'ellipse-envelope.js', 'ellipse-envelope.wasm', 'sw.js', 'manifest.json',
+  'icon-192.png', 'icon-480.png'];
+
+function unzipPage() {
+  const dir = mkdtempSync(join(tmpdir(), 'ellipse-zip-'));
+  execFileSync('python3', ['-m', 'zipfile', '-e', join(pageDir, '..', 'ellipse-envelope-page.zip'), dir]);
+  return { dir, folder: join(dir, 'ellipse-envelope-page') };
+}
+
+function stopServer(server) {
+  return new Promise((resolve) => {
+    if (server.exitCode !== null || server.signalCode !== null) resolve();
+    server.on('exit', resolve);
+    server.kill();
+  });
+}
+
+const pageBuild = (page) => page.evaluate(() => document.documentElement.dataset.build);
+const keptCaches = (page) => page.evaluate(() => caches.keys());
+
+// Waits until this build's cache is the only one kept.
+async function waitKept(page, build, what) {
+  let kept = [];
+  for (let tries = 0; tries < 100; ++tries) {
+    kept = await keptCaches(page);
+    if (kept.length === 1 && kept[0] === `ellipse-envelope-${build}`) return;
+    await page.waitForTimeout(200);
+  }
+  check(false, `waiting for ${what} (caches: ${kept.join(' ') || 'none'})`);
+}
+
+// A run to the final picture, which must be the native one: `entry` typed
+// at the prompt, or none when the page's settings give the focus.
+async function runsDemonstration(page, entry, options, what) {
+  if (entry !== '') {
+    if (!await waitPhase(page, 'console')) return;
+    await typeLine(page, entry);
+  }
+  if (!await waitPhase(page, 'graphics')) return;
+  await waitFor(page, () => Number(document.body.dataset.frames) >= 20, null, `${what}: frames`);
+  await page.keyboard.press('x');
+  if (!await waitPhase(page, 'final')) return;
+  const at = await frames(page);
+  const diff = differences(await canvasRgb(page), decodePng(nativeExport(entry, at, 'native.png', options)).rgb);
+  check(diff === 0, `${what}: the demonstration runs to its final picture, the native one (${diff} pixels differ)`);
+}
+
+async function offline(browser, origin, track) {
+  const { dir, folder } = unzipPage();
+  const profile = mkdtempSync(join(tmpdir(), 'ellipse-profile-'));
+  let { server, port } = await servePage(folder);
+  const here = `http://127.0.0.1:${port}`;
+  ownOrigins.add(here);
+  const context = track(await chromium.launchPersistentContext(profile, { executablePath: chromiumPath(),
+    args: BROWSER_ARGS }));
+  try {
+    const readme = readFileSync(join(folder, 'README.txt'), 'utf8').trim().split('\n');
+    check(readme.length === 2 && readme[0].includes('python3 -m http.server') && /file/.test(readme[1]),
+      `the zip holds a two-line README on hosting it: "${readme.join(' / ')}"`);
+    const same = PAGE_FILES.filter((name) => readFileSync(join(folder, name)).equals(readFileSync(join(pageDir, name))));
+    check(same.length === PAGE_FILES.length, `the zip's folder holds the page's files (${same.join(' ')})`);
+    const makeIcon = join(dirname(nativeProgram), 'ellipse_make_icon');
+    for (const size of [192, 480]) {
+      const scratch = mkdtempSync(join(tmpdir(), 'ellipse-icon-'));
+      writeFileSync(join(scratch, 'picture.png'), nativeExport('0.5', 628, 'picture.png'));
+      execFileSync(makeIcon, [join(scratch, 'picture.png'), join(scratch, 'icon.png'), String(size)]);
+      const icon = decodePng(readFileSync(join(folder, `icon-${size}.png`)));
+      check(icon.width === size && differences(icon.rgb, decodePng(readFileSync(join(scratch, 'icon.png'))).rgb) === 0,
+        `the ${size} px icon is the program's final picture, scaled by its icon maker`);
+      rmSync(scratch, { recursive: true, force: true });
+    }
+
+    const page = context.pages()[0] || await context.newPage();
+    watch(page);
+    await page.goto(`${here}/`);
+    await waitPhase(page, 'console');
+    const first = await pageBuild(page);
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, null, 'the service worker to take over');
+    await waitKept(page, first, 'the page kept in its build\'s cache');
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+      `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
+    const manifest = await cdp.send('Page.getAppManifest');
+    const data = JSON.parse(manifest.data || '{}');
+    check(manifest.errors.length === 0 && data.display === 'standalone' && /^#[0-9a-f]{6}$/.test(data.theme_color) &&
+      data.name && data.icons.some((i) => i.sizes === '192x192'),
+      `the manifest: a name, standalone, a theme colour, the icons (${JSON.stringify(manifest.errors)})`);
+
+    // No network: the server gone and the context offline.
+    await stopServer(server);
+    await context.setOffline(true);
+    for (const [path, entry, options] of [['/', '0.5', []], ['/index.html?trace=1', '-0.3', ['--trace']],
+      ['/?focus=0.5,0.3', '', ['--focus', '0.5,0.3']]]) {
+      const opened = await page.goto(`${here}${path}`).then(() => true, () => false);
+      check(opened && await pageBuild(page) === first, `offline, ${path} opens the kept page`);
+      if (!opened) continue;
+      await runsDemonstration(page, entry, options, `offline, ${path}`);
+    }
+
+    // A new build (another hash, as the build stamps it) served where the
+    // old one was: shown at once online, then kept in its place.
+    const next = first.split('').reverse().join('') === first ? 'f'.repeat(16) : first.split('').reverse().join('');
+    for (const name of ['index.html', 'sw.js']) {
+      const file = join(folder, name);
+      writeFileSync(file, readFileSync(file, 'utf8').replaceAll(first, next));
+    }
+    ({ server } = await servePage(folder, port));
+    await context.setOffline(false);
+    await page.goto(`${here}/`);
+    check(await pageBuild(page) === next, `online again, the new build is shown (${await pageBuild(page)})`);
+    await waitKept(page, next, 'the new build kept in place of the old');
+    await stopServer(server);
+    await context.setOffline(true);
+    await page.goto(`${here}/`);
+    const reopened = await pageBuild(page);
+    check(reopened === next, `offline, the new build opens (${reopened})`);
+    await runsDemonstration(page, '0.5', [], 'offline, the new build');
+
+    // Opened as a file: no WebAssembly, and the page says to serve it.
+    await page.goto(`file://${join(folder, 'index.html')}`);
+    await waitFor(page, () => /serve this folder over HTTP/.test(document.getElementById('message').textContent), null,
+      'the page opened as a file to say it must be served');
+  } finally {
+    await stopServer(server);
+    await context.close();
+    rmSync(dir, { recursive: true, force: true });
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 function watch(page) {
   page.on('pageerror', (error) => check(false, `no page error (${error.message})`));
 }
 
+// The servers of the page this test started.
+const ownOrigins = new Set();
+
+// sRGB throughout, so the screenshots hold the canvas's own colours.
+const BROWSER_ARGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'];
+
 async function main() {
   const { server, port } = await servePage(pageDir);
   const origin = `http://127.0.0.1:${port}`;
-  const executablePath = chromiumPath();
-  // sRGB throughout, so the screenshots hold the canvas's own colours.
-  const browser = await chromium.launch({
-    executablePath,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'],
-  });
+  ownOrigins.add(origin);
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args: BROWSER_ARGS });
   const requests = new Set();
   const track = (context) => {
     context.on('request', (request) => requests.add(request.url()));
@@ -1399,7 +1583,7 @@ async function main() {
   };
   try {
     const groups = { desktop, deviceScales, phone, tablet, narrow, explore, touch, escape, settings: settingsGroup,
-      overlay, video, exports: exportsGroup, exploreExports, modes };
+      overlay, video, exports: exportsGroup, exploreExports, modes, paper, offline };
     for (const [name, group] of Object.entries(groups)) {
       if (only.length > 0 && !only.includes(name)) continue;
       console.log(`-- ${name}`);
@@ -1409,11 +1593,11 @@ async function main() {
     server.kill();  // first: closing the browser may throw
     await browser.close();
   }
-  const allowed = new Set(['/', '/index.html', '/ellipse-envelope.js', '/ellipse-envelope.wasm']);
+  const allowed = new Set(['/', '/index.html', ...PAGE_FILES.map((name) => `/${name}`)]);
   const others = [...requests].filter((url) => {
-    if (url.startsWith('blob:')) return false;  // the saved picture
+    if (url.startsWith('blob:') || url.startsWith('file:')) return false;  // the saved picture; the page as a file
     const parsed = new URL(url);
-    return parsed.origin !== origin || !allowed.has(parsed.pathname);
+    return !ownOrigins.has(parsed.origin) || !allowed.has(parsed.pathname);
   });
   check(others.length === 0, `the page makes no other requests (${others.join(' ') || 'none'})`);
   console.log(failures === 0 ? 'browser test passed' : `browser test: ${failures} failure(s)`);

@@ -13,6 +13,17 @@ constexpr int kLastTextLine = kGlyph;  // the picture's own last line of text
 constexpr size_t kLineChars = (kScreenWidth - kGlyph) / kGlyph;  // a glyph's margin
 constexpr char kBetween[] = "   ";
 
+// The boxes and their texts: light on dark grey; on paper, the paper's
+// white (the background's index) on its darkest ink but the curve's.
+struct Inks {
+  uint8_t box, text, notice;
+};
+
+Inks OverlayInks() {
+  if (ShownPalette() == kPaperPalette) return {kWhite, kBlue, kBlue};
+  return {kDarkGray, kWhite, kYellow};
+}
+
 bool Meets(const PixelBox& a, const PixelBox& b) {
   return !a.Empty() && !b.Empty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
          b.top <= a.bottom;
@@ -91,7 +102,7 @@ bool OverlayScreen::Layout() {
     const int top = helpTop + static_cast<int>(i) * kRow;
     PixelBox box;
     box.Add(0, top, kScreenWidth - 1, i + 1 == help.size() ? foot - 1 : top + kRow - 1);
-    boxes_.push_back({box, 4, top + 2, help[i], kWhite});
+    boxes_.push_back({box, 4, top + 2, help[i], OverlayInks().text});
   }
   std::vector<Box> top;
   auto addTop = [&](const std::string& text, uint8_t colour) {
@@ -103,8 +114,8 @@ bool OverlayScreen::Layout() {
       top.push_back({box, box.left + kGlyph / 2, y + 1, line, colour});
     }
   };
-  if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, kWhite);
-  if (!overlay_.notice.empty()) addTop(overlay_.notice, kYellow);
+  if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, OverlayInks().text);
+  if (!overlay_.notice.empty()) addTop(overlay_.notice, OverlayInks().notice);
   boxes_.insert(boxes_.end(), top.begin(), top.end());
   const bool same = std::equal(old.begin(), old.end(), boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
     return a.text == b.text && a.colour == b.colour && a.box.left == b.box.left && a.box.top == b.box.top &&
@@ -122,7 +133,7 @@ void OverlayScreen::Paint(const Box& box) {
   Raster& r = *composed_;
   const PixelBox& b = box.box;
   for (int y = b.top; y <= b.bottom; ++y)
-    std::memset(&r.pixels[y][b.left], kDarkGray, static_cast<size_t>(b.right - b.left + 1));
+    std::memset(&r.pixels[y][b.left], OverlayInks().box, static_cast<size_t>(b.right - b.left + 1));
   PlotText(r, box.textX, box.textY, box.text, box.colour);
 }
 

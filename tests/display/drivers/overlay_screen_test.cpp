@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -75,6 +77,42 @@ TEST(OverlayScreen, LaysItsBoxesOverThePictureNeverIntoIt) {
   EXPECT_EQ(CountColour(*picture, kDarkGray), 0) << "the picture itself has nothing of the overlay";
   EXPECT_EQ(shown.pixels[471][1], kDarkGray) << "the help's band";
   EXPECT_NE(shown.pixels[479][1], kDarkGray) << "the proof's line, under the help, left in sight";
+}
+
+// On paper as on the screen, the help, the caption and the notice stand out
+// from their boxes, and the boxes from the picture's background.
+TEST(OverlayScreen, ItsTextsStandOutInEitherPalette) {
+  auto luminance = [](Rgb c) {
+    auto linear = [](uint8_t v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  auto contrast = [&](Rgb a, Rgb b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+  };
+  for (bool paper : {false, true}) {
+    SCOPED_TRACE(paper ? "on paper" : "on the screen");
+    UsePaperPalette(paper);
+    auto picture = Blue();
+    OverlayScreen screen;
+    Overlay overlay;
+    overlay.help = {"Esc ends"};
+    overlay.caption = "F2 = (0.50, 0.30) ellipse";
+    overlay.captionAsked = true;
+    overlay.notice = "saved here";
+    screen.Set(overlay, 0);
+    PixelBox changed = picture->touched;
+    const Raster& shown = screen.Compose(*picture, changed);
+    for (const auto& box : screen.Boxes()) {
+      const Rgb back = shown.Shown(shown.pixels[box.box.top][box.box.left]);
+      EXPECT_GE(contrast(shown.Shown(box.colour), back), 4.5) << box.text;
+      EXPECT_GE(contrast(back, shown.Shown(0)), 1.5) << box.text << ": the box against the background";
+    }
+  }
+  UsePaperPalette(false);
 }
 
 // The caption shows in full screen, or in a window when asked; the notice
