@@ -164,8 +164,8 @@ bool Figure::SameShape(const Figure& other) const {
          text == other.text;
 }
 
-void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath) {
-  (void)driverPath;  // kept for the caller's sake: nothing is loaded from files
+// The driver path is the caller's: nothing is loaded from files.
+void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& /*driverPath*/) {
   if (surface.initialised || !driver) return;
   if (!driver->Open(graphDriver, graphMode)) return;
   static bool cleanupRegistered = false;

@@ -1,3 +1,6 @@
+// The window. It keeps the picture on the screen (and, for a key that came
+// before the last hand, what that hand replaced): S saves what was seen,
+// which the surface has moved past by the time the key is read.
 #include "display/drivers/sdl/sdl_driver.h"
 
 #include <SDL.h>
