@@ -36,6 +36,9 @@ constexpr char kUsage[] =
     "                   anywhere on the screen (|X| <= 320/230, |Y| <= 240/230);\n"
     "                   inside the director circle the bisectors envelop an\n"
     "                   ellipse, outside it a hyperbola, on it nothing\n"
+    "  --director D     circle (default) or line: the director is the line y = -1\n"
+    "                   and the bisectors envelop the parabola with focus F2\n"
+    "                   and that directrix (L while exploring switches it)\n"
     "  --explore        play with the animation in the window: a drag or the\n"
     "                   arrows (Shift: tenfold) move F2, Home puts it back;\n"
     "                   Space pauses, . and , step (paused, a drag at the circle\n"
@@ -160,6 +163,14 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
         Refuse(std::string("--focus needs ") + kFocusNeeds, exitNow, status);
       else
         options.focusGiven = true;
+    } else if (name == "--director") {
+      const char* director = takeValue();
+      if (director && std::strcmp(director, "line") == 0)
+        options.directorLine = true;
+      else if (director && std::strcmp(director, "circle") == 0)
+        options.directorLine = false;
+      else
+        Refuse("--director needs circle or line", exitNow, status);
     } else if (name == "--export") {
       const char* path = takeValue();
       if (!path || !*path) {

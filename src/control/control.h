@@ -43,7 +43,8 @@ void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke);
 // The proof's marks for the construction last placed: Q as a small cross,
 // QF1 in light green, QF2 and QP in light red, and a line of text at the
 // bottom of the picture with the sum (ellipse) or the difference
-// (hyperbola) of QF1 and QF2.
+// (hyperbola) of QF1 and QF2; with the director line no QF1, and the text
+// says QF2 = QP.
 struct ProofMarks {
   bool shown = false;
   ContactPoint q;
@@ -86,9 +87,15 @@ struct FrameDrawing {
 FrameDrawing DrawFrame(StoredReal t);
 
 // The envelope in the current colour: the demonstration's ellipse, the
-// tilted ellipse, the circle or the hyperbola, or nothing for F2 on the
-// circle.
+// tilted ellipse, the circle, the hyperbola or the parabola, or nothing for
+// F2 on the director.
 void DrawConic();
+// The director in the current colour: the circle about F1 or the line.
+void DrawDirector();
+// The auxiliary figure, where the midpoints of P and F2 lie, in the
+// current colour: the circle about the centre, or with the director line
+// the tangent at the parabola's vertex (none for F2 on the line).
+void DrawAuxiliary();
 // One frame's steps after the wipe: the conic, the director circle and
 // the auxiliary circle drawn again where the wipe crossed them; then the
 // angle stepped, back to exactly 0 once it passes 20 pi (ten turns).

@@ -10,6 +10,7 @@
 //   T              the trace on and off; C clears it
 //   Q              the proof on and off
 //   I              the caption (F2 and its curve) over the picture
+//   L              the director circle or the director line
 //   S              the picture shown saved
 //   H, F1          the help line
 // F2 is rounded to the stored real and stays on the screen. A new F2
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/process.h"
@@ -81,10 +83,12 @@ const char* ConicName() {
       return "circle";
     case ConicKind::kHyperbola:
       return "hyperbola";
+    case ConicKind::kParabola:
+      return "parabola";
     case ConicKind::kNone:
       break;
   }
-  return "no curve (F2 on the circle)";
+  return DirectorLine() ? "no curve (F2 on the line)" : "no curve (F2 on the circle)";
 }
 
 // The picture for a new F2, or without its trace. A held frame is shown
@@ -113,17 +117,20 @@ void MoveFocus(Extended x, Extended y) {
   Restart();
 }
 
-// P where the pointer is seen from F1, on the angles' grid of steps.
+// P where the pointer is seen from F1 (on the line: under the pointer), on
+// the angles' grid of steps.
 void MoveP(int x, int y) {
   const ProgramState& s = state;
   double turn = std::atan2(static_cast<double>(s.f1sy - y), static_cast<double>(x - s.f1sx));
   if (turn < 0) turn += 2 * M_PI;
+  if (DirectorLine()) turn = static_cast<double>(DirectorLineAngle(Extended(x + 0.5 - kOriginX) / kPixelsPerUnit));
   const double steps = std::round(turn / s.angleStep.Value());
   askedAngle = Extended(steps) * s.angleStep;
   angleAsked = true;
 }
 
 bool AtDirectorCircle(int x, int y) {
+  if (DirectorLine()) return std::abs(y - kDirectorLineRow) <= kAtCircle;
   const double r = std::hypot(x - state.f1sx, y - state.f1sy);
   return std::fabs(r - 230) <= kAtCircle;
 }
@@ -272,6 +279,11 @@ void TakeInput() {
       case 'i':
       case 'I':
         ToggleCaption();
+        break;
+      case 'l':
+      case 'L':
+        UseDirectorLine(!DirectorLine());
+        Restart();
         break;
       default:
         SurfaceUnreadKeys(std::string(1, key));

@@ -81,11 +81,11 @@ constexpr int kNoKey = -1;
 
 // One drawing operation as a recorder sees it, in the order drawn.
 struct Figure {
-  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText, kConic };
+  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText, kConic, kParabola };
   Kind kind = Kind::kClear;
-  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // a line's ends; (x1, y1) alone for the rest
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // a line's ends; (x1, y1) alone for the rest; y2 a parabola's directrix
   uint16_t xRadius = 0, yRadius = 0;           // a circle's radius is xRadius, a conic's axis
-  double focusX = 0, focusY = 0;               // a conic's second focus; (x1, y1) is its first
+  double focusX = 0, focusY = 0;               // a conic's second focus (x1, y1 its first), a parabola's focus
   int16_t startAngle = 0, endAngle = 360;      // an ellipse's arc, in degrees
   uint8_t colour = 0;
   bool beneath = false;  // drawn into the underlay, not the picture
@@ -131,6 +131,9 @@ void CloseGraph();
 // whose distances to a point add up to `axis` or differ by it (see
 // PlotConic), in the current colour; the second focus in real pixels.
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis);
+// The parabola with focus (x, y), in real pixels, and the row `directrixY`
+// as directrix (see PlotParabola), in the current colour.
+void Parabola(double x, double y, int16_t directrixY);
 
 // The underlay: a second picture beneath the one shown, empty (all colour
 // 0) after InitGraph and ClearDevice. A figure drawn in colour 0 puts back

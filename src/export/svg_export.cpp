@@ -134,6 +134,21 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   return out;
 }
 
+// The parabola as one quadratic Bezier piece, which is exactly a parabola:
+// from where it leaves the picture on one side to where it leaves it on the
+// other, its control point where the tangents there meet, on the axis as
+// far beyond the vertex as the ends are short of it.
+std::string ParabolaElement(const Figure& f, const std::string& colour) {
+  const double fx = f.focusX + 0.5, fy = f.focusY + 0.5, directrix = f.y2 + 0.5;
+  if (fy == directrix) return "";  // no curve
+  const double vertex = (fy + directrix) / 2;
+  const double edge = fy < directrix ? -2.0 : kScreenHeight + 2.0;
+  const double reach = std::sqrt(2 * (fy - directrix) * (edge - vertex));
+  std::string d = "M" + Number(fx - reach) + " " + Number(edge) + "Q" + Number(fx) + " " +
+                  Number(2 * vertex - edge) + " " + Number(fx + reach) + " " + Number(edge);
+  return "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
+}
+
 std::string Element(const Figure& f, const Raster& raster) {
   std::string colour = Colour(raster, f.colour);
   switch (f.kind) {
@@ -155,6 +170,8 @@ std::string Element(const Figure& f, const Raster& raster) {
       return TextPath(f, colour);
     case Figure::Kind::kConic:
       return ConicElement(f, colour);
+    case Figure::Kind::kParabola:
+      return ParabolaElement(f, colour);
     case Figure::Kind::kClear:
       break;
   }

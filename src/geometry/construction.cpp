@@ -16,6 +16,12 @@ const Extended kScreenRight = Extended(319.5L) / kPixelsPerUnit;
 const Extended kScreenBottom = Extended(-239.5L) / kPixelsPerUnit;
 const Extended kScreenTop = Extended(240.5L) / kPixelsPerUnit;
 constexpr Extended kUnbounded = 1e300L;  // a line's reach before it is clipped
+constexpr Extended kTurn = 6.283185307179586477L;  // 2 pi
+// The director line's visible part: from the screen's left edge to its right.
+const Extended kLineLeft = Extended(-320.0L) / kPixelsPerUnit;
+const Extended kLineWidth = Extended(640.0L) / kPixelsPerUnit;
+
+bool directorLine = false;
 
 // Narrows [low, high] to the s for which p + s * d lies between `from` and
 // `to`, along one axis; false when none does.
@@ -110,18 +116,36 @@ ConstructionEnds PlaceBisectorAcross() {
 
 ConicKind FocusConic() {
   const ProgramState& s = state;
+  if (directorLine) return Abs(s.f2y - kDirectorLineY) <= kOnCircle ? ConicKind::kNone : ConicKind::kParabola;
   if (DemonstrationFocus()) return s.f2x == 0.0L ? ConicKind::kCircle : ConicKind::kEllipse;
   const Extended squared = s.f2x * s.f2x + s.f2y * s.f2y;
   if (Abs(squared - 1.0L) <= kOnCircle) return ConicKind::kNone;
   return squared < 1.0L ? ConicKind::kEllipse : ConicKind::kHyperbola;
 }
 
-bool DemonstrationFocus() { return state.f2y == 0.0L && Abs(state.f2x) < 1.0L; }
+bool DemonstrationFocus() { return !directorLine && state.f2y == 0.0L && Abs(state.f2x) < 1.0L; }
+
+void UseDirectorLine(bool on) { directorLine = on; }
+bool DirectorLine() { return directorLine; }
+
+StoredReal DirectorLineX(StoredReal t) {
+  const Extended turns = t / kTurn;
+  int32_t whole = Trunc(turns);
+  if (turns < Extended(whole)) --whole;  // below 0: the turn before
+  return kLineLeft + (turns - Extended(whole)) * kLineWidth;
+}
+
+Extended DirectorLineAngle(Extended x) { return (x - kLineLeft) / kLineWidth * kTurn; }
 
 ConstructionEnds PlaceConstruction(StoredReal t) {
   ProgramState& s = state;
-  s.cosT = Cos(t);
-  s.sinT = Sin(t);
+  if (directorLine) {
+    s.cosT = DirectorLineX(t);
+    s.sinT = kDirectorLineY;
+  } else {
+    s.cosT = Cos(t);
+    s.sinT = Sin(t);
+  }
   s.midX = (s.f2x + s.cosT) / 2.0L;
   s.midY = (s.f2y + s.sinT) / 2.0L;
   s.dirX = s.f2x - s.cosT;
@@ -134,7 +158,29 @@ ConstructionEnds PlaceConstruction(StoredReal t) {
   return PlaceBisectorAcross();
 }
 
+namespace {
+
+// Q above P on the bisector: dirX px + dirY qy = dir . M.
+ContactPoint PlaceLineContactPoint() {
+  const ProgramState& s = state;
+  ContactPoint q;
+  if (s.dirY == 0.0L) return q;
+  const Extended qx = s.cosT;
+  const Extended qy = (s.dirX * s.midX + s.dirY * s.midY - s.dirX * qx) / s.dirY;
+  q.found = true;
+  q.distanceF2 = static_cast<double>(Sqrt((qx - s.f2x) * (qx - s.f2x) + (qy - s.f2y) * (qy - s.f2y)));
+  q.distanceP = static_cast<double>(Abs(qy - s.sinT));
+  q.onScreen = qx >= kScreenLeft && qx <= kScreenRight && qy >= kScreenBottom && qy <= kScreenTop;
+  if (q.onScreen) MapToScreen(qx, qy, q.x, q.y);
+  q.toF2 = PlaceSegment(qx, qy, s.f2x, s.f2y);
+  q.toP = PlaceSegment(qx, qy, s.cosT, s.sinT);
+  return q;
+}
+
+}  // namespace
+
 ContactPoint PlaceContactPoint() {
+  if (directorLine) return PlaceLineContactPoint();
   const ProgramState& s = state;
   ContactPoint q;
   // Q = k P on the bisector: k (dir . P) = dir . M.

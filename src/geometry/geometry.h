@@ -16,7 +16,7 @@ struct ProgramState {
   StoredReal f2x;       // abscissa of focus F2, as entered
   StoredReal f2y;       // ordinate of focus F2: 0 unless the focus was given with one
   StoredReal ptX[4], ptY[4];  // the latest intersection's two points, then the far point
-  StoredReal cosT, sinT;      // P on the director circle
+  StoredReal cosT, sinT;      // P: on the director circle (cos t, sin t), or on the line
   StoredReal angle;           // current angle t, radians
   StoredReal midX, midY;      // midpoint of P and F2
   StoredReal dirX, dirY;      // F2 - P
@@ -62,8 +62,23 @@ void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x
 // hyperbola with that transverse axis when F2 is outside, and nothing when
 // F2 is on the circle (within a small tolerance), where every bisector
 // passes through F1.
-enum class ConicKind { kEllipse, kCircle, kHyperbola, kNone };
+enum class ConicKind { kEllipse, kCircle, kHyperbola, kNone, kParabola };
 ConicKind FocusConic();
+
+// The director: the unit circle about F1, or the line y = -1 (the circle's
+// lowest tangent), onto which the folding gives the parabola with focus F2
+// and that directrix (nothing for F2 on the line).
+void UseDirectorLine(bool on);
+bool DirectorLine();
+constexpr Extended kDirectorLineY = -1.0L;
+// The screen's row of the director line.
+constexpr int16_t kDirectorLineRow = 470;
+// P on the director line for angle t: each turn of t (2 pi) sweeps the
+// line's visible part once, left to right at an even pace, so that the
+// chords touch the parabola at evenly spaced abscissae across the picture.
+StoredReal DirectorLineX(StoredReal t);
+// The angle whose P lies on the line at abscissa x (within a turn).
+Extended DirectorLineAngle(Extended x);
 // F2 on the axis strictly inside the circle, where the demonstration puts
 // it: its own ellipse, construction and labels, exactly as they were.
 bool DemonstrationFocus();
@@ -94,12 +109,15 @@ struct ScreenSegment {
 // Why the bisector touches the curve, for the construction last placed: Q,
 // where the line F1P meets the bisector, is the point of contact; QF2 and
 // QP are equal, so QF1 + QF2 (the ellipse) or QF1 - QF2 (the hyperbola) is
-// QF1 + QP or QF1 - QP, which is F1P = 1 along the line F1P.
+// QF1 + QP or QF1 - QP, which is F1P = 1 along the line F1P. With the
+// director line Q is where the perpendicular to the line at P meets the
+// bisector: QF2 = QP, Q's distance to the directrix (toF1 is not shown).
 struct ContactPoint {
   bool found = false;     // false: the bisector is parallel to F1P, or there is none
   bool onScreen = false;  // Q's own pixel lies on the screen
   int16_t x = 0, y = 0;   // Q on the screen, when it lies on it
   ScreenSegment toF1, toF2, toP;  // QF1, QF2 and QP
   double distanceF1 = 0, distanceF2 = 0;  // |QF1| and |QF2| in world units
+  double distanceP = 0;                   // |QP|, with the director line
 };
 ContactPoint PlaceContactPoint();
