@@ -154,6 +154,16 @@ void DrawAuxiliary() {
 }
 
 void RedrawFigures() {
+  if (DirectorLine()) {  // the tangent at the vertex runs along the curve there: the curve over it
+    SetColor(kGreen);
+    DrawAuxiliary();
+    SetColor(kWhite);
+    DrawDirector();
+    SetColor(kYellow);
+    DrawConic();
+    SetColor(kGreen);  // the colour the circle's figures leave
+    return;
+  }
   SetColor(kYellow);
   DrawConic();
   SetColor(kWhite);

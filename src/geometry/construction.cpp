@@ -8,6 +8,7 @@ constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
 // |F2|^2 this near 1 counts as F2 on the circle: the curve would be thinner
 // than the doubles that draw it can tell apart.
 constexpr Extended kOnCircle = 1e-9L;
+constexpr Extended kOnLine = 1e-9L;  // the same for F2's distance to the director line
 // The screen's rectangle in the world, half a pixel inside its outer
 // edges, so that every point of it maps to a pixel on the screen; divided
 // in Extended, so that every target has the same bounds.
@@ -116,7 +117,7 @@ ConstructionEnds PlaceBisectorAcross() {
 
 ConicKind FocusConic() {
   const ProgramState& s = state;
-  if (directorLine) return Abs(s.f2y - kDirectorLineY) <= kOnCircle ? ConicKind::kNone : ConicKind::kParabola;
+  if (directorLine) return Abs(s.f2y - kDirectorLineY) <= kOnLine ? ConicKind::kNone : ConicKind::kParabola;
   if (DemonstrationFocus()) return s.f2x == 0.0L ? ConicKind::kCircle : ConicKind::kEllipse;
   const Extended squared = s.f2x * s.f2x + s.f2y * s.f2y;
   if (Abs(squared - 1.0L) <= kOnCircle) return ConicKind::kNone;
