@@ -9,9 +9,10 @@
 // And the native program's MP4 export played in a <video> element to its
 // end, where it shows the final picture. The run's exports: the GIF, WebP
 // and SVG saved from the final picture are the native program's exports of
-// the same run, byte for byte; a recording stopped at its limit keeps its
-// frames and the final picture (the director line's too). The keys of each mode beside the picture,
-// and the Explore, Trace and Line buttons. Over the picture, never in it: the
+// the same run, byte for byte (the director line's too); a recording stopped
+// at its limit keeps its frames and the final picture. The keys of each mode
+// beside the picture, and the Explore, Trace and Line buttons. Over the
+// picture, never in it: the
 // whole help, the caption and the save's notice.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
