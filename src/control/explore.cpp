@@ -45,7 +45,7 @@ constexpr int kFramePause = 5000;          // the units of a frame's pause
 constexpr double kLongestPauseMs = 5000;
 // Longest wait for input while paused before the loop looks again.
 constexpr double kHeldWaitMs = 50;
-// A drag this near the director circle (in pixels) moves P while paused.
+// A drag this near the director circle or line (in pixels) moves P while paused.
 constexpr double kAtCircle = 12;
 
 bool exploring = false;
@@ -121,9 +121,13 @@ void MoveFocus(Extended x, Extended y) {
 // the angles' grid of steps.
 void MoveP(int x, int y) {
   const ProgramState& s = state;
-  double turn = std::atan2(static_cast<double>(s.f1sy - y), static_cast<double>(x - s.f1sx));
-  if (turn < 0) turn += 2 * M_PI;
-  if (DirectorLine()) turn = static_cast<double>(DirectorLineAngle(Extended(x + 0.5 - kOriginX) / kPixelsPerUnit));
+  double turn = 0;
+  if (DirectorLine()) {
+    turn = static_cast<double>(DirectorLineAngle(Extended(x + 0.5 - kOriginX) / kPixelsPerUnit));
+  } else {
+    turn = std::atan2(static_cast<double>(s.f1sy - y), static_cast<double>(x - s.f1sx));
+    if (turn < 0) turn += 2 * M_PI;
+  }
   const double steps = std::round(turn / s.angleStep.Value());
   askedAngle = Extended(steps) * s.angleStep;
   angleAsked = true;

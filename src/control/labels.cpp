@@ -56,8 +56,10 @@ LabelMarks PlaceLabels(const ProofMarks& proof) {
                   {s.f2sx, s.f2sy, "F2", kLightCyan, 1},
                   {px, py, "P", kWhite, 1},
                   {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
-  const Point* points = DirectorLine() ? all + 1 : all;  // F1 has no part in the parabola
-  const int count = (proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3) - (DirectorLine() ? 1 : 0);
+  const bool line = DirectorLine();  // F1 has no part in the parabola
+  const Point* points = line ? all + 1 : all;
+  int count = proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3;
+  if (line) --count;
   Box taken[4 + 4 + 1];
   int obstacles = 0;
   for (int i = 0; i < count; ++i) taken[obstacles++] = Around(points[i].x, points[i].y, points[i].reach);
