@@ -358,7 +358,9 @@ TEST_F(Conics, TheProofsQOfTheLineIsOnTheParabolaAboveP) {
       EXPECT_EQ(q.toP.x1, q.toP.x2);
       EXPECT_EQ(q.toP.y2, 470);
     }
-    if (f2.y != -1.0L) EXPECT_GT(onScreen, 2);
+    if (f2.y != -1.0L) {
+      EXPECT_GT(onScreen, 2);
+    }
   }
 }
 
@@ -409,10 +411,11 @@ TEST_F(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
             if (x < 0 || y < 0 || x >= kScreenWidth || y >= 464) continue;  // off it, or under the text
             EXPECT_EQ(picture.pixels[y][x], kLightRed) << "frame " << frame << ": the arm to " << dx << "," << dy;
           }
-        if (f2.line)
+        if (f2.line) {
           EXPECT_EQ(CountColour(picture, kLightGreen), 0);
-        else
+        } else {
           EXPECT_GT(CountColour(picture, kLightGreen), 20);
+        }
         EXPECT_TRUE(TextDrawn(picture, 0, 472, proof.text)) << proof.text;
       }
       if (trace) {

@@ -234,7 +234,7 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
 void Parabola(double x, double y, int16_t directrixY) {
   RequireInit();
   const uint8_t colour = surface.colour;
-  const PixelBox box = ParabolaBox(x, y, directrixY);
+  const PixelBox box = ParabolaBox(y, directrixY);
   Draw(colour, {box.left, box.top, box.right, box.bottom},
        [&](Raster& r, uint8_t c) { PlotParabola(r, x, y, directrixY, c); });
   if (!Recording()) return;

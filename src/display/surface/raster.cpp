@@ -302,7 +302,7 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
   }
 }
 
-PixelBox ParabolaBox(double fx, double fy, int directrixY) {
+PixelBox ParabolaBox(double fy, int directrixY) {
   PixelBox box;
   if (fy == directrixY) return box;
   // The vertex lies midway between the focus and the directrix; the curve
@@ -322,7 +322,7 @@ void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t 
   // finds them; of each, the pixel whose centre is within half a pixel of
   // the crossing is set: down a column f is linear, so that is the one of
   // smaller |f|; along a row the crossing is fx -+ sqrt(-(f - (x - fx)^2)).
-  const PixelBox box = ParabolaBox(fx, fy, directrixY);
+  const PixelBox box = ParabolaBox(fy, directrixY);
   if (box.Empty()) return;
   const double k = directrixY - fy;
   double rows[2][kScreenWidth];

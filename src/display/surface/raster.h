@@ -47,8 +47,8 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);
 // set lies within half a pixel of the curve. A focus on the directrix gives
 // nothing.
 void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t colour);
-// The pixels PlotParabola looks at: from its vertex to the screen's edge.
-PixelBox ParabolaBox(double fx, double fy, int directrixY);
+// The rows PlotParabola looks at, whole: from its vertex to the screen's edge.
+PixelBox ParabolaBox(double fy, int directrixY);
 // 8 x 8 characters, top-left corner at (x, y); only the set bits are drawn.
 void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour);
 // The pixels PlotText would set, copied as CopyLine copies.

@@ -292,7 +292,7 @@ TEST(Raster, ParabolasLieOnTheirCurveCoverItAndHangTogether) {
     PlotParabola(raster, c.fx, c.fy, 470, 1);
     ExpectOnCurveCoveringIt(raster, TrueParabola(c.fx, c.fy, 470), 1, c.leastSet);
     // Nothing beyond the pixels it looks at.
-    const PixelBox box = ParabolaBox(c.fx, c.fy, 470);
+    const PixelBox box = ParabolaBox(c.fy, 470);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
         if (raster.pixels[y][x] && (x < box.left || x > box.right || y < box.top || y > box.bottom))
@@ -306,7 +306,7 @@ TEST(Raster, AFocusOnTheDirectrixGivesNoParabola) {
   std::memset(raster.pixels, 0, sizeof raster.pixels);
   PlotParabola(raster, 300.5, 470, 470, 1);
   EXPECT_EQ(CountColour(raster, 1), 0);
-  EXPECT_TRUE(ParabolaBox(300.5, 470, 470).Empty());
+  EXPECT_TRUE(ParabolaBox(470, 470).Empty());
 }
 
 // Foci exactly the axis apart: no curve, and nothing is set.
