@@ -61,8 +61,8 @@ void FrameTurn(benchmark::State& bench, Extended f2x, Extended f2y, bool trace) 
   UseTrace(trace);
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(f2x, f2y);
-    backend.ScheduleKey(kTurn, ' ');
+    OpenScene(f2x, f2y);
+    ScriptKey(kTurn, ' ');
     bench.ResumeTiming();
     Animate();
   }
@@ -177,8 +177,8 @@ BENCHMARK(BM_ByteStoreFloor);
 void BM_FullCycle(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(0.5L);
-    backend.ScheduleKey(6284, ' ');
+    OpenScene(0.5L);
+    ScriptKey(6284, ' ');
     bench.ResumeTiming();
     Animate();
   }
@@ -194,8 +194,8 @@ void RecordOneTurn(benchmark::State& bench, const char* extension,
   double bytes = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    MemoryDriver& backend = OpenScene(0.5L);
-    backend.ScheduleKey(628, ' ');
+    OpenScene(0.5L);
+    ScriptKey(628, ' ');
     AddSurfaceRecorder(make(path));
     bench.ResumeTiming();
     Animate();

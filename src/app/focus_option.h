@@ -1,5 +1,4 @@
-// A focus given beforehand (--focus, the page's ?focus=): X or X,Y, each
-// read as the typed number is, within the limits it names.
+// A focus given beforehand (--focus, the page's ?focus=): X or X,Y.
 #pragma once
 
 #include "common/extended.h"

@@ -10,15 +10,11 @@
 
 namespace {
 
-// Set aside at the start and given back when an allocation first fails:
-// the bad_alloc that reports the failure is itself allocated, and with
-// nothing at all left the runtime would abort instead of throwing it.
-// With none set aside (no memory at all from the start) the failure is
-// reported without allocating and the run ends at once.
+// Given back at the first failed allocation, since the bad_alloc itself is
+// allocated; with none set aside the failure is told without allocating.
 void* reserve = nullptr;
 
-// What the run was asked for: before the command line is parsed, nothing.
-Options options;
+Options options;  // nothing until the command line is parsed
 
 int OutOfMemoryStatus() {
   return options.exportPath.empty() ? kOutOfMemoryStatus : kExportFailedStatus;
@@ -51,8 +47,7 @@ int main(int argc, char** argv) {
     SetUpRun(options);
     return RunProgram();
   } catch (const std::bad_alloc&) {
-    // Memory ran out outside the exports (which report it themselves): the
-    // clean-ups still put the terminal back and remove half-written files.
+    // Out of memory outside the exports (they report their own); clean-ups still run.
     std::fprintf(stderr, "ellipse-envelope: out of memory\n");
     EndProcess(OutOfMemoryStatus());
   }

@@ -15,6 +15,11 @@
 #include "display/graphics.h"
 #include "export/mp4_export.h"
 
+bool EndsWith(std::string_view text, const char* suffix) {
+  size_t length = std::strlen(suffix);
+  return text.size() > length && strncasecmp(text.data() + text.size() - length, suffix, length) == 0;
+}
+
 namespace {
 
 constexpr char kVersion[] = "ellipse-envelope " ELLIPSE_VERSION "\n";
@@ -68,17 +73,7 @@ bool ParseCount(const char* text, int low, int high, int& value) {
   return true;
 }
 
-}  // namespace
-
-bool EndsWith(std::string_view text, const char* suffix) {
-  size_t length = std::strlen(suffix);
-  return text.size() > length && strncasecmp(text.data() + text.size() - length, suffix, length) == 0;
-}
-
-namespace {
-
-// What --help or --version prints is the whole result: a failed write
-// (a full device, a closed pipe) is an error, not a success.
+// --help's text is the whole result: a failed write is an error.
 void Print(const char* text, bool& exitNow, int& status) {
   exitNow = true;
   errno = 0;
@@ -93,13 +88,13 @@ void Print(const char* text, bool& exitNow, int& status) {
 // Why the export's file name is refused, or empty when it is fine.
 std::string ExportNameFault(std::string_view path) {
   std::string_view name = path.substr(path.find_last_of('/') + 1);
-  for (const char* suffix : {".png", ".gif", ".svg", ".webp", ".mp4"})
+  bool known = false;
+  for (const char* suffix : {".png", ".gif", ".svg", ".webp", ".mp4"}) {
     if (name.size() == std::strlen(suffix) && strncasecmp(name.data(), suffix, name.size()) == 0)
       return std::string("the file name has nothing before ") + suffix;
-  if (!EndsWith(path, ".png") && !EndsWith(path, ".gif") && !EndsWith(path, ".svg") &&
-      !EndsWith(path, ".webp") && !EndsWith(path, ".mp4"))
-    return "the file name must end in .png, .gif, .svg, .webp or .mp4";
-  return "";
+    known = known || EndsWith(path, suffix);
+  }
+  return known ? "" : "the file name must end in .png, .gif, .svg, .webp or .mp4";
 }
 
 void Refuse(const std::string& why, bool& exitNow, int& status) {
@@ -108,6 +103,57 @@ void Refuse(const std::string& why, bool& exitNow, int& status) {
   status = kUsageStatus;
 }
 
+// The values not counted: why one is refused, or empty when it is taken.
+std::string TakeFocus(Options& options, const char* value) {
+  if (options.focusGiven) return "--focus is given once";
+  if (!ParseFocus(value, options.focusX, options.focusY)) return std::string("--focus needs ") + kFocusNeeds;
+  options.focusGiven = true;
+  return "";
+}
+
+std::string TakeDirector(Options& options, const char* value) {
+  const std::string_view director = value ? value : "";
+  if (director != "line" && director != "circle") return "--director needs circle or line";
+  options.directorLine = director == "line";
+  return "";
+}
+
+std::string TakeExport(Options& options, const char* path) {
+  if (!path || !*path) return "--export needs a file name";
+  // One run writes one file: the first would silently not be written.
+  if (!options.exportPath.empty())
+    return "--export is given twice (" + std::string(options.exportPath) + " and " + path + "): a run writes one file";
+  if (std::string fault = ExportNameFault(path); !fault.empty())
+    return std::string("cannot export to ") + path + ": " + fault;
+  options.exportPath = path;
+  return "";
+}
+
+// A switch, a count within limits, a value taken otherwise, or a text printed;
+// views and pointers only, so a run out of memory still reads its options.
+struct Row {
+  std::string_view name;
+  bool Options::*flag = nullptr;
+  int Options::*count = nullptr;
+  int low = 0, high = 0;
+  const char* refusal = nullptr;  // of a count missing or out of its limits
+  std::string (*take)(Options&, const char* value) = nullptr;
+  const char* print = nullptr;
+};
+
+constexpr Row kRows[] = {
+    {.name = "--help", .print = kUsage}, {.name = "--version", .print = kVersion},
+    {"--headless", &Options::headless}, {"--explore", &Options::explore}, {"--trace", &Options::trace},
+    {"--fullscreen", &Options::fullscreen}, {"--fit", &Options::fit},
+    {"--frames", nullptr, &Options::frames, 1, 1000000000, "--frames needs a whole number from 1 to 1000000000"},
+    {"--pause-ms", nullptr, &Options::pauseMs, 0, 60000,
+     "--pause-ms needs a whole number of milliseconds from 0 to 60000"},
+    {"--export-scale", nullptr, &Options::exportScale, 1, 8, "--export-scale needs a whole number from 1 to 8"},
+    {"--scale", nullptr, &Options::scale, 1, 64, "--scale needs a whole number from 1 to 64"},
+    {.name = "--focus", .take = TakeFocus}, {.name = "--export", .take = TakeExport},
+    {.name = "--director", .take = TakeDirector},
+};
+
 }  // namespace
 
 Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
@@ -115,79 +161,32 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
   exitNow = false;
   status = 0;
   for (int i = 1; i < argc && !exitNow; ++i) {
-    // Views of the arguments: a run that is out of memory from the start
-    // still knows what it was asked.
     const std::string_view argument = argv[i];
     std::string_view name = argument;
-    const char* value = nullptr;
+    const char* value = nullptr;  // --name=value
     if (size_t equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
       name = argument.substr(0, equals);
       value = argv[i] + equals + 1;
     }
-    const bool hasInlineValue = value != nullptr;
-    auto takeValue = [&]() -> const char* {
-      if (hasInlineValue) return value;
-      if (i + 1 < argc) return argv[++i];
-      return nullptr;
-    };
-    if (name == "--help" && !hasInlineValue) {
-      Print(kUsage, exitNow, status);
-    } else if (name == "--version" && !hasInlineValue) {
-      Print(kVersion, exitNow, status);
-    } else if (name == "--headless" && !hasInlineValue) {
-      options.headless = true;
-    } else if (name == "--explore" && !hasInlineValue) {
-      options.explore = true;
-    } else if (name == "--trace" && !hasInlineValue) {
-      options.trace = true;
-    } else if (name == "--fullscreen" && !hasInlineValue) {
-      options.fullscreen = true;
-    } else if (name == "--fit" && !hasInlineValue) {
-      options.fit = true;
-    } else if (name == "--frames") {
-      if (!ParseCount(takeValue(), 1, 1000000000, options.frames))
-        Refuse("--frames needs a whole number from 1 to 1000000000", exitNow, status);
-    } else if (name == "--pause-ms") {
-      if (!ParseCount(takeValue(), 0, 60000, options.pauseMs))
-        Refuse("--pause-ms needs a whole number of milliseconds from 0 to 60000", exitNow, status);
-    } else if (name == "--export-scale") {
-      if (!ParseCount(takeValue(), 1, 8, options.exportScale))
-        Refuse("--export-scale needs a whole number from 1 to 8", exitNow, status);
-    } else if (name == "--scale") {
-      if (!ParseCount(takeValue(), 1, 64, options.scale))
-        Refuse("--scale needs a whole number from 1 to 64", exitNow, status);
-    } else if (name == "--focus") {
-      if (options.focusGiven)
-        Refuse("--focus is given once", exitNow, status);
-      else if (!ParseFocus(takeValue(), options.focusX, options.focusY))
-        Refuse(std::string("--focus needs ") + kFocusNeeds, exitNow, status);
-      else
-        options.focusGiven = true;
-    } else if (name == "--director") {
-      const char* director = takeValue();
-      if (director && std::strcmp(director, "line") == 0)
-        options.directorLine = true;
-      else if (director && std::strcmp(director, "circle") == 0)
-        options.directorLine = false;
-      else
-        Refuse("--director needs circle or line", exitNow, status);
-    } else if (name == "--export") {
-      const char* path = takeValue();
-      if (!path || !*path) {
-        Refuse("--export needs a file name", exitNow, status);
-      } else if (!options.exportPath.empty()) {
-        // One run writes one file: the first would silently not be written.
-        Refuse("--export is given twice (" + std::string(options.exportPath) + " and " + path +
-                   "): a run writes one file",
-               exitNow, status);
-      } else if (std::string fault = ExportNameFault(path); !fault.empty()) {
-        Refuse(std::string("cannot export to ") + path + ": " + fault, exitNow, status);
-      } else {
-        options.exportPath = path;
-      }
-    } else {
+    const Row* row = nullptr;
+    for (const Row& candidate : kRows)
+      if (candidate.name == name && (candidate.count || candidate.take || !value)) row = &candidate;
+    if (!row) {
       Refuse("unknown option " + std::string(argument), exitNow, status);
+      continue;
     }
+    if (row->print) {
+      Print(row->print, exitNow, status);
+    } else if (row->flag) {
+      options.*row->flag = true;
+    } else if (!value && i + 1 < argc) {
+      value = argv[++i];
+    }
+    if (!row->count && !row->take) continue;
+    if (row->count && !ParseCount(value, row->low, row->high, options.*row->count))
+      Refuse(row->refusal, exitNow, status);
+    else if (std::string why = row->take ? row->take(options, value) : ""; !why.empty())
+      Refuse(why, exitNow, status);
   }
   if (!exitNow && EndsWith(options.exportPath, ".mp4") && options.exportScale > kMp4LargestScale)
     Refuse("--export-scale for an MP4 is 1 to " + std::to_string(kMp4LargestScale) +
@@ -198,4 +197,3 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
            status);
   return options;
 }
-

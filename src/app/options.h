@@ -7,7 +7,6 @@
 #include "common/exit_status.h"
 #include "common/extended.h"
 
-
 struct Options {
   bool headless = false;
   int frames = 0;      // 0: not given
@@ -24,15 +23,12 @@ struct Options {
   bool directorLine = false;  // --director line: the parabola
 };
 
-// Parses the command line. On --help or --version it prints and sets
-// `exitNow` (status 0); on a bad option it prints the usage on standard
-// error and sets `exitNow` with kUsageStatus.
+// --help and --version print and set `exitNow`; a bad option prints the usage
+// on standard error and sets `exitNow` with kUsageStatus.
 Options ParseOptions(int argc, char** argv, bool& exitNow, int& status);
 
-// `text` ends in `suffix` (lower case), whatever the case of its letters,
-// with something before it.
+// `text` ends in the lower-case `suffix` in any case, with something before it.
 bool EndsWith(std::string_view text, const char* suffix);
 
-// The driver and recorders that the options ask for, installed on the
-// surface, and the console's delay length.
+// Installs the driver, recorders and delay the options ask for.
 void SetUpRun(const Options& options);

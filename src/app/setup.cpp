@@ -1,5 +1,4 @@
-// The wiring of a run: the driver picked from the table, the recorders that
-// watch the surface, the console's delay length.
+// The wiring of a run: the driver, the recorders, the console's delay.
 #include <cstdio>
 
 #include "app/options.h"
@@ -14,21 +13,20 @@
 #include "export/svg_export.h"
 #include "export/webp_export.h"
 
-namespace {
-
 constexpr int kHeadlessFrames = 628;  // one turn of P
 constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
-
-}  // namespace
 
 void SetUpRun(const Options& options) {
   DriverSettings settings;
   settings.scale = options.scale;
   settings.fullscreen = options.fullscreen;
   settings.fit = options.fit;
-  settings.keyAfterFrames = options.frames;  // the window's too, so that its runs can be scripted
+  // --frames: Enter after that many frames, in the window too (so that its
+  // runs can be scripted). No mode takes Enter for its own (exploring takes
+  // Space), so it freezes the animation in every mode.
+  const int frames = options.frames > 0 || !options.headless ? options.frames : kHeadlessFrames;
+  if (frames > 0) ScriptKey(frames, kEnter);
   if (options.headless) {
-    if (settings.keyAfterFrames == 0) settings.keyAfterFrames = kHeadlessFrames;
     UseGraphicsDriver(CreateDriver("memory", settings));
     SetDelayLength(options.pauseMs > 0 ? options.pauseMs : 0);
   } else {

@@ -9,6 +9,7 @@
 
 #include "display/drivers/web/web_page.h"
 #include "display/graphics.h"
+#include "display/surface/frame_diff.h"
 #include "export/atomic_file.h"
 #include "export/gif_export.h"
 #include "export/svg_export.h"
@@ -20,43 +21,41 @@ constexpr const char* kGifPath = "/tmp/ellipse-envelope.gif";
 constexpr const char* kSvgPath = "/tmp/ellipse-envelope.svg";
 constexpr const char* kWebpPath = "/tmp/ellipse-envelope.webp";
 
-// Watches for the page: an export that fails says so on the page and the
-// run goes on (the page's exports are offered, not asked for). After
-// `mostFrames` frames it hands no more to the export, and the final
-// picture is handed over whole, as the frames in between were not.
+// A failed export says so on the page and the run goes on (they are offered,
+// not asked for); past `mostFrames` only the final picture follows, whole.
 class PageRecorder : public SurfaceRecorder {
  public:
   PageRecorder(std::unique_ptr<SurfaceRecorder> inner, int mostFrames)
       : inner_(std::move(inner)), mostFrames_(mostFrames) {}
 
   void OnFigure(const Figure& figure) override { inner_->OnFigure(figure); }
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
     if (frames_ < mostFrames_) {
-      inner_->OnDelay(raster, milliseconds);
+      inner_->OnDelay(raster, changes, milliseconds);
+      if (frames_ == mostFrames_ - 1) (lastHanded_ = std::make_unique<ChangeFinder>())->Find(raster, kWhole);
     } else if (frames_ == mostFrames_) {
       PageRecordingStopped(mostFrames_);
     }
     ++frames_;
   }
-  bool OnFinal(const Raster& raster, std::string&) override {
+  bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string&) override {
     std::string error;
-    bool written;
-    if (frames_ > mostFrames_) {
-      auto whole = std::make_unique<Raster>(raster);
-      whole->touched.Whole();
-      written = inner_->OnFinal(*whole, error);
-    } else {
-      written = inner_->OnFinal(raster, error);
-    }
+    const bool written = inner_->OnFinal(
+        raster, frames_ > mostFrames_ ? lastHanded_->Find(raster, kWhole) : changes, error);
     if (!written) PageExportMessage(error);
     return true;
   }
   std::string FileName() const override { return inner_->FileName(); }
+  bool TakesChanges() const override { return inner_->TakesChanges(); }
 
  private:
   std::unique_ptr<SurfaceRecorder> inner_;
   int mostFrames_;
   int frames_ = 0;
+  // The last frame handed on, kept once frames are no longer: the final
+  // picture's changes count from it.
+  std::unique_ptr<ChangeFinder> lastHanded_;
+  static constexpr PixelBox kWhole = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
 };
 
 std::unique_ptr<WebpFromGif> webpMaking;
@@ -72,8 +71,7 @@ void UsePageExports(int mostFrames) {
 // What the page calls, once the picture is final.
 extern "C" {
 
-// Hands the page the file of `kind` (0 the GIF, 1 the SVG, 2 the WebP); 0
-// when there is none (yet).
+// The file of `kind` (0 GIF, 1 SVG, 2 WebP), or 0 when there is none yet.
 EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
   static const char* const kKinds[] = {"gif", "svg", "webp"};
   static const char* const kPaths[] = {kGifPath, kSvgPath, kWebpPath};
@@ -84,8 +82,7 @@ EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
   return 1;
 }
 
-// Starts making the WebP from the GIF: the number of images to convert,
-// or -1 (with the reason said on the page).
+// Starts the WebP from the GIF: the images to convert, or -1 (said on the page).
 EMSCRIPTEN_KEEPALIVE int ellipse_webp_begin() {
   webpMaking = std::make_unique<WebpFromGif>();
   std::string error;

@@ -1,7 +1,5 @@
-// The program on a web page: one run per instance of the module. The page
-// starts an instance, which asks for the focus and runs as the program
-// does; when it ends (Esc, a refused entry, a run-time stop) the page shows
-// what it wrote and starts a fresh instance for the next focus.
+// The program on a web page: one run per module instance; when it ends the
+// page shows what it wrote and starts a fresh one for the next focus.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -21,20 +19,16 @@
 namespace {
 
 constexpr int kPageDefaultPauseMs = 10;  // as in a window: a turn in about six seconds
-// The frames the page's GIF and WebP take at most, which bounds the memory
-// a long run holds.
+// The frames the page's GIF and WebP take at most: a long run's memory bound.
 constexpr int kPageMostRecordedFrames = 30000;
 
 // The save key's picture, downloaded by the page under the program's name.
 bool SaveOnPage(const Raster& raster, const std::string& stem, NameFor nameFor, std::string& saved,
                 std::string&) {
   saved = nameFor(stem, 1);  // the browser itself renames a download whose name is taken
-  const std::string& path = saved;
   CanvasImage image;
-  PixelBox whole;
-  whole.Whole();
-  image.Update(raster, whole);
-  PageSavePng(path, image.Rgba());
+  image.Update(raster, {}, PixelBox());  // a new image takes the whole picture
+  PageSavePng(saved, image.Rgba());
   return true;
 }
 
@@ -73,9 +67,9 @@ int main() {
   umask(022);
   int pauseMs = PageQueryInt("pause", kPageDefaultPauseMs);
   int frames = PageQueryInt("frames", 0);
-  DriverSettings settings;
-  settings.keyAfterFrames = frames > 0 ? frames : 0;
-  UseGraphicsDriver(CreateDriver("web", settings));
+  PageUseScanCodes();
+  if (frames > 0) ScriptKey(frames, kEnter);  // as --frames does
+  UseGraphicsDriver(CreateDriver("web", DriverSettings()));
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
   UseQueryFocus();
   UseQueryDirector();

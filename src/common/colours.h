@@ -1,6 +1,4 @@
-// The standard 16-colour palette's indexes, by the names the graphics
-// library gives them. Index 0 is the background: it shows as whatever
-// SetBkColor chose.
+// The 16-colour palette's indexes; 0 shows as whatever SetBkColor chose.
 #pragma once
 
 constexpr int kBlack = 0;  // the background

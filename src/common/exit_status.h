@@ -1,11 +1,8 @@
-// Every status the program ends with, in one table: the README and the man
-// page show the same one. The run-time errors end with their own numbers.
+// Every status the program ends with (the README and man page show this table).
 #pragma once
 
 constexpr int kNormalEndStatus = 0;
-// The surface could not be used before InitGraph, the window driver could
-// not be loaded, --help or --version could not be written, or memory ran
-// out with no export asked for.
+// No surface, no window driver, --help unwritten, or memory out without an export.
 constexpr int kGraphicsNotInitialisedStatus = 1;
 constexpr int kOutputFailedStatus = 1;
 constexpr int kOutOfMemoryStatus = 1;
@@ -16,8 +13,7 @@ constexpr int kRefusedEntryStatus = 2;
 constexpr int kEndOfInputStatus = 3;
 // An asked-for export could not be written (nothing is left of it).
 constexpr int kExportFailedStatus = 4;
-// Run-time errors: a typed entry that is not a number, a value too large
-// to store, and an invalid operation reaching a store.
+// Run-time errors: an entry not a number, a value too large, an invalid operation.
 constexpr int kInvalidNumberError = 106;
 constexpr int kOverflowError = 205;
 constexpr int kInvalidOperationError = 207;

@@ -1,16 +1,7 @@
-// The extended type in which every formula is evaluated: the x87 80-bit
-// format (64-bit significand, round to nearest even). Pictures depend on the
-// exact roundings. Where long double is that type (x86-64) it is used
-// directly; elsewhere (WebAssembly, whose long double is binary128) the
-// build takes the software type of soft_extended.h, which gives the same
-// results bit for bit. ELLIPSE_SOFT_EXTENDED selects the software type on
-// x86-64 too, so the two can be compared.
-//
-// Literal constants in formulas are written as long double literals
-// (0.001L). With the x87 type they are exact; converting one to the
-// software type keeps it exact there, and on a binary128 platform it is
-// rounded once from 113 to 64 bits, which for the program's constants gives
-// the same value as the x87 literal (a test checks each of them).
+// Every formula runs in the x87 80-bit format, on whose roundings the
+// pictures depend: long double on x86-64, else (WebAssembly) the bit-exact
+// software type; ELLIPSE_SOFT_EXTENDED picks it on x86-64 too, to compare.
+// Literals (0.001L) round once to 64 bits, as the x87's (a test checks each).
 #pragma once
 
 #include <cmath>
@@ -43,15 +34,13 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 
 using Extended = long double;
 
-// The helpers that formulas use, so that a formula reads the same whatever
-// Extended is.
+// The helpers formulas use, whichever Extended is.
 inline Extended Sqrt(Extended x) { return sqrtl(x); }
 inline Extended Sin(Extended x) { return sinl(x); }
 inline Extended Cos(Extended x) { return cosl(x); }
 inline Extended Abs(Extended x) { return fabsl(x); }
 
-// The x87 image: sign and 15-bit biased exponent, and the 64-bit significand
-// with its explicit leading bit.
+// The x87 image: sign and biased exponent, significand with its leading bit.
 inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significand) {
   static_assert(sizeof(Extended) >= 10);
   unsigned char bytes[sizeof(Extended)];
@@ -60,8 +49,7 @@ inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significa
   __builtin_memcpy(&signExponent, bytes + 8, 2);
 }
 
-// Conversion to a 32-bit integer by truncation towards zero. Out of range
-// gives the x87 "integer indefinite", as the hardware conversion does.
+// Truncation to 32 bits; out of range is the x87's "integer indefinite".
 inline int32_t Trunc(Extended x) {
   if (!(x > -2147483649.0L && x < 2147483648.0L)) return INT32_MIN;
   return static_cast<int32_t>(x);

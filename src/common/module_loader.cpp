@@ -16,9 +16,8 @@
 
 namespace {
 
-// The program's own folder, found through the kernel's link to it: never
-// through the library path, the working folder or anything else that the
-// environment could point at other code.
+// The program's folder from the kernel's link: nothing the environment could
+// point elsewhere.
 std::string ProgramFolder() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -33,10 +32,7 @@ bool SameFolder(const std::string& a, const char* b) {
          first.st_ino == second.st_ino;
 }
 
-// Where the module is looked for: run from a folder it was installed to,
-// the program takes it from the library folder configured for that place,
-// where only the one who installed it can put it; run from anywhere else (a
-// build tree), from beside itself. Never both.
+// Installed: the library folder configured for the place; else beside itself.
 std::string ModuleFolder(const std::string& programFolder, bool& installed) {
   for (const InstalledPlace& place : kInstalledPlaces)
     if (SameFolder(programFolder, place.programFolder)) {
@@ -47,8 +43,7 @@ std::string ModuleFolder(const std::string& programFolder, bool& installed) {
   return programFolder;
 }
 
-// The module is the running user's or root's, and nobody else may change
-// it: otherwise another user could have put code of theirs in it.
+// The user's or root's, changeable by nobody else, or another user's code could be in it.
 bool Trusted(const struct stat& file, std::string& reason) {
   if (file.st_uid != geteuid() && file.st_uid != 0) {
     reason = "refused: it belongs to another user";
@@ -61,10 +56,8 @@ bool Trusted(const struct stat& file, std::string& reason) {
   return true;
 }
 
-// The file is an ELF file of this machine's word size that holds every
-// segment it declares: the loader maps segments without looking at the
-// file's length, and a page past the end of a cut file ends the process
-// with SIGBUS at the first touch.
+// An ELF file of this word size holding every segment it declares: a page
+// mapped past a cut file's end would end the process with SIGBUS.
 bool Whole(int fd, off_t size, std::string& reason) {
   ElfW(Ehdr) header;
   if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
@@ -96,12 +89,10 @@ bool Whole(int fd, off_t size, std::string& reason) {
   return true;
 }
 
-// Opens the module and checks it before anything of it runs; the checks and
-// the loading are made on the one file opened, so that it cannot be
-// swapped in between. -1 with `error` set when it is missing or refused.
+// Opens and checks the module before any of it runs; -1 with `error` when
+// missing or refused.
 int OpenModule(const std::string& name, const std::string& path, bool installed, std::string& error) {
-  // Not blocking: a FIFO in the module's place would hold the open for ever
-  // before its type could be looked at.
+  // Not blocking: a FIFO in its place would hold the open for ever.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT)
@@ -146,9 +137,8 @@ void* LoadCheckedModule(const std::string& name, const char* entry, std::string&
   const std::string path = ModuleFolder(programFolder, installed) + name;
   int fd = OpenModule(name, path, installed, error);
   if (fd < 0) return nullptr;
-  // The loader knows a module by the name it was opened under: the
-  // descriptor stays open while the module is loaded (until the process
-  // ends), so that no other module is ever opened under the same name.
+  // Loaded under its descriptor's name, kept open for good so no other module
+  // is ever opened under it.
   const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
   void* module = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {

@@ -13,8 +13,7 @@
 extern "C" char __executable_start;  // set by the linker: the image's start
 #endif
 
-// Sanitizer builds: the ends below leave through _Exit, which skips the leak
-// checker's own exit hook, so it is run by hand first.
+// _Exit skips the leak checker's exit hook: sanitizer builds run it by hand.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ELLIPSE_LEAK_CHECK 1
@@ -29,10 +28,8 @@ extern "C" void __lsan_do_leak_check();
 
 namespace {
 
-// Every clean-up registered, oldest first; they run in the ending's own
-// context, not a signal handler's. Made empty without allocating, so that
-// an ending for want of memory finds it ready; it is destroyed only after
-// the clean-ups that exit runs, which were registered after it was made.
+// Oldest first, run in the ending's context, not a handler's; made without
+// allocating and destroyed only after exit has run them.
 std::vector<void (*)()> cleanups;
 bool ending = false;
 
@@ -62,10 +59,8 @@ extern "C" void OnEnding(int signal) {
   if (endingSignal == 0) endingSignal = signal;
 }
 
-// Every signal whose default is to end the process, but for the faults a
-// program causes itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
-// SIGSYS), whose handlers could not go on safely. SIGPIPE is ignored
-// instead: a reader that has gone makes writes fail, which are reported.
+// Every signal that ends the process by default, but for the program's own
+// faults, after which nothing could go on safely; SIGPIPE is ignored instead.
 constexpr int kEndingSignals[] = {
     SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
 #ifdef SIGPWR
@@ -78,9 +73,7 @@ constexpr int kEndingSignals[] = {
 
 sigset_t caught;  // the signals whose handlers only set a flag
 
-// A signal that was ignored when the program started (nohup, trap '' TERM,
-// a shell's background job for SIGINT) is left ignored: whoever started
-// the program asked for that.
+// A signal ignored at start (nohup, trap '' TERM) stays ignored, as asked.
 void Install(int signal, void (*handler)(int)) {
   struct sigaction inherited = {};
   if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
@@ -139,13 +132,10 @@ void InstallSignalHandlers() {
 #ifndef __EMSCRIPTEN__  // the page has no signals
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnEnding);
 #endif
-  // A file-size limit makes a write fail (reported like a full disk) rather
-  // than kill the process halfway through an export; a closed pipe makes a
-  // write fail rather than kill the run before it has read its entry.
+  // A size limit or a closed pipe makes a write fail, reported, not a kill.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  // A mask inherited from the parent must not hold back the signals that
-  // the waits are cut short by.
+  // An inherited mask must not hold back the signals that cut waits short.
   sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
@@ -159,9 +149,7 @@ bool SignalPending() { return breakFlag != 0 || endingSignal != 0; }
 void EndBySignal(int signal) {
   RunCleanups();
   LeakCheck();
-  // The signal's own end, without the core file that SIGQUIT or SIGXCPU
-  // would leave in the user's folder: the program has cleaned up and
-  // there is nothing to look at.
+  // The signal's own end, without a core file: there is nothing to look at.
   rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   std::signal(signal, SIG_DFL);

@@ -1,6 +1,5 @@
-// How the process ends: run-time stops, normal ends and signals. Every way
-// out runs the registered clean-ups first (terminal restored, window closed,
-// half-written files removed), so nothing is left broken.
+// How the process ends; every way out runs the clean-ups first (terminal,
+// window, half-written files), so nothing is left broken.
 #pragma once
 
 #include <csignal>
@@ -15,31 +14,24 @@ void AtCleanup(void (*cleanup)());
 // True while the clean-ups of an ending process run.
 bool ProcessEnding();
 
-// "Runtime error NNN at SSSS:OOOO." on standard output, then EndProcess(code).
-// The location is the caller's code address, as segment and offset.
+// "Runtime error NNN at SSSS:OOOO." (the caller's address), then EndProcess(code).
 [[noreturn]] void RuntimeError(int code);
 
-// Ctrl+Break (SIGINT) and the ending signals (SIGTERM, SIGHUP, SIGQUIT and
-// every other signal that would end the process from outside) only set a
-// flag; the loops that wait look at it. A signal ignored when the program
-// started stays ignored; SIGPIPE and SIGXFSZ are ignored, so that a write
-// fails instead. Installed once at start.
+// Ctrl+Break and the ending signals only set a flag the waiting loops read;
+// signals ignored at start stay so; SIGPIPE and SIGXFSZ are ignored so that
+// a write fails instead.
 void InstallSignalHandlers();
-// The signals whose handlers set the flags: blocked while the flags are
-// looked at, so that a wait started after the look cannot miss one.
+// Blocked while the flags are read, so a wait begun after cannot miss one.
 const sigset_t& CaughtSignals();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();
 void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's keys)
-// A break or an ending signal waits to be acted on: a wait should return
-// to its caller, which acts on it.
+// A break or ending signal waits: a wait should return to its caller.
 bool SignalPending();
 [[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal
 
 // Ends the process at once when an ending signal has arrived.
 void CheckEndingSignal();
 
-// Writes every byte to `fd`: a write cut short by a signal goes on, unless
-// the signal ends the process (then it ends here). False, errno set, when
-// the system refuses the bytes.
+// Every byte to `fd`, going on after a signal; false (errno) when refused.
 bool WriteAll(int fd, const char* data, size_t size);

@@ -1,5 +1,4 @@
-// The arithmetic of SoftExtended: +, -, *, / and Sqrt rounded as the x87
-// rounds them, comparisons, and the conversions to other types.
+// SoftExtended's arithmetic, comparisons and conversions, rounded as the x87's.
 #include "common/soft_extended.h"
 
 #include <cfloat>
@@ -31,8 +30,7 @@ SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
   Unpacked x = Unpack(a), y = Unpack(b);
   y.negative = bNegative;
   if (x.exp2 < y.exp2) std::swap(x, y);
-  // 62 bits of room below each significand; the smaller one shifted into
-  // it, whatever falls off kept as a sticky bit.
+  // 62 bits of room below each significand; what falls off is sticky.
   u128 big = u128{x.sig} << 62, small = u128{y.sig} << 62;
   int shift = x.exp2 - y.exp2;
   bool sticky = false;
@@ -64,7 +62,6 @@ uint64_t IntegerSqrt(u128 m) {
 }
 
 }  // namespace
-
 
 SoftExtended operator-(SoftExtended x) {
   return SoftExtended::FromBits(x.SignExponent() ^ 0x8000, x.Significand());
@@ -126,31 +123,13 @@ SoftExtended SoftSqrt(SoftExtended x) {
   int lift = ((u.exp2 - 64) % 2 == 0) ? 64 : 63;  // an even exponent is left
   u128 m = u128{u.sig} << lift;
   uint64_t root = IntegerSqrt(m);
-  // Round to nearest: up when m > (root + 1/2)^2 = root^2 + root + 1/4; a
-  // square root is never exactly halfway.
+  // Up when m > (root + 1/2)^2 = root^2 + root + 1/4; never exactly halfway.
   if (m - u128{root} * root > root) ++root;  // never carries past 64 bits
   return SoftExtended::Pack(false, (u.exp2 - lift) / 2 - 64, u128{root} << 64, false);
 }
 
-
 SoftExtended SoftAbs(SoftExtended x) {
   return SoftExtended::FromBits(x.SignExponent() & 0x7FFF, x.Significand());
-}
-
-SoftExtended SoftFrexp(SoftExtended x, int* exponent) {
-  *exponent = 0;
-  if (x.IsNaN() || x.IsInfinity() || x.IsZero()) return x;
-  Unpacked u = Unpack(x);
-  *exponent = u.exp2 + 64;
-  return SoftExtended::FromBits((u.negative ? 0x8000 : 0) | (SoftExtended::kBias - 1), u.sig);
-}
-
-SoftExtended SoftLdexp(SoftExtended x, int exponent) {
-  if (x.IsNaN() || x.IsInfinity() || x.IsZero()) return x;
-  Unpacked u = Unpack(x);
-  if (exponent > 40000) exponent = 40000;  // beyond either end the result is the same
-  if (exponent < -40000) exponent = -40000;
-  return SoftExtended::Pack(u.negative, u.exp2 + exponent - 64, u128{u.sig} << 64, false);
 }
 
 int32_t SoftTrunc(SoftExtended x) {
@@ -159,13 +138,6 @@ int32_t SoftTrunc(SoftExtended x) {
   Unpacked u = Unpack(x);
   int64_t magnitude = u.exp2 <= -64 ? 0 : static_cast<int64_t>(u.sig >> -u.exp2);
   return static_cast<int32_t>(u.negative ? -magnitude : magnitude);
-}
-
-SoftExtended::operator uint64_t() const {
-  if (IsZero() || IsNaN() || Negative()) return 0;
-  Unpacked u = Unpack(*this);
-  if (u.exp2 <= -64) return 0;
-  return u.exp2 <= 0 ? u.sig >> -u.exp2 : u.sig << u.exp2;
 }
 
 SoftExtended::operator double() const {

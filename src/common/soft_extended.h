@@ -1,10 +1,6 @@
-// SoftExtended: the x87 80-bit extended format done in software, for
-// platforms whose long double is something else (WebAssembly's is binary128).
-// Sign, 15-bit exponent (bias 16383) and a 64-bit significand whose top bit
-// is the explicit integer bit, as the x87 keeps them; denormals, infinities
-// and NaNs as the x87 has them. +, -, *, / and Sqrt round to nearest, ties
-// to even, exactly as the x87 does at 64-bit precision; Sin and Cos are
-// correctly rounded (see soft_extended.cpp for how far that is assured).
+// The x87 80-bit format in software, for targets whose long double differs
+// (WebAssembly): the x87's layout, denormals and NaNs; +, -, *, /, Sqrt round
+// as the x87 does; Sin and Cos are correctly rounded (soft_extended_trig.cpp).
 #pragma once
 
 #include <concepts>
@@ -15,8 +11,7 @@ class SoftExtended {
   using u128 = unsigned __int128;
 
   constexpr SoftExtended() = default;
-  // From a floating value: exact when it fits 64 bits (every double, every
-  // x87 long double), else rounded once to nearest even (a binary128 literal).
+  // Exact within 64 bits, else rounded once to nearest even (a binary128 literal).
   constexpr SoftExtended(long double x) { *this = FromFloating(x); }  // NOLINT: formulas mix them
   constexpr SoftExtended(double x) : SoftExtended(static_cast<long double>(x)) {}  // NOLINT
   template <std::integral T>
@@ -35,9 +30,8 @@ class SoftExtended {
   uint16_t SignExponent() const { return se_; }
   uint64_t Significand() const { return sig_; }
 
-  // Rounds sig * 2^exp2 (plus a nonzero remainder below sig's last bit when
-  // `sticky`) to the format: nearest even, gradual underflow, overflow to
-  // infinity. sig is any nonzero 128-bit integer.
+  // Rounds sig * 2^exp2 (sig nonzero, `sticky` a remainder below it): nearest
+  // even, gradual underflow, overflow to infinity.
   static constexpr SoftExtended Pack(bool negative, int exp2, u128 sig, bool sticky) {
     while (!(sig >> 127)) {  // normalise: bit 127 set
       sig <<= 1;
@@ -84,12 +78,9 @@ class SoftExtended {
 
   explicit operator double() const;
   explicit operator long double() const;  // exact
-  // Truncation towards zero; the value must lie in [0, 2^64).
-  explicit operator uint64_t() const;
 
-  // Correctly rounded conversion of "[+|-]digits[.digits][e[+|-]digits]",
-  // as strtold does on the x87. False when the text is not of that form or
-  // the value overflows the format.
+  // "[+|-]digits[.digits][e[+|-]digits]" rounded as the x87's strtold; false
+  // when not of that form or beyond the format.
   static bool FromDecimal(const char* text, SoftExtended& value);
 
   static constexpr int kBias = 16383;
@@ -135,15 +126,10 @@ SoftExtended SoftSqrt(SoftExtended x);
 SoftExtended SoftSin(SoftExtended x);
 SoftExtended SoftCos(SoftExtended x);
 SoftExtended SoftAbs(SoftExtended x);
-// frexp and ldexp: x = fraction * 2^exponent with |fraction| in [0.5, 1).
-SoftExtended SoftFrexp(SoftExtended x, int* exponent);
-SoftExtended SoftLdexp(SoftExtended x, int exponent);
-// Truncation towards zero to 32 bits; out of range (or NaN) is INT32_MIN,
-// the x87's "integer indefinite".
+// Truncation to 32 bits; out of range or NaN is INT32_MIN, as the x87's.
 int32_t SoftTrunc(SoftExtended x);
 
-// What <cmath> answers for the hardware type, for code that asks
-// std::signbit of an Extended whichever type it is.
+// std::signbit for an Extended of either type.
 namespace std {
 inline bool signbit(SoftExtended x) { return x.Negative(); }
 }  // namespace std

@@ -63,8 +63,7 @@ void Subtract(Big& a, const Big& b) {  // a >= b
   Trim(a);
 }
 
-// The bits of a from bit `from` upwards (at most 128 of them), and whether
-// any bit below `from` is set.
+// Up to 128 bits of a from bit `from`, and whether any bit below is set.
 u128 TopBits(const Big& a, int from, bool& sticky) {
   sticky = false;
   u128 r = 0;

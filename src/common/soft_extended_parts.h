@@ -1,6 +1,4 @@
-// What the pieces of SoftExtended share (soft_extended.cpp, the arithmetic;
-// soft_extended_trig.cpp, Sin and Cos; soft_extended_decimal.cpp, reading
-// decimal text): the unpacked form of a value and a full 128-bit product.
+// What SoftExtended's arithmetic, trigonometry and decimal reading share.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +11,7 @@ using u128 = SoftExtended::u128;
 
 constexpr uint64_t kTop = uint64_t{1} << 63;
 
-// A finite nonzero value as significand * 2^exp2, the significand's top bit
-// set (denormals normalised).
+// A finite nonzero value as significand * 2^exp2, normalised.
 struct Unpacked {
   bool negative;
   int exp2;

@@ -1,5 +1,4 @@
-// Sin and Cos of SoftExtended, correctly rounded but for arguments very
-// close to a rounding midpoint (see below).
+// Sin and Cos of SoftExtended, correctly rounded but very near a midpoint.
 #include "common/soft_extended.h"
 
 #include "common/soft_extended_parts.h"
@@ -10,18 +9,10 @@ namespace {
 
 #include "common/two_over_pi.inc"
 
-// ---- Sin and Cos --------------------------------------------------------
-//
-// |x| is split as (q + f) * pi/2 with q an integer and |f| <= 1/2, using
-// the bits of 2/pi from the table (as many as the exponent of x calls for,
-// Payne and Hanek's method), so that even a result close to a multiple of
-// pi/2 keeps well over 128 significant bits. r = f * pi/2 is then carried
-// as a 128-bit significand, the series run in fixed point with 126 fraction
-// bits, and the result rounded once to 64 bits. The result is off by less
-// than 2^-118 of its size before that rounding, so it is the correctly
-// rounded one unless the true value lies that close to a rounding midpoint
-// (one argument in about 2^54 could be so placed).
-
+// |x| = (q + f) pi/2, |f| <= 1/2, with as many bits of 2/pi as x's exponent
+// needs (Payne and Hanek), so f keeps over 128 bits; the series run in fixed
+// point (126 fraction bits) and round once. Off by under 2^-118 before that,
+// the result is correctly rounded unless the true value is that near a midpoint.
 // value = sig * 2^exp2, bit 127 of sig set.
 struct Wide {
   bool negative;
@@ -106,18 +97,20 @@ u128 FixedSquare(const Wide& r) {
   return high >> (shift - 128);
 }
 
-// 1 - z/(2*3) (1 - z/(4*5) (1 - ...)): sin r / r, in fixed point.
-u128 SineSeries(u128 z) {
+// In fixed point, with n = 2k - odd: 1 - z/(n (n+1)) (1 - ...), k from 1.
+// Sin r / r takes odd = 0 (2*3, 4*5, ...), cos r odd = 1 (1*2, 3*4, ...).
+u128 Series(u128 z, uint64_t odd) {
   u128 t = kFixedOne;
-  for (uint64_t k = 22; k >= 1; --k) t = kFixedOne - FixedMul(z, t) / ((2 * k) * (2 * k + 1));
+  for (uint64_t k = 22; k >= 1; --k)
+    t = kFixedOne - FixedMul(z, t) / ((2 * k - odd) * (2 * k - odd + 1));
   return t;
 }
 
-// 1 - z/(1*2) (1 - z/(3*4) (1 - ...)): cos r, in fixed point.
-u128 CosineSeries(u128 z) {
-  u128 t = kFixedOne;
-  for (uint64_t k = 22; k >= 1; --k) t = kFixedOne - FixedMul(z, t) / ((2 * k - 1) * (2 * k));
-  return t;
+// How far the leading one of a nonzero value lies below bit 127.
+int LeadGap(u128 v) {
+  int lead = 127;
+  while (!((v >> lead) & 1)) --lead;
+  return 127 - lead;
 }
 
 SoftExtended PackWide(const Wide& w) { return SoftExtended::Pack(w.negative, w.exp2, w.sig, true); }
@@ -134,15 +127,11 @@ SoftExtended SinCos(SoftExtended x, bool cosine) {
   u128 z = FixedSquare(r);
   Wide result;
   if (quadrant & 1) {  // +-cos r
-    u128 c = CosineSeries(z);
-    int lead = 127;
-    while (!((c >> lead) & 1)) --lead;
-    result = {false, -kFixedBits - (127 - lead), c << (127 - lead)};
+    u128 c = Series(z, 1);
+    result = {false, -kFixedBits - LeadGap(c), c << LeadGap(c)};
   } else {  // +-sin r = r * (sin r / r)
-    u128 s = SineSeries(z);  // in (0.89, 1]: bit 125 or 126 is the top one
-    int lead = 127;
-    while (!((s >> lead) & 1)) --lead;
-    result = WideMul(r.negative, r.sig, s << (127 - lead), r.exp2 - kFixedBits - (127 - lead));
+    u128 s = Series(z, 0);  // in (0.89, 1]: bit 125 or 126 is the top one
+    result = WideMul(r.negative, r.sig, s << LeadGap(s), r.exp2 - kFixedBits - LeadGap(s));
   }
   if (quadrant & 2) result.negative = !result.negative;
   if (u.negative && !cosine) result.negative = !result.negative;

@@ -1,9 +1,6 @@
-// StoredReal: the 6-byte real in which every non-integer value of the
-// program is kept: 8-bit exponent, 40-bit significand (39 stored bits and a
-// hidden 1). Formulas run in Extended; each store rounds to the nearest
-// StoredReal, a tie going away from zero. Zero is always +0, magnitudes below
-// 2^-128 become 0, and 2^127 - 2^86 or more stops the program with run-time
-// error 205.
+// The 6-byte real every non-integer value is kept in (8-bit exponent, 40-bit
+// significand): each store rounds to nearest, ties away from zero; zero is
+// +0, below 2^-128 is 0, 2^127 - 2^86 or more stops with run-time error 205.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +20,12 @@ class StoredReal {
 
   operator Extended() const { return value_; }  // NOLINT: formulas read it as Extended
 
-  // The 48-bit image: exponent byte (bias 129, 0 for zero) in the low byte,
-  // then 39 fraction bits, sign in the top bit.
+  // The 48-bit image: exponent byte (bias 129), 39 fraction bits, sign on top.
   uint64_t Bits() const;
   // The value itself, which a double holds exactly: a key for tables.
   double Value() const { return value_; }
 
-  // Rounds x to the nearest StoredReal value (the 205 stop included).
-  // Inline: the program stores dozens of times a frame.
+  // Inline: formulas store often.
   static double Round(Extended x);
 
  private:
@@ -54,8 +49,8 @@ inline double StoredReal::Round(Extended x) {
     Stop(kInvalidOperationError);  // NaN: an invalid operation reached a store
   // Zero (either sign), denormals and everything below 2^-128 store as +0.
   if (exponent < -128 || significand == 0) return 0.0;
-  // 2^127 - 2^86 is 2^126 * (2 - 2^-40): 41 leading ones. That or more
-  // (infinity included) rounds past the largest StoredReal.
+  // 2^127 - 2^86 (41 leading ones) or more rounds past the largest StoredReal.
+
   constexpr uint64_t kOverflowSignificand = ~uint64_t{0} << (kDroppedBits - 1);
   if (exponent > 126 || (exponent == 126 && significand >= kOverflowSignificand))
     Stop(kOverflowError);

@@ -58,15 +58,9 @@ void EraseFrame(const FrameDrawing& frame) {
   DrawLabels(frame.labels, true);
 }
 
-// The wipe: the construction drawn again in colour 0, then the conic and
-// the two circles drawn again where it crossed them. From the second frame
-// on every figure pixel already shows its figure's colour, so the same
-// picture comes from putting the figure layer back along the lines (and,
-// where no figure is, the trace's grey from the underlay): the pixels under
-// the lines instead of every pixel of the figures. The first wipe brings the
-// conic and the auxiliary circle onto the screen, so it draws them whole,
-// into the layer as well; so does a wipe after the screen was drawn anew
-// (the explorer's new focus).
+// Once the figures are on the screen, putting the figure layer back under
+// the lines gives the same picture as drawing every figure again, for the
+// pixels under the lines alone. The first wipe after a new screen draws them.
 void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
   if (firstWipe || !FigureLayerHeld()) {
     EraseFrame(frame);
@@ -184,7 +178,7 @@ void Animate() {
   ShowHelpFor(false);
   for (bool firstWipe = true;; firstWipe = false) {
     FrameDrawing frame = DrawFrame(s.angle);
-    Delay(kPause);
+    FrameTick(kPause);
     HoldFrame(frame);
     TraceChord(frame.ends);
     WipeFrame(frame, firstWipe);

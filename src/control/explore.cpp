@@ -1,25 +1,7 @@
-// Exploring: the demonstration's animation, played with while it runs.
-//   a drag         F2 follows the pointer, anywhere on the screen; while
-//                  paused, a drag that starts at the director circle moves
-//                  P instead (P where the pointer is seen from F1)
-//   Left / Right   F2's x by -/+0.01, Up / Down its y (with Shift, 0.1)
-//   Home           F2 back where it started
-//   Space          pause and resume; while paused, "." steps one frame
-//                  on and "," one frame back
-//   + / -          halve / double a frame's pause (0 to 5000 ms)
-//   T              the trace on and off; C clears it
-//   Q              the proof on and off
-//   I              the caption (F2 and its curve) over the picture
-//   L              the director circle or the director line
-//   S              the picture shown saved
-//   H, F1          the help line
-// F2 is rounded to the stored real and stays on the screen. A new F2
-// restarts the picture at once (blue screen, director circle, both foci;
-// the curve and the auxiliary circle come with the next frame) and the
-// angle goes on from where it was. Any other key ends the animation as in
-// the demonstration and stays waiting for the final wait. F2 and its curve
-// are shown beside the picture (the window's title) and over it (the
-// caption), never in it; the points' names are in it (labels.cpp).
+// Exploring: the animation played with by the command table's keys and the
+// pointer (paused, a drag from the director moves P). A new F2 restarts the
+// picture at once while the angle goes on; any other key ends the animation
+// as in the demonstration.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,11 +16,6 @@
 
 namespace {
 
-constexpr char kHomeScan = 71;
-constexpr char kUpScan = 72;
-constexpr char kLeftScan = 75;
-constexpr char kRightScan = 77;
-constexpr char kDownScan = 80;
 constexpr Extended kStep = 0.01L;  // stored, as the angle's step is
 constexpr Extended kShiftedStep = 0.1L;
 constexpr int kFramePause = 5000;          // the units of a frame's pause
@@ -48,21 +25,17 @@ constexpr double kHeldWaitMs = 50;
 // A drag this near the director circle or line (in pixels) moves P while paused.
 constexpr double kAtCircle = 12;
 
-bool exploring = false;
-bool paused = false;
 bool stepAsked = false;   // "." while paused: one frame, then held again
 bool stopAsked = false;   // a key other than the explorer's is waiting
 bool angleAsked = false;  // "," or P dragged: the next frame's angle is `askedAngle`
 StoredReal askedAngle;
 StoredReal shownAngle;    // the angle of the frame held
-FrameDrawing* heldFrame = nullptr;  // while held: what the frame shows
+FrameDrawing* heldFrame = nullptr;  // while HoldFrame waits: what the frame shows
 
 enum class Dragging { kNothing, kFocus, kP };
 Dragging dragging = Dragging::kNothing;
 bool startKnown = false;
 StoredReal startX, startY;  // F2 as the run began
-
-bool Held() { return heldFrame != nullptr; }  // while HoldFrame waits
 
 // 0.60 for a value on the hundredths' grid, else three places (a drag).
 std::string FocusText(Extended c) {
@@ -75,32 +48,24 @@ std::string FocusText(Extended c) {
   return text;
 }
 
+// In ConicKind's order; with the director line, F2 on it names the line.
+constexpr const char* kConicNames[] = {"ellipse", "circle", "hyperbola",
+                                       "no curve (F2 on the circle)", "parabola"};
 const char* ConicName() {
-  switch (FocusConic()) {
-    case ConicKind::kEllipse:
-      return "ellipse";
-    case ConicKind::kCircle:
-      return "circle";
-    case ConicKind::kHyperbola:
-      return "hyperbola";
-    case ConicKind::kParabola:
-      return "parabola";
-    case ConicKind::kNone:
-      break;
-  }
-  return DirectorLine() ? "no curve (F2 on the line)" : "no curve (F2 on the circle)";
+  const ConicKind conic = FocusConic();
+  if (conic == ConicKind::kNone && DirectorLine()) return "no curve (F2 on the line)";
+  return kConicNames[static_cast<int>(conic)];
 }
 
-// The picture for a new F2, or without its trace. A held frame is shown
-// again whole for it (figures, the construction at the held angle and the
-// proof), and that is what its wipe takes away.
+// The picture for a new F2, or without its trace; a held frame drawn again
+// whole, since that is what its wipe takes away.
 void Restart() {
   ProgramState& s = state;
   StoredReal angle = s.angle;
   SetColor(kWhite);  // the director circle's, as when the surface opened
   DrawStaticScene();
   s.angle = angle;
-  if (!Held()) return;
+  if (!heldFrame) return;
   RedrawFigures();
   *heldFrame = DrawFrame(s.angle);
 }
@@ -159,14 +124,13 @@ void ClearTrace() {
   if (!Tracing()) return;
   ClearUnderlay();
   Restart();
-  if (!Held()) RedrawFigures();
+  if (!heldFrame) RedrawFigures();
 }
 
-// The held frame loses or gains its proof (and Q's name) in place, the
-// trace kept.
+// The held frame changed in place, so that the trace stays.
 void ToggleProof() {
   UseProof(!ProofShown());
-  if (!Held()) return;  // the next frame shows it, or not
+  if (!heldFrame) return;  // the next frame shows it, or not
   FrameDrawing& frame = *heldFrame;
   if (FigureLayerHeld()) {
     if (frame.proof.shown) RestoreProof(frame.proof);
@@ -185,142 +149,134 @@ void ToggleProof() {
   DrawLabels(frame.labels, false);
 }
 
-void TakeScanKey() {
-  char scan = ReadKey();
-  const ProgramState& s = state;
-  StoredReal step = SurfaceKeyShifted() ? kShiftedStep : kStep;
-  switch (scan) {
-    case kLeftScan:
-      MoveFocus(s.f2x - step, s.f2y);
-      break;
-    case kRightScan:
-      MoveFocus(s.f2x + step, s.f2y);
-      break;
-    case kUpScan:
-      MoveFocus(s.f2x, s.f2y + step);
-      break;
-    case kDownScan:
-      MoveFocus(s.f2x, s.f2y - step);
-      break;
-    case kHomeScan:
-      MoveFocus(startX, startY);
-      break;
-    case kF1Scan:
-      ToggleHelp();
-      break;
-    default:
-      SurfaceUnreadKeys(std::string{'\0', scan});
-      stopAsked = true;
-  }
+// The explorer's commands; each returns whether it took its key.
+StoredReal StepOf(const Event& key) { return key.shifted ? kShiftedStep : kStep; }
+bool Left(const Event& key) { MoveFocus(state.f2x - StepOf(key), state.f2y); return true; }
+bool Right(const Event& key) { MoveFocus(state.f2x + StepOf(key), state.f2y); return true; }
+bool Up(const Event& key) { MoveFocus(state.f2x, state.f2y + StepOf(key)); return true; }
+bool Down(const Event& key) { MoveFocus(state.f2x, state.f2y - StepOf(key)); return true; }
+bool Home(const Event&) { MoveFocus(startX, startY); return true; }
+bool Help(const Event&) { ToggleHelp(); return true; }
+bool Pause(const Event&) { modes.paused = !modes.paused; return true; }
+bool FrameOn(const Event&) { stepAsked = modes.paused; return true; }
+bool FrameBack(const Event&) {
+  if (!modes.paused) return true;
+  askedAngle = shownAngle - state.angleStep;
+  angleAsked = true;
+  return true;
 }
+bool Faster(const Event&) { ChangePace(true); return true; }
+bool Slower(const Event&) { ChangePace(false); return true; }
+bool Trace(const Event&) { ToggleTrace(); return true; }
+bool Clear(const Event&) { ClearTrace(); return true; }
+bool Proof(const Event&) { ToggleProof(); return true; }
+bool Caption(const Event&) { ToggleCaption(); return true; }
+bool Director(const Event&) {
+  UseDirectorLine(!DirectorLine());
+  Restart();
+  return true;
+}
+bool Save(const Event& key) { return SavePicture(key.shown); }
+
+// Where a command is given.
+enum Parts : uint8_t { kDemo = 1, kExplorer = 2, kFinalPicture = 4, kExplorerFinal = 8 };
+constexpr uint8_t kEverywhere = kDemo | kExplorer | kFinalPicture | kExplorerFinal;
+
+// A key's byte (a letter in either case) or, for a key without one, its
+// scan code; the command it gives; where.
+struct Command {
+  uint8_t character, scan;
+  bool (*run)(const Event& key);
+  uint8_t parts;
+};
+constexpr Command kCommands[] = {
+    {0, ScanOf("F1"), Help, kEverywhere},        // the help over the picture
+    {0, ScanOf("Left"), Left, kExplorer},        // F2's x by -0.01 (with Shift, 0.1)
+    {0, ScanOf("Right"), Right, kExplorer},      // ... by +0.01
+    {0, ScanOf("Up"), Up, kExplorer},            // F2's y by +0.01
+    {0, ScanOf("Down"), Down, kExplorer},        // ... by -0.01
+    {0, ScanOf("Home"), Home, kExplorer},        // F2 back where it started
+    {' ', 0, Pause, kExplorer},                  // pause and resume
+    {'.', 0, FrameOn, kExplorer},                // paused: one frame on
+    {',', 0, FrameBack, kExplorer},              // paused: one frame back
+    {'+', 0, Faster, kExplorer},                 // halve a frame's pause
+    {'-', 0, Slower, kExplorer},                 // double it, up to 5000 ms
+    {'t', 0, Trace, kExplorer},                  // the trace on and off
+    {'c', 0, Clear, kExplorer},                  // the trace cleared
+    {'q', 0, Proof, kExplorer},                  // the proof on and off
+    {'h', 0, Help, kExplorer},                   // the help, as F1
+    {'i', 0, Caption, kExplorer | kExplorerFinal},  // F2 and its curve over the picture
+    {'l', 0, Director, kExplorer},               // the director circle or line
+    {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
+};
+
+uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
 
 // A drag moves what it started on, until it is let go: P when it started
 // at the director circle while paused, F2 otherwise.
-void TakePointer() {
-  int x = 0, y = 0;
-  while (SurfacePointerDragged(x, y)) {
-    if (dragging == Dragging::kNothing)
-      dragging = paused && AtDirectorCircle(x, y) ? Dragging::kP : Dragging::kFocus;
-    if (dragging == Dragging::kP)
-      MoveP(x, y);
-    else
-      MoveFocus(FromScreen(x - kOriginX), FromScreen(kOriginY - y));
+void Drag(const Event& at) {
+  if (at.kind == Event::Kind::kRelease) {
+    dragging = Dragging::kNothing;
+    return;
   }
-  if (!SurfacePointerHeld()) dragging = Dragging::kNothing;
+  if (at.kind == Event::Kind::kPress || dragging == Dragging::kNothing)
+    dragging = modes.paused && AtDirectorCircle(at.x, at.y) ? Dragging::kP : Dragging::kFocus;
+  if (dragging == Dragging::kP)
+    MoveP(at.x, at.y);
+  else
+    MoveFocus(FromScreen(at.x - kOriginX), FromScreen(kOriginY - at.y));
 }
 
-// Acts on what came since the last look.
-void TakeInput() {
-  TakePointer();
-  while (!stopAsked && KeyPressed()) {
-    if (BreakPending()) {  // the final picture first, as in the demonstration
+// A key no command takes stays waiting and ends the animation, as a break does.
+void ActOnInput() {
+  while (!stopAsked) {
+    if (BreakPending()) {
       stopAsked = true;
-      break;
+      return;
     }
-    char key = ReadKey();
-    switch (key) {
-      case 0:
-        TakeScanKey();
-        break;
-      case ' ':
-        paused = !paused;
-        break;
-      case '.':
-        stepAsked = paused;
-        break;
-      case ',':
-        if (!paused) break;
-        askedAngle = shownAngle - state.angleStep;
-        angleAsked = true;
-        break;
-      case '+':
-      case '-':
-        ChangePace(key == '+');
-        break;
-      case 't':
-      case 'T':
-        ToggleTrace();
-        break;
-      case 's':
-      case 'S':
-        if (!SavePicture()) {
-          SurfaceUnreadKeys(std::string(1, key));
-          stopAsked = true;
-        }
-        break;
-      case 'c':
-      case 'C':
-        ClearTrace();
-        break;
-      case 'q':
-      case 'Q':
-        ToggleProof();
-        break;
-      case 'h':
-      case 'H':
-        ToggleHelp();
-        break;
-      case 'i':
-      case 'I':
-        ToggleCaption();
-        break;
-      case 'l':
-      case 'L':
-        UseDirectorLine(!DirectorLine());
-        Restart();
-        break;
-      default:
-        SurfaceUnreadKeys(std::string(1, key));
-        stopAsked = true;
+    const Event* event = WaitingEvent(0);
+    if (!event) return;
+    const Event taken = *event;
+    if (taken.kind != Event::Kind::kKey) {
+      PopEvent();
+      Drag(taken);
+    } else if (RunCommand(taken, Part::kExplore)) {
+      PopEvent();
+    } else {
+      stopAsked = true;
     }
   }
 }
 
-// The demonstration's keys while it animates: F1 toggles the help line;
-// any other key ends the animation and stays waiting.
 bool DemonstrationStops() {
-  while (KeyPressed()) {
+  for (;;) {
     if (BreakPending()) return true;
-    char key = ReadKey();
-    if (key != 0) {
-      SurfaceUnreadKeys(std::string(1, key));
-      return true;
-    }
-    char scan = ReadKey();
-    if (scan != kF1Scan) {
-      SurfaceUnreadKeys(std::string{'\0', scan});
-      return true;
-    }
-    ToggleHelp();
+    const Event* key = WaitingKey(0);
+    if (!key) return false;
+    if (!RunCommand(*key, Part::kDemonstration)) return true;
+    PopEvent();
   }
-  return false;
 }
 
 }  // namespace
 
+bool RunCommand(const Event& key, Part part) {
+  const uint8_t where = part == Part::kDemonstration ? kDemo
+                        : part == Part::kExplore     ? kExplorer
+                        : modes.exploring            ? kExplorerFinal
+                                                     : kFinalPicture;
+  for (const Command& command : kCommands) {
+    if (!(command.parts & where)) continue;
+    const bool same = key.character != 0 ? Lower(key.character) == command.character
+                                         : command.character == 0 && key.scan == command.scan;
+    if (same) return command.run(key);
+  }
+  return false;
+}
+
 void UseExplore(bool on) {
-  exploring = on;
-  paused = stepAsked = stopAsked = angleAsked = false;
+  modes.exploring = on;
+  modes.paused = stepAsked = stopAsked = angleAsked = false;
   dragging = Dragging::kNothing;
   startKnown = false;
   UseProof(false);
@@ -328,36 +284,36 @@ void UseExplore(bool on) {
   ShowCaption("");
 }
 
-bool Exploring() { return exploring; }
+bool Exploring() { return modes.exploring; }
 
 void ShowFocusStatus() {
-  if (!exploring) return;
+  if (!modes.exploring) return;
   if (!startKnown) {
     startX = state.f2x;
     startY = state.f2y;
     startKnown = true;
   }
-  const std::string status =
-      "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " + ConicName();
+  const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
+                             ConicName();
   SurfaceShowStatus(status);
   ShowCaption(status);
 }
 
 void HoldFrame(FrameDrawing& frame) {
-  if (!exploring) return;
+  if (!modes.exploring) return;
   heldFrame = &frame;
   shownAngle = state.angle;
-  while (paused && !stepAsked && !stopAsked && !angleAsked) {
-    SurfaceWaitInput(kHeldWaitMs);
-    TakeInput();
+  while (modes.paused && !stepAsked && !stopAsked && !angleAsked) {
+    WaitingEvent(kHeldWaitMs);
+    ActOnInput();
   }
   heldFrame = nullptr;
   stepAsked = false;
 }
 
 bool AnimationStops() {
-  if (!exploring) return DemonstrationStops();
-  TakeInput();
+  if (!modes.exploring) return DemonstrationStops();
+  ActOnInput();
   if (angleAsked) {
     state.angle = askedAngle;
     angleAsked = false;

@@ -1,8 +1,4 @@
-// What control lays over the picture through the driver, never into it (no
-// export or saved picture holds it): the help, with the keys of the part
-// of the run on the screen (F1 in every mode, H too while exploring); the
-// caption, F2 and its curve (I while exploring; full screen shows it
-// always); and the save key's notices.
+// The overlay: over the picture, never in it, so no export holds it.
 #include <string>
 #include <vector>
 
@@ -28,7 +24,6 @@ std::vector<std::string> Entries(const char* const (&keys)[N]) {
   return std::vector<std::string>(keys, keys + N);
 }
 
-bool helpShown = false;
 bool finalShown = false;  // the final picture is up
 Overlay overlay;
 
@@ -43,7 +38,8 @@ namespace {
 
 // A notice goes once; the rest stays until changed.
 void SendOverlay() {
-  overlay.help = helpShown ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
+  overlay.help = modes.help ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
+  overlay.captionAsked = modes.captionAsked;
   SurfaceShowOverlay(overlay);
   overlay.notice.clear();
 }
@@ -51,18 +47,13 @@ void SendOverlay() {
 }  // namespace
 
 void ToggleHelp() {
-  helpShown = !helpShown;
+  modes.help = !modes.help;
   SendOverlay();
 }
 
 void ShowHelpFor(bool finalPicture) {
   finalShown = finalPicture;
-  if (helpShown) SendOverlay();
-}
-
-void HideHelp() {
-  helpShown = false;
-  SendOverlay();
+  if (modes.help) SendOverlay();
 }
 
 void ShowCaption(const std::string& caption) {
@@ -71,11 +62,11 @@ void ShowCaption(const std::string& caption) {
 }
 
 void ToggleCaption() {
-  overlay.captionAsked = !overlay.captionAsked;
+  modes.captionAsked = !modes.captionAsked;
   SendOverlay();
 }
 
-bool CaptionAsked() { return overlay.captionAsked; }
+bool CaptionAsked() { return modes.captionAsked; }
 
 void ShowNotice(const std::string& notice) {
   overlay.notice = notice;

@@ -1,7 +1,5 @@
-// The points' names while exploring. Each name tries places round its
-// point, nearest first, and takes the first that lies on the screen and
-// clear of the names placed before it, of every point and of the proof's
-// line; where none is clear, the first on the screen.
+// Each name takes the nearest place round its point that is on the screen
+// and clear; where none is clear, the first on the screen.
 #include <cstring>
 
 #include "control/control.h"

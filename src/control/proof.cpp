@@ -1,6 +1,4 @@
-// The proof, shown while exploring: Q, where the line F1P meets the
-// bisector, is where the bisector touches the curve. Its marks are drawn
-// with the construction, in the picture, and wiped with it.
+// The proof: Q, where F1P meets the bisector, is where it touches the curve.
 #include <cstdio>
 
 #include "control/control.h"
@@ -10,8 +8,6 @@
 namespace {
 
 constexpr int kCrossArm = 2;                      // Q's cross: each arm's reach, small beside the lines
-
-bool proofShown = false;
 
 void StrokeSegment(const ScreenSegment& segment, Stroke stroke) {
   if (segment.shown) stroke(segment.x1, segment.y1, segment.x2, segment.y2);
@@ -41,8 +37,8 @@ std::string ProofText(const ContactPoint& q) {
 
 }  // namespace
 
-void UseProof(bool on) { proofShown = on; }
-bool ProofShown() { return proofShown; }
+void UseProof(bool on) { modes.proof = on; }
+bool ProofShown() { return modes.proof; }
 
 ProofMarks PlaceProof() {
   ProofMarks proof;

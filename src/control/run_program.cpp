@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char kEsc = 27;
-
 bool focusGiven = false;
 Extended givenX = 0.0L, givenY = 0.0L;
 
@@ -84,31 +82,21 @@ int RunProgram() {
     RefuseBrokenGeometry();
   }
 
-  s.driverPath = "c:/tp/bgi";
-  s.graphDriver = 0;
-  s.graphMode = 0;
-  InitGraph(s.graphDriver, s.graphMode, s.driverPath);
+  int16_t graphDriver = 0, graphMode = 0;
+  InitGraph(graphDriver, graphMode, "c:/tp/bgi");
 
   DrawStaticScene();
   Animate();
 
   ExportFinalPicture();
   // The key that ended the animation is still waiting and is read first: it
-  // only counts as Esc. After it S saves the picture (and I, exploring,
-  // shows or hides the caption). A key without a
-  // character comes as 0 and its scan code, each compared with Esc; F1 (0,
-  // then its scan code) toggles the help line.
-  bool freezingKey = true, scanCode = false;
-  do {
-    s.lastKey = ReadKey();
-    const bool character = !scanCode;
-    scanCode = character && s.lastKey == 0;
-    if (!character && s.lastKey == kF1Scan) ToggleHelp();
-    if (character && !freezingKey && (s.lastKey == 's' || s.lastKey == 'S')) SavePicture();
-    if (character && !freezingKey && Exploring() && (s.lastKey == 'i' || s.lastKey == 'I'))
-      ToggleCaption();
-    if (!scanCode) freezingKey = false;
-  } while (s.lastKey != kEsc);
+  // only counts as Esc. After it the final picture's commands (S, F1, and I
+  // while exploring) are given, until Esc.
+  Event lastKey = ReadKeyEvent();
+  while (lastKey.character != kEsc) {
+    lastKey = ReadKeyEvent();
+    RunCommand(lastKey, Part::kFinal);
+  }
 
   ClearDevice();
   CloseSurface();

@@ -27,10 +27,10 @@ std::string SaveName(const std::string& stem, int attempt) {
   return attempt <= 1 ? stem + ".png" : stem + "-" + std::to_string(attempt) + ".png";
 }
 
-bool SavePicture() {
+bool SavePicture(uint32_t shown) {
   if (!saver) return false;
   std::string name, error;
-  if (saver(SurfaceShownPicture(), TimedStem(), SaveName, name, error)) {
+  if (saver(SurfaceShownPicture(shown), TimedStem(), SaveName, name, error)) {
     SurfaceShowStatus("saved " + name);
     ShowNotice("saved " + name);
     std::fprintf(stderr, "ellipse-envelope: saved the picture to %s\n", name.c_str());

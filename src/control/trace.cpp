@@ -1,27 +1,17 @@
-// The trace: the chord (or, outside the circle, the bisector across the
-// screen) of every frame laid into the surface's underlay
-// just before its frame wipes it, so the wipe puts it back in dark grey
-// instead of the background, and a later construction's wipe puts it back
-// again where it crosses. The far-point lines are not laid down and vanish
-// as always.
+// The trace: each frame's chord laid into the underlay just before the wipe,
+// so every wipe puts it back in dark grey; the far-point lines vanish.
 #include "control/control.h"
 #include "display/graphics.h"
 #include "geometry/geometry.h"
 
-namespace {
-
-bool tracing = false;
-
-}  // namespace
-
 void UseTrace(bool on) {
-  tracing = on;
+  modes.tracing = on;
   if (!on) ClearUnderlay();
 }
 
-bool Tracing() { return tracing; }
+bool Tracing() { return modes.tracing; }
 
 void TraceChord(const ConstructionEnds& ends) {
-  if (!tracing || ends.lines == 0) return;
+  if (!modes.tracing || ends.lines == 0) return;
   UnderlayLine(ends.x[0], ends.y[0], ends.x[1], ends.y[1], kDarkGray);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ struct PixelBox {
   int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
 
   bool Empty() const { return right < left; }
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
   // Grows to hold the rectangle from (x1, y1) to (x2, y2), in any order,
   // as far as it lies on the screen.
   void Add(int x1, int y1, int x2, int y2) {
@@ -56,6 +59,45 @@ struct Raster {
 
   // The colour index `index` is shown as.
   Rgb Shown(int index) const { return kPalette[index == 0 ? background : index]; }
+  // The 16 colours as a device takes them, `device(Rgb)` each.
+  template <class Device>
+  auto Colours(Device device) const {
+    std::array<decltype(device(Rgb{})), 16> colours;
+    for (int i = 0; i < 16; ++i) colours[i] = device(Shown(i));
+    return colours;
+  }
+};
+
+// A row of the K x K enlargement: each of `width` values of `in`, as
+// `device` takes it, `k` times over into `out`.
+template <class In, class Out, class Device>
+void WidenRow(const In* in, int width, int k, Out* out, Device device) {
+  for (int x = 0; x < width; ++x, out += k) std::fill_n(out, k, device(in[x]));
+}
+
+// One pixel that differs from the frame before.
+struct Change {
+  int16_t x, y;
+  uint8_t value;
+};
+
+// What a frame changed since the one before it (the frames are the
+// console's delays and the final picture): the changed pixels row by row,
+// left to right, and the box that holds them. A change of the background
+// (colour 0) changes no index: it is the whole picture.
+struct FrameChanges {
+  PixelBox box;
+  std::vector<Change> pixels;
+};
+
+// The changes of the frames since they were last taken, worked out when
+// taken (once a frame where a recorder takes every frame's).
+class ChangesSince {
+ public:
+  virtual const FrameChanges& Take() = 0;
+
+ protected:
+  ~ChangesSince() = default;
 };
 
 // What lies over the picture on the screen and never in it: no export or
@@ -75,9 +117,7 @@ struct Overlay {
 constexpr double kNoticeMs = 2000;
 
 class GraphicsDriver;
-
-// A wait for a key that ended without one.
-constexpr int kNoKey = -1;
+struct Event;
 
 // One drawing operation as a recorder sees it, in the order drawn.
 struct Figure {
@@ -101,12 +141,15 @@ class SurfaceRecorder {
  public:
   virtual ~SurfaceRecorder() = default;
   virtual void OnFigure(const Figure&) {}
-  // `milliseconds`: the wall-clock length of the frame's pause.
-  virtual void OnDelay(const Raster& raster, double milliseconds) = 0;
+  // `milliseconds`: the wall-clock length of the frame's pause; `changes`:
+  // what changed since the frame before (the first frame is whole).
+  virtual void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) = 0;
   // False, with `error` set, when the file cannot be written.
-  virtual bool OnFinal(const Raster& raster, std::string& error) = 0;
+  virtual bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) = 0;
   // The file it writes, for messages.
   virtual std::string FileName() const { return {}; }
+  // It looks at the changes: they are worked out only for those who do.
+  virtual bool TakesChanges() const { return false; }
 };
 
 // Set up before the program runs; the surface owns them.
@@ -114,8 +157,7 @@ void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> driver);
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder);
 void ClearSurfaceRecorders();
 
-// The graphics operations. Until InitGraph has succeeded every one of them
-// but CloseGraph prints the library's error and ends the program (status 1).
+// Before InitGraph succeeds, each but CloseGraph ends the run (status 1).
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driverPath);
 void SetBkColor(int colour);
 void ClearDevice();
@@ -127,34 +169,20 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
 void PutPixel(int16_t x, int16_t y, int colour);
 void OutTextXY(int16_t x, int16_t y, const std::string& text);
 void CloseGraph();
-// Beyond the graphics library: the conic with foci (x1, y1) and (x2, y2)
-// whose distances to a point add up to `axis` or differ by it (see
-// PlotConic), in the current colour; the second focus in real pixels.
+// The conic whose focal distances add up to or differ by `axis` (PlotConic).
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis);
 // The parabola with focus (x, y), in real pixels, and the row `directrixY`
 // as directrix (see PlotParabola), in the current colour.
 void Parabola(double x, double y, int16_t directrixY);
 
-// The underlay: a second picture beneath the one shown, empty (all colour
-// 0) after InitGraph and ClearDevice. A figure drawn in colour 0 puts back
-// the underlay's pixels rather than the background, so whatever was laid
-// down there survives the wipes; with an empty underlay that is the
-// background, as always. UnderlayLine draws into it, not onto the picture.
+// The underlay lies beneath the picture and survives the wipes: colour 0
+// puts back its pixels, which are the background until something is laid.
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour);
 void ClearUnderlay();
 
-// The figure layer: a copy of figures that stay on the screen while others
-// move over them, so that erasing a moving line puts back at once what it
-// crossed instead of every figure being drawn again. BeginFigureLayer
-// clears it to colour 0; until EndFigureLayer every drawing operation draws
-// on the screen and the layer alike. The layer is held from then until the
-// screen is cleared (InitGraph, ClearDevice). RestoreLine sets the pixels
-// that Line would set, each to the layer's pixel there, or where the layer
-// holds none of its figures, to the underlay's: the picture that Line in
-// colour 0 and the layer's figures drawn again would give, when the
-// figures were not drawn over since. It is the figure layer's restore (and
-// RestoreText its twin for a text); the underlay's is any figure drawn in
-// colour 0.
+// The figure layer copies the figures drawn between Begin and End, so that
+// wiping a moving line (RestoreLine, RestoreText) puts back what it crossed
+// without drawing every figure again; held until the screen is cleared.
 void BeginFigureLayer();
 void EndFigureLayer();
 bool FigureLayerHeld();
@@ -165,37 +193,17 @@ void RestoreText(int16_t x, int16_t y, const std::string& text);
 bool GraphicsOpen();
 const Raster& CurrentRaster();
 int CurrentColor();
-// While the surface is open, the console's delay and keyboard are the
-// driver's. SurfaceReadKey shows the picture, then waits for a key; it
-// returns kNoKey when the wait was cut short (a signal, the window closed).
 void SurfaceDelay(double milliseconds);
-bool SurfaceKeyWaiting();
-int SurfaceReadKey();
-// The user closed the window: the run is to end.
-bool SurfaceCloseRequested();
-// The surface stands in the text screen's place (a window): closing it
-// brings the text screen back set anew.
+// Before a wait the picture is shown, since the input answers it.
+constexpr double kWaitForever = -1;
+bool SurfacePollEvent(Event& event, double waitMs);
+// A window: closing it brings the text screen back set anew.
 bool SurfaceHidesTextScreen();
-// A short status of the run, shown outside the picture: in the window's
-// title after the program's name, in a line under the page's canvas.
+// Shown outside the picture: the window's title, the line under the canvas.
 void SurfaceShowStatus(const std::string& status);
-// What lies over the picture from now on (see Overlay).
 void SurfaceShowOverlay(const Overlay& overlay);
-// The picture on the screen now, without its overlay: what a save writes.
-const Raster& SurfaceShownPicture();
-// Input beyond the keys, for exploring: whether Shift was held for the
-// key last read; where the pointer was dragged to (a button or a finger
-// held down), in picture pixels, when it moved since the last look; a wait
-// of at most `milliseconds` that the next input ends early, with the
-// picture shown; and keys given back, to be read again before any other.
-bool SurfaceKeyShifted();
-bool SurfacePointerDragged(int& x, int& y);
-bool SurfacePointerHeld();  // the drag goes on: a button or a finger is still down
-void SurfaceWaitInput(double milliseconds);
-void SurfaceUnreadKeys(const std::string& bytes);
-// Tells the recorders the picture is final; false (with `error`) when an
-// export could not be written.
+// The picture seen when the event stamped `shown` came: what a save writes.
+const Raster& SurfaceShownPicture(uint32_t shown);
 bool RecordFinalPicture(std::string& error);
-// An export was asked for and the picture has not been final yet: the
-// file that would be lost if the run ended now, else empty.
+// The export that would be lost if the run ended now, else empty.
 std::string UnwrittenExport();

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "export/atomic_file.h"
-#include "display/surface/frame_diff.h"
 #include "export/gif_lzw.h"
 
 // The GIF89a stream is written here directly, LZW included: the frames of a
-// turn are large and mostly unchanged, and a dictionary indexed by code and
-// pixel, with the transparent pixels of the unchanged parts taken run by
-// run, spends its time on the changed pixels alone, where a general encoder
-// looks up every pixel.
+// turn are large and mostly unchanged, and transparent runs taken whole leave
+// the time to the changed pixels, where a general encoder looks up every pixel.
 
 namespace {
 
@@ -21,22 +18,19 @@ using gif::kTableBits;
 using gif::kTableSize;
 using gif::kTransparent;
 
-struct Rect {
-  int left = 0, top = 0, width = 0, height = 0;
-};
-
 class GifRecorder : public SurfaceRecorder {
  public:
   GifRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
 
-  void OnDelay(const Raster& raster, double milliseconds) override {
-    AddImage(raster, GifDelay(milliseconds));
+  void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
+    AddImage(raster, changes, GifDelay(milliseconds));
   }
 
   std::string FileName() const override { return path_; }
+  bool TakesChanges() const override { return true; }
 
-  bool OnFinal(const Raster& raster, std::string& error) override {
-    AddImage(raster, kGifFinalHold);
+  bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
+    AddImage(raster, changes, kGifFinalHold);
     if (!failed_) {
       stream_->Byte(0x3B);  // trailer
       if (!stream_->Flush()) Fail();
@@ -81,18 +75,14 @@ class GifRecorder : public SurfaceRecorder {
     return true;
   }
 
-  void AddImage(const Raster& raster, int delay) {
+  void AddImage(const Raster& raster, const FrameChanges& changes, int delay) {
     if (failed_) return;
     bool first = !stream_;
     if (first && !Start(raster)) return;
-    Rect rect{0, 0, kScreenWidth, kScreenHeight};
-    if (!first) {
-      changes_.clear();
-      PixelBox box;
-      FindChanges(raster, previous_, raster.touched, changes_, box);
-      rect = box.Empty() ? Rect{0, 0, 1, 1}  // nothing changed: one clear pixel
-                         : Rect{box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1};
-    }
+    PixelBox rect;
+    rect.Whole();
+    if (!first) rect = changes.box.Empty() ? PixelBox{0, 0, 0, 0}  // nothing changed: one clear pixel
+                                           : changes.box;
     gif::Stream& gif = *stream_;
     // Graphic control: drawn over what is there, the delay, transparency.
     gif.Bytes("\x21\xF9\x04", 3);
@@ -103,12 +93,12 @@ class GifRecorder : public SurfaceRecorder {
     gif.Byte(0x2C);  // image descriptor, no table of its own
     gif.Word(static_cast<uint16_t>(rect.left * scale_));
     gif.Word(static_cast<uint16_t>(rect.top * scale_));
-    gif.Word(static_cast<uint16_t>(rect.width * scale_));
-    gif.Word(static_cast<uint16_t>(rect.height * scale_));
+    gif.Word(static_cast<uint16_t>(rect.Width() * scale_));
+    gif.Word(static_cast<uint16_t>(rect.Height() * scale_));
     gif.Byte(0);
     gif.Byte(kTableBits);  // LZW minimum code size
     lzw_.Begin(gif);
-    EncodeImage(raster, rect, first, gif);
+    EncodeImage(raster, changes.pixels, rect, first, gif);
     lzw_.End(gif);
     if (!gif.Ok()) Fail();
   }
@@ -116,33 +106,33 @@ class GifRecorder : public SurfaceRecorder {
   // The image with each picture pixel as a scale x scale block: the first
   // whole, the others the rectangle's pixels row after row, transparent but
   // for the changes, which come in that order.
-  void EncodeImage(const Raster& raster, const Rect& rect, bool first, gif::Stream& gif) {
+  void EncodeImage(const Raster& raster, const std::vector<Change>& changes, const PixelBox& rect,
+                   bool first, gif::Stream& gif) {
     const int k = scale_;
     if (first) {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int rep = 0; rep < k; ++rep)
           for (int x = 0; x < kScreenWidth; ++x)
             for (int i = 0; i < k; ++i) lzw_.Pixel(raster.pixels[y][x], gif);
-      std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
       return;
     }
-    const size_t width = static_cast<size_t>(rect.width) * k;
+    const size_t width = static_cast<size_t>(rect.Width()) * k;
     size_t at = 0, rowFirst = 0;  // pixels handed over; the row's first change
-    for (int row = 0; row < rect.height; ++row) {
+    for (int row = 0; row < rect.Height(); ++row) {
       size_t rowEnd = rowFirst;
-      while (rowEnd < changes_.size() && changes_[rowEnd].y == rect.top + row) ++rowEnd;
+      while (rowEnd < changes.size() && changes[rowEnd].y == rect.top + row) ++rowEnd;
       for (int rep = 0; rep < k; ++rep) {
         const size_t rowStart = static_cast<size_t>(row * k + rep) * width;
         for (size_t c = rowFirst; c < rowEnd; ++c) {
-          const size_t index = rowStart + static_cast<size_t>(changes_[c].x - rect.left) * k;
+          const size_t index = rowStart + static_cast<size_t>(changes[c].x - rect.left) * k;
           lzw_.TransparentRun(index - at, gif);
-          for (int i = 0; i < k; ++i) lzw_.Pixel(changes_[c].value, gif);
+          for (int i = 0; i < k; ++i) lzw_.Pixel(changes[c].value, gif);
           at = index + k;
         }
       }
       rowFirst = rowEnd;
     }
-    lzw_.TransparentRun(width * rect.height * k - at, gif);
+    lzw_.TransparentRun(width * rect.Height() * k - at, gif);
   }
 
   std::string path_;
@@ -152,8 +142,6 @@ class GifRecorder : public SurfaceRecorder {
   gif::LzwEncoder lzw_;
   bool failed_ = false;
   std::string error_;
-  Raster previous_{};
-  std::vector<Change> changes_;
 };
 
 }  // namespace

@@ -1,10 +1,7 @@
-// The run as an animated GIF: one image per frame as it is shown during the
-// pause, then the final picture, held a few seconds; the animation loops.
-// Pixel values are the colour indexes, with the palette as displayed (index
-// 0 as the background). Every image after the first holds only the
-// rectangle that changed, unchanged pixels in it transparent, so a whole
-// turn stays small. Images are encoded as they come (only the previous one
-// is kept) into a file that is written whole or not at all.
+// The run as a looping GIF: an image a frame, then the final picture held.
+// Each image after the first holds only the rectangle that changed, unchanged
+// pixels transparent, so a whole turn stays small; the file is written whole
+// or not at all.
 #pragma once
 
 #include <cmath>
@@ -13,17 +10,12 @@
 
 #include "display/graphics.h"
 
-// Shortest frame delay written, in hundredths of a second: viewers slow
-// shorter ones down.
+// In hundredths of a second: viewers slow shorter delays down.
 constexpr int kGifMinDelay = 2;
-// How long the final picture is held before the animation starts again.
-constexpr int kGifFinalHold = 300;
-// The GIF's unit of delay, in milliseconds.
+constexpr int kGifFinalHold = 300;  // the final picture's, before it loops
 constexpr int kMillisecondsPerGifUnit = 10;
 
-// A frame's pause as the GIF writes it, in its units: the WebP and the MP4
-// take their frames' times from this too, so that all three keep the same
-// pace.
+// A pause in the GIF's units; the WebP and the MP4 take it too, to keep one pace.
 inline int GifDelay(double milliseconds) {
   const double units = std::round(milliseconds / kMillisecondsPerGifUnit);
   return units < kGifMinDelay ? kGifMinDelay : units > 65535 ? 65535 : static_cast<int>(units);

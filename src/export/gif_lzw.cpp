@@ -54,8 +54,7 @@ void LzwEncoder::TransparentRun(size_t count, Stream& out) {
       prefix_ = path[place + count];
       return;
     }
-    // To the path's end, the longest such string there is; the next
-    // transparent pixel makes a new one.
+    // To the path's end; the next transparent pixel makes a new string.
     count -= path.size() - place;
     prefix_ = path.back();
     uint16_t none = 0;
@@ -63,10 +62,8 @@ void LzwEncoder::TransparentRun(size_t count, Stream& out) {
   }
 }
 
-// (prefix_, pixel) is not in the dictionary: the prefix's code goes out,
-// the longer string gets the next code, and the pixel starts a new string.
-// A transparent pixel's string goes on the prefix's path (whose end the
-// prefix is); any other starts a path of its own.
+// A new string: the prefix's code goes out, the longer string takes the next
+// code (on the prefix's path when the pixel is transparent), the pixel starts anew.
 void LzwEncoder::Miss(uint16_t& longer, int pixel, Stream& out) {
   out.Code(prefix_, width_);
   const auto code = static_cast<uint16_t>(++last_);
@@ -87,16 +84,14 @@ void LzwEncoder::Miss(uint16_t& longer, int pixel, Stream& out) {
 
 void LzwEncoder::End(Stream& out) {
   out.Code(prefix_, width_);
-  // The decoder counts a new string for that code too, which can widen
-  // the end code.
+  // The decoder counts a string for that code too, which can widen the end code.
   ++last_;
   if (last_ >= (1 << width_) && width_ < 12) ++width_;
   out.Code(kEndCode, width_);
   out.EndCodes();
 }
 
-// Only the rows of codes handed out so far can hold anything. Each root
-// (one pixel) starts its own path.
+// Only the codes handed out so far hold anything; each root starts a path.
 void LzwEncoder::Reset() {
   std::fill_n(next_.begin(), static_cast<size_t>(last_ + 1) * kColours, 0);
   last_ = kEndCode;
@@ -109,8 +104,7 @@ void LzwEncoder::Reset() {
   pathCount_ = kTransparent + 1;
 }
 
-// Wider codes once the dictionary passes a power of two; a full one is
-// cleared and started again.
+// Wider codes past each power of two; a full dictionary starts again.
 void LzwEncoder::Grow(Stream& out) {
   if (last_ >= (1 << width_) && width_ < 12) ++width_;
   if (last_ == kMaxCode) {

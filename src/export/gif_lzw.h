@@ -1,7 +1,5 @@
-// The GIF's image data: the byte stream with its LZW codes packed in
-// sub-blocks, and the LZW encoder, fed pixel by pixel or, for the
-// transparent index that most of every image after the first is, run by
-// run.
+// The GIF's image data: LZW codes packed in sub-blocks, fed pixel by pixel or,
+// for the transparent index most later images are, run by run.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +8,7 @@
 
 namespace gif {
 
-// 16 colours and a spare index for transparency: the table is 32 long, as
-// GIF tables come in powers of two.
+// 16 colours and a transparent index, in a table of 32 (a power of two).
 constexpr int kTableBits = 5;
 constexpr int kTableSize = 1 << kTableBits;
 constexpr int kColours = 16;
@@ -44,8 +41,7 @@ class Stream {
     return ok_;
   }
 
-  // Image data: LZW codes packed from the low bit up, in sub-blocks of at
-  // most 255 bytes.
+  // LZW codes packed from the low bit up, in sub-blocks of up to 255 bytes.
   void Code(int code, int width) {
     bits_ |= static_cast<uint64_t>(code) << bitCount_;
     bitCount_ += width;
@@ -80,15 +76,9 @@ class Stream {
   int blockSize_ = 0;
 };
 
-// LZW for the 16 colours and the transparent index. The dictionary maps
-// (code, pixel) to the code of the longer string, 0 meaning none yet. Nearly
-// every pixel of an image after the first is transparent, in long runs, so
-// the strings that differ by transparent pixels at their end are kept in
-// order along paths: a string's path holds it, then it with one more
-// transparent pixel, and so on, as far as the dictionary has them. A run of
-// transparent pixels then moves along the path in one step instead of one
-// look-up per pixel. The codes written are those of the plain algorithm,
-// pixel by pixel.
+// Later images are long transparent runs, so a string and its extensions by
+// transparent pixels lie on a path a run crosses in one step; the codes are
+// the plain algorithm's.
 class LzwEncoder {
  public:
   LzwEncoder();
@@ -102,11 +92,8 @@ class LzwEncoder {
   void Reset();
   void Grow(Stream& out);
 
-  std::vector<uint16_t> next_;  // (code, colour) -> code
-  // Each code's path and its place on it; a path's codes in order. The
-  // paths' vectors are kept from one dictionary to the next, so their
-  // memory is taken once.
-  std::vector<uint16_t> pathOf_, placeOn_;
+  std::vector<uint16_t> next_;              // (code, colour) -> code, 0: none
+  std::vector<uint16_t> pathOf_, placeOn_;  // each code's path and place, kept across resets
   std::vector<std::vector<uint16_t>> paths_;
   size_t pathCount_ = 0;
   int prefix_ = -1;  // the string read so far; -1 before the first pixel

@@ -21,8 +21,7 @@ bool SkipBlocks(const std::vector<uint8_t>& bytes, size_t& at) {
 
 int Word(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
 
-// The LZW codes of the sub-blocks from `at`, decoded into `pixels`, whose
-// size is the number wanted; false when the data is damaged or too short.
+// Into `pixels`, sized to the count wanted; false when damaged or too short.
 bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t>& pixels) {
   if (at >= bytes.size()) return false;
   const int minimum = bytes[at++];
@@ -64,20 +63,14 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
     int depth = 0;
     if (previous < 0) {
       if (code >= clear) return false;
-    } else if (code < available) {
-      if (available < kMaxCodes) {
-        prefix[available] = static_cast<uint16_t>(previous);
-        suffix[available] = first[code];
-        first[available] = first[previous];
-        ++available;
-      }
-    } else if (code == available && available < kMaxCodes) {
+    } else if (code > available) {
+      return false;
+    } else if (available < kMaxCodes) {
+      // A code just being made (KwKwK) ends with its own first pixel.
       prefix[available] = static_cast<uint16_t>(previous);
-      suffix[available] = first[previous];
+      suffix[available] = first[code == available ? previous : code];
       first[available] = first[previous];
       ++available;
-    } else {
-      return false;
     }
     while (string >= clear) {
       stack[depth++] = suffix[string];
@@ -93,8 +86,7 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
 
 constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
 
-// The header of the export's GIFs: the screen's size and a global table of
-// 32 entries, whose first colour is a palette entry (the background).
+// The export's header: the screen's size, a table whose first colour is the background.
 bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
   if (b.size() < kTableAt + kTableBytes || std::memcmp(b.data(), "GIF89a", 6) != 0 ||
       Word(b, 6) != kScreenWidth || Word(b, 8) != kScreenHeight ||
@@ -120,8 +112,7 @@ bool GifReplay::Open(const std::string& path, std::string& error) {
   return ReadHeader(bytes_, background_) && FindImages();
 }
 
-// Each image's place, delay and transparency (from the graphic control
-// before it), up to the trailer; other extensions are passed over.
+// Each image with the graphic control before it; other extensions passed over.
 bool GifReplay::FindImages() {
   const std::vector<uint8_t>& b = bytes_;
   size_t at = kTableAt + kTableBytes;

@@ -1,10 +1,7 @@
-// A GIF written by the GIF export read back image by image, each drawn over
-// the picture before as a viewer shows it: the run's pictures again, in
-// order, with their delays. The WebP of a run can then be made from its
-// GIF afterwards (the page does, so that encoding costs nothing while the
-// animation runs). Only what the GIF export writes is read: one global
-// table of 16 colours and the transparent index, images without tables of
-// their own, not interlaced.
+// The GIF export's file read back image by image, each drawn over the one
+// before, so that the page makes the WebP afterwards instead of while the
+// animation runs. Only what the GIF export writes is read: one global table,
+// no local tables, not interlaced.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +12,12 @@
 
 class GifReplay {
  public:
-  // Reads the file whole and finds its images; false (with `error` set)
-  // when it cannot be read or is not such a GIF.
+  // False (with `error` set) when it cannot be read or is not such a GIF.
   bool Open(const std::string& path, std::string& error);
   int Images() const { return static_cast<int>(images_.size()); }
   int Next() const { return next_; }  // the image Draw reads next
-  // Draws the next image over `raster` (which must hold the one before;
-  // the first covers it whole, its colour 0 the table's first colour) and
-  // sets `raster.touched` to the rectangle it covers and `delay` to its
-  // delay in hundredths of a second. False when its data is damaged.
+  // Draws the next image over `raster`, which holds the one before; sets
+  // `raster.touched` and `delay` (hundredths of a second). False when damaged.
   bool Draw(Raster& raster, int& delay);
 
  private:

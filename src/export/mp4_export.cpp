@@ -19,24 +19,16 @@ extern "C" {
 #include "export/atomic_file.h"
 #include "export/gif_export.h"
 
-// libavformat writes the MP4 through the atomic file's stream; to put the
-// index first (+faststart) it reads back what it wrote, which comes
-// straight from the file, past the stream's buffer.
-
+// libavformat writes through the atomic file's stream and, to put the index
+// first, reads back from the file itself.
 namespace {
 
 constexpr AVRational kTimeBase = {1, 1000};  // each frame's pause, exactly
 constexpr int kIoBufferSize = 1 << 16;
 
-// libx264's settings. The pictures are mostly still, and what moves is
-// thin lines whose runs of pixels the frames before hold somewhere along
-// the same lines: an exhaustive motion search over a few of them finds
-// those runs, so a quantizer next to lossless costs little and every
-// colour comes out as drawn. No B-frames, so that the frames are stored in the
-// order shown, each with its own length. A keyframe every few seconds for
-// players that seek, and no others; no lookahead, no deblocking or
-// psychovisual tuning (the pictures are sharp), no weighted prediction
-// (nothing fades).
+// Thin lines that earlier frames hold too: an exhaustive search finds them, so
+// a near-lossless quantizer is cheap. Frames stored in the order shown, sharp
+// (no deblocking or psychovisual tuning), nothing fades (no weighted prediction).
 constexpr char kPreset[] = "medium";
 constexpr char kQuantizer[] = "1";
 constexpr char kX264Params[] =
@@ -44,10 +36,8 @@ constexpr char kX264Params[] =
 constexpr int kReferenceFrames = 4;
 constexpr int kKeyframeInterval = 250;
 
-// The threads asked for, fixed so that the file is the same on every
-// machine, and the motion search. Each thread holds frames of its own, and
-// the exhaustive search sums of its own: past scale 2 fewer threads and a
-// search without those sums keep the memory near scale 1's.
+// Threads fixed so the file is the same on every machine; past scale 2 fewer
+// threads and a search without sums of its own keep the memory near scale 1's.
 struct EncoderShape {
   int threads;
   const char* params;
@@ -59,9 +49,7 @@ EncoderShape ShapeFor(int scale) {
   return {scale == 3 ? 6 : 3, kLargeParams};
 }
 
-// libx264 tells some failures (a buffer it could not have) on standard
-// error itself, past libavcodec's log: while it runs on this thread, the C
-// library's stderr points at nothing; the failure comes back as the export's.
+// libx264 prints some failures itself: stderr points at nothing while it runs.
 class QuietStderr {
  public:
   explicit QuietStderr(FILE* sink) : saved_(stderr) {
@@ -87,9 +75,7 @@ struct Yuv {
 
 uint8_t Level(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
-// The BT.601 weights in studio range, as the stream says: the ones that
-// browsers' software players apply best. The primaries said are BT.709's,
-// which are sRGB's, as for the palette.
+// BT.601 in studio range, which browsers' players apply best; sRGB's BT.709 primaries.
 Yuv ToYuv(Rgb c) {
   double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
   double y = 0.299 * r + 0.587 * g + 0.114 * b;
@@ -186,13 +172,13 @@ class Mp4Recorder : public SurfaceRecorder {
   Mp4Recorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
   ~Mp4Recorder() override { Release(); }
 
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
   std::string FileName() const override { return path_; }
 
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
     if (!failed_) Check(av_write_trailer(format_));
@@ -232,8 +218,7 @@ class Mp4Recorder : public SurfaceRecorder {
     return false;
   }
 
-  // The encoder's own failures come as one code: with the settings it has
-  // taken, libx264 fails only for want of memory (or, opening, of threads).
+  // With these settings libx264 fails only for want of memory or threads.
   bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
 
   int Width() const { return kScreenWidth * scale_; }
@@ -255,9 +240,7 @@ class Mp4Recorder : public SurfaceRecorder {
     return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
   }
 
-  // With as many threads as the shape asks for, or as the system lets the
-  // encoder start (a user at the limit of their processes): fewer, down to
-  // one, which starts none.
+  // As many threads as asked or as the system lets start, down to one.
   bool OpenEncoder(const AVCodec* h264) {
     const EncoderShape shape = ShapeFor(scale_);
     int opened = AVERROR_EXTERNAL;
@@ -348,21 +331,19 @@ class Mp4Recorder : public SurfaceRecorder {
 
   // The picture's pixels inside `box` into the frame's planes.
   void Paint(const Raster& raster, const PixelBox& box) {
-    Yuv colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = ToYuv(raster.Shown(i));
+    const auto colours = raster.Colours(ToYuv);
     const int k = scale_;
     uint8_t* planeY = frame_->data[0];
     const int strideY = frame_->linesize[0];
     for (int y = box.top; y <= box.bottom; ++y) {
       uint8_t* row = planeY + static_cast<ptrdiff_t>(y) * k * strideY;
-      for (int x = box.left; x <= box.right; ++x)
-        std::memset(row + x * k, colours[raster.pixels[y][x]].y, static_cast<size_t>(k));
+      WidenRow(&raster.pixels[y][box.left], box.Width(), k, row + box.left * k,
+               [&](uint8_t index) { return colours[index].y; });
       for (int copy = 1; copy < k; ++copy)
         std::memcpy(row + copy * strideY + box.left * k, row + box.left * k,
-                    static_cast<size_t>(box.right - box.left + 1) * k);
+                    static_cast<size_t>(box.Width()) * k);
     }
-    // Each colour sample covers 2 x 2 pixels of the frame: the mean of the
-    // picture pixels under them, which is one pixel's colour at an even scale.
+    // A colour sample is the mean of its 2 x 2 pixels: one pixel's at an even scale.
     const int left = box.left * k / 2, right = ((box.right + 1) * k - 1) / 2;
     const int top = box.top * k / 2, bottom = ((box.bottom + 1) * k - 1) / 2;
     for (int cy = top; cy <= bottom; ++cy) {
@@ -396,8 +377,7 @@ class Mp4Recorder : public SurfaceRecorder {
     }
   }
 
-  // How long the packet's frame stays, for the muxer: with no B-frames
-  // the encoder hands packets back in the order the frames went in.
+  // The packet's frame's length; without B-frames packets come in frame order.
   int64_t TakeDuration() {
     if (durations_.empty()) return 0;
     const int64_t duration = durations_.front();

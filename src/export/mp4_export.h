@@ -1,12 +1,5 @@
-// The run as an H.264 video in an MP4 file, for slides and phones: the
-// GIF's frames, each shown for its pause (the GIF's delays, in the same
-// hundredths of a second), then the final picture held as long. Each
-// picture pixel becomes a block of scale x scale pixels; at an even scale
-// every sample of yuv420p's half-size colour planes covers one picture
-// pixel alone, so one-pixel lines keep their colour. Frames are encoded by
-// libx264 through libavcodec as they come; the file, its index put before
-// the frames so that players start before it is loaded, is written whole
-// or not at all.
+// The run as an H.264 MP4 for slides and phones, the GIF's frames and delays;
+// at an even scale a colour sample covers one pixel, so thin lines keep their colour.
 #pragma once
 
 #include <memory>
@@ -16,9 +9,7 @@
 
 // Picture pixels are 2 x 2 blocks unless asked otherwise.
 constexpr int kMp4DefaultScale = 2;
-// The largest scale whose video stays within H.264 level 5.1, what phones
-// and tablets play, at the animation's usual pace (2560 x 1920 at 50 frames
-// a second).
+// The largest scale within H.264 level 5.1, which phones and tablets play.
 constexpr int kMp4LargestScale = 4;
 
 std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path,

@@ -1,7 +1,4 @@
-// MakeMp4Recorder for the program: the MP4 encoder lives in a module beside
-// it, loaded only when an MP4 is asked for. FFmpeg's libraries and the
-// many more they bring are then never loaded by any other run, which
-// starts faster and smaller without them.
+// The MP4 encoder is a module loaded only for an MP4, so no other run loads FFmpeg.
 #include <string>
 #include <utility>
 
@@ -19,13 +16,12 @@ CreateFunction LoadModule(std::string& error) {
   return reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error));
 }
 
-// Without its module the export cannot be written: the run goes on, and
-// its end says why, as for any export that fails.
+// Without its module the run goes on and its end says why, as for any failed export.
 class UnloadedRecorder : public SurfaceRecorder {
  public:
   UnloadedRecorder(std::string path, std::string why) : path_(std::move(path)), why_(std::move(why)) {}
-  void OnDelay(const Raster&, double) override {}
-  bool OnFinal(const Raster&, std::string& error) override {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster&, const FrameChanges&, std::string& error) override {
     error = "cannot write " + path_ + ": cannot load the video encoder: " + why_;
     return false;
   }

@@ -14,8 +14,8 @@ namespace {
 class PngRecorder : public SurfaceRecorder {
  public:
   PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
-  void OnDelay(const Raster&, double) override {}
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     return WritePng(raster, path_, error, scale_);
   }
   std::string FileName() const override { return path_; }
@@ -25,9 +25,7 @@ class PngRecorder : public SurfaceRecorder {
   int scale_;
 };
 
-// libpng reports through longjmp; the write callback keeps the system's
-// reason (a full disk, a size limit) so the message can name it, and the
-// allocator whether memory ran out.
+// libpng reports through longjmp; the callbacks keep the reason for the message.
 struct PngSink {
   FILE* stream;
   int error;          // errno of the failed write, 0 if none
@@ -63,9 +61,7 @@ void FlushBytes(png_structp png) {
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// The longjmp of an error leaves this function at once: nothing in it may
-// need destroying, so the widened row (`wide`, scale pixels to one) is the
-// caller's.
+// An error's longjmp leaves at once, so the widened row is the caller's.
 bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
                                               OnPngWarning, &sink, Allocate, Free);
@@ -90,8 +86,7 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
       png_write_row(png, row);
       continue;
     }
-    for (int x = 0; x < kScreenWidth; ++x)
-      std::memset(&wide[static_cast<size_t>(x) * scale], row[x], static_cast<size_t>(scale));
+    WidenRow(row, kScreenWidth, scale, wide, [](uint8_t index) { return index; });
     for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide);
   }
   png_write_end(png, nullptr);

@@ -71,11 +71,9 @@ std::string Number(double v) {
   return text;
 }
 
-// The conic of two foci, as exact as SVG allows: an <ellipse> turned along
-// F1F2 (a circle when they coincide), or the hyperbola's two branches, each
-// a path of cubic pieces (within a thousandth of a pixel of the curve) from
-// beyond the picture on one side to beyond it on the other, which the
-// viewBox clips.
+// The conic as exact as SVG allows: an <ellipse> turned along F1F2, or each
+// hyperbola branch as cubic pieces within a thousandth of a pixel, running
+// past the picture for the viewBox to clip.
 std::string ConicElement(const Figure& f, const std::string& colour) {
   const double x1 = f.x1 + 0.5, y1 = f.y1 + 0.5, x2 = f.focusX + 0.5, y2 = f.focusY + 0.5;
   const double half = std::hypot(x2 - x1, y2 - y1) / 2, a = f.xRadius / 2.0;
@@ -109,8 +107,8 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
     };
     double px, py, dx, dy;
     at(-end, px, py, dx, dy);
-    // Appended piece by piece: over a chain of + here an optimising GCC
-    // warns of an overlapping copy that cannot happen.
+    // Piece by piece: a chain of + makes GCC warn of an impossible overlap.
+
     std::string d;
     auto point = [&d](char command, double x, double y) {
       if (command) d += command;
@@ -188,10 +186,10 @@ void Place(std::vector<Figure>& list, const Figure& figure) {
 class SvgRecorder : public SurfaceRecorder {
  public:
   explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
-  void OnDelay(const Raster&, double) override {}
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
   void OnFigure(const Figure& figure) override { figures_.Add(figure); }
   std::string FileName() const override { return path_; }
-  bool OnFinal(const Raster& raster, std::string& error) override {
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     std::string document = SvgDocument(figures_, raster);
     AtomicFile file;
     if (!file.Open(path_, error)) return false;

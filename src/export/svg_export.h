@@ -1,10 +1,7 @@
-// The final picture as an SVG 1.1 document, for print and slides: a
-// rectangle in the background colour, the traced chords (if any), then the
-// figures still seen, in the order drawn: <circle>, <ellipse> (an arc as a
-// <path>; a conic's ellipse turned, a hyperbola's branches as paths) and
-// <line> at pixel centres, one pixel wide, in the palette's
-// colours; single pixels as 1 x 1 rectangles and texts as their 8 x 8
-// glyphs (one path each), so no font is needed. Written whole or not at all.
+// The final picture as SVG 1.1 for print and slides: the background, the
+// traced chords, then the figures still seen in the order drawn, one pixel
+// wide at pixel centres; texts as their glyphs' paths, so no font is needed.
+// Written whole or not at all.
 #pragma once
 
 #include <memory>
@@ -13,12 +10,9 @@
 
 #include "display/graphics.h"
 
-// What is still seen of the figures drawn since the screen was last
-// cleared. A figure covers an earlier one of the same shape whatever the
-// colours, so only the later is kept; one drawn in colour 0 is how the
-// program wipes, so it takes the earlier one away and is not kept itself
-// (what the wipe cut out of other figures is not followed: the program
-// draws them again).
+// The figures still seen since the last clear: a figure replaces an earlier
+// one of the same shape; one in colour 0 (a wipe) removes it and is not kept
+// (the program redraws what a wipe cut from others).
 class FigureList {
  public:
   void Add(const Figure& figure);
@@ -32,6 +26,5 @@ class FigureList {
 // The document for `figures` over `raster`'s background and palette.
 std::string SvgDocument(const FigureList& figures, const Raster& raster);
 
-// Follows the drawing and writes the document to `path` when the program
-// starts to wait for Esc.
+// Writes the document to `path` when the program starts to wait for Esc.
 std::unique_ptr<SurfaceRecorder> MakeSvgRecorder(const std::string& path);

@@ -15,8 +15,7 @@ constexpr size_t kAnmfHeader = 16;   // place, size, duration, flags
 constexpr long kVp8xFlagsAt = kRiffHeader + kChunkHeader;
 constexpr uint8_t kAlphaFlag = 0x10, kAnimationFlag = 0x02;
 constexpr uint8_t kNoBlend = 0x02;  // ANMF flags: overwrite, do not dispose
-// The RIFF size is 32 bits and counts all but "RIFF" and itself; the
-// largest that readers take, as libwebp's own limit on a chunk's payload.
+// The largest RIFF size readers take (libwebp's limit on a chunk's payload).
 constexpr uint64_t kMostRiffSize = 0xFFFFFFFFu - kChunkHeader - 1;
 
 void Put24(uint8_t* at, uint32_t value) {
@@ -32,8 +31,7 @@ uint32_t Get32(const uint8_t* at) {
   return at[0] | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
 }
 
-// The image's chunks, the part of its file after the RIFF header, when it
-// is a single lossless image: a VP8L chunk, padded to an even size.
+// A single lossless image's chunks after its RIFF header: one padded VP8L chunk.
 bool LosslessChunk(const uint8_t* image, size_t size, size_t& chunk) {
   if (size < kRiffHeader + kChunkHeader || std::memcmp(image, "RIFF", 4) != 0 ||
       std::memcmp(image + 8, "WEBP", 4) != 0 || std::memcmp(image + 12, "VP8L", 4) != 0)
@@ -77,10 +75,8 @@ std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
   if (!LosslessChunk(frame.image, frame.size, chunk) ||
       WebPGetFeatures(frame.image, frame.size, &features) != VP8_STATUS_OK)
     return "a frame could not be encoded";
-  if (!begun_) {
-    std::string failed = Begin();
-    if (!failed.empty()) return failed;
-  }
+  const std::string begun = begun_ ? "" : Begin();
+  if (!begun.empty()) return begun;
   uint8_t head[kChunkHeader + kAnmfHeader];
   if (written_ + sizeof head + chunk - kChunkHeader > kMostRiffSize) return "too large for a WebP file";
   alpha_ |= features.has_alpha != 0;
@@ -97,10 +93,8 @@ std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
 }
 
 std::string WebpAnimationWriter::Finish() {
-  if (!begun_) {
-    std::string failed = Begin();
-    if (!failed.empty()) return failed;
-  }
+  const std::string begun = begun_ ? "" : Begin();
+  if (!begun.empty()) return begun;
   uint8_t size[4];
   Put32(size, static_cast<uint32_t>(written_ - kChunkHeader));
   const uint8_t flags = kAnimationFlag | (alpha_ ? kAlphaFlag : 0);

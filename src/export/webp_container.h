@@ -1,18 +1,12 @@
-// The animated WebP container written chunk by chunk as the frames come, so
-// that nothing but the frame in hand is kept: the RIFF header, VP8X (the
-// canvas and what the file uses), ANIM (background and loops), then one
-// ANMF chunk a frame, each holding that frame's lossless image. The RIFF
-// size and the VP8X flags are known only at the end and patched in then.
-// The bytes are those libwebpmux lays out for the same frames.
+// The animated WebP container written frame by frame, sizes and flags patched
+// in at the end, so only the frame in hand is kept; the bytes are libwebpmux's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-// One frame's image as libwebp encodes it (a file of one lossless image)
-// and its place on the canvas (even left and top), shown for
-// `milliseconds`, drawn over the canvas before (`blend`) or replacing it.
+// A frame as libwebp encodes it, at an even place on the canvas.
 struct WebpFramePlacement {
   const uint8_t* image = nullptr;
   size_t size = 0;
@@ -27,8 +21,7 @@ class WebpAnimationWriter {
   WebpAnimationWriter(FILE* out, int width, int height, uint32_t background, int loops)
       : out_(out), width_(width), height_(height), background_(background), loops_(loops) {}
 
-  // Each returns "" when it worked, else why not (a write's failure: the
-  // system's reason).
+  // Each returns "" when it worked, else why not.
   std::string Add(const WebpFramePlacement& frame);
   // Patches the sizes and flags; the stream is left for its owner to flush.
   std::string Finish();

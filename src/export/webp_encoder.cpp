@@ -9,8 +9,7 @@
 
 
 // Lossless at the effort where this animation's frames come out smallest
-// for their cost: method 1, quality 25 (below 25 the files grow by a
-// tenth; above it they take longer and grow again).
+// for their cost.
 constexpr int kMethod = 1;
 constexpr float kQuality = 25;
 

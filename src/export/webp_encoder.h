@@ -1,10 +1,6 @@
-// Lossless WebP encoding of an animation's frames on worker threads: each
-// frame is a picture of its own, so they are encoded side by side and
-// handed back in the order they came. The threads are as many as the system
-// lets the program start, up to the number asked for; with none, the
-// caller's thread encodes every frame. When a frame finds no memory, the
-// threads stop taking frames and the caller's thread encodes it again and
-// every one after it, one at a time: only a frame that fails there fails.
+// Lossless WebP frames encoded side by side on worker threads and handed back
+// in order; with no thread, the caller's encodes. Once a frame finds no
+// memory, the caller's thread encodes it and all after it one at a time.
 #pragma once
 
 #include <pthread.h>
@@ -34,23 +30,20 @@ struct WebpFrame {
 
 class WebpFrameEncoder {
  public:
-  // Up to `workers` threads, with at most `pixels` of frames in hand (one
-  // frame always), `largeFrames` where a frame may pass a few megabytes;
-  // ending signals are left to the program's own thread.
+  // Up to `workers` threads and `pixels` in hand (one frame always), `largeFrames`
+  // when a frame may pass a few megabytes; ending signals stay on the main thread.
   explicit WebpFrameEncoder(int workers, size_t pixels = SIZE_MAX, bool largeFrames = false);
   ~WebpFrameEncoder();
   WebpFrameEncoder(const WebpFrameEncoder&) = delete;
   WebpFrameEncoder& operator=(const WebpFrameEncoder&) = delete;
 
   int Workers() const { return static_cast<int>(threads_.size()); }
-  // As many frames are in hand as memory is allowed for, or the next, of
-  // `pixels`, would pass the pixels allowed: it waits until one has been
-  // taken back with Next.
+  // No room for a next frame of `pixels` until one is taken back with Next.
   bool Full(size_t pixels = 0);
-  // Queues a frame; only when not Full.
+  // Only when not Full.
   void Submit(WebpFrame frame);
-  // The next frame in order once it is encoded, encoding it here when no
-  // thread may: false when none is ready (or, with `wait`, none is left).
+  // The next frame once encoded (here when no thread may); false when none
+  // is ready (with `wait`, none left).
   bool Next(WebpFrame& frame, bool wait);
 
  private:
@@ -60,8 +53,7 @@ class WebpFrameEncoder {
 
   std::mutex mutex_;
   std::condition_variable jobReady_, jobDone_;
-  // The frames in hand, frame n in slot n % ring_: submitted, taken to be
-  // encoded, handed back, in that order.
+  // Frame n in slot n % ring_: submitted, taken, handed back, in that order.
   std::vector<WebpFrame> slots_;
   std::vector<uint8_t> done_;
   std::vector<size_t> pixels_;  // each slot's frame's
@@ -75,6 +67,5 @@ class WebpFrameEncoder {
   std::vector<pthread_t> threads_;
 };
 
-// Encodes one frame in the calling thread (sets encoded and outcome; the
-// pixels are let go once encoded).
+// In the calling thread; the pixels are let go once encoded.
 void EncodeWebpFrame(WebpFrame& frame) noexcept;

@@ -9,16 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "display/surface/frame_diff.h"
 #include "export/atomic_file.h"
 #include "export/gif_export.h"
 #include "export/webp_container.h"
 #include "export/webp_encoder.h"
 
-// libwebp encodes each frame's rectangle (webp_encoder.h); the file is laid
-// out here, each frame written as soon as it is encoded (webp_container.h),
-// so that memory stays the same however long the run. The frames' timing is
-// the GIF's, in milliseconds.
+// Each frame is written as soon as it is encoded, so that memory stays the
+// same however long the run.
 
 namespace {
 
@@ -29,8 +26,7 @@ constexpr size_t kBufferBytes = 64 * 1024;
 #ifdef ELLIPSE_WEBP_WORKERS
 int Workers() { return ELLIPSE_WEBP_WORKERS; }  // a build without threads: 0
 #else
-// Lossless encoding costs far more than the GIF's: the frames are encoded
-// side by side on up to this many threads.
+// Lossless encoding costs far more than the GIF's: frames side by side.
 constexpr unsigned kMostWorkers = 8;
 
 int Workers() {
@@ -38,10 +34,8 @@ int Workers() {
 }
 #endif
 
-// The pixels of the frames in hand at once, waiting or being encoded, each
-// needing its encoder's memory: at scale 1 every slot may hold a whole
-// picture, and a larger scale keeps to what that allows, a frame at a time
-// when need be, so that its memory stays near scale 1's.
+// The frames in hand, each needing its encoder's memory: every slot a whole
+// picture at scale 1, and a larger scale keeps to that, a frame at a time if need be.
 constexpr size_t kMostPixelsInHand = size_t{24} * kScreenWidth * kScreenHeight;
 
 class WebpRecorder : public SurfaceRecorder {
@@ -52,13 +46,14 @@ class WebpRecorder : public SurfaceRecorder {
         encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand, scale > 2)) {}
 
   std::string FileName() const override { return path_; }
+  bool TakesChanges() const override { return true; }
 
-  void OnDelay(const Raster& raster, double milliseconds) override {
-    AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
+  void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
+    AddFrame(raster, changes, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
-  bool OnFinal(const Raster& raster, std::string& error) override {
-    AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
+  bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
+    AddFrame(raster, changes, kGifFinalHold * kMillisecondsPerGifUnit);
     WebpFrame done;
     while (!failed_ && encoder_->Next(done, true)) Store(done);
     if (!failed_) Finish();
@@ -91,23 +86,22 @@ class WebpRecorder : public SurfaceRecorder {
     std::vector<uint32_t> large(frame.argb.size() * k * k);
     const size_t wide = static_cast<size_t>(frame.width) * k;
     for (int y = 0; y < frame.height * k; ++y)
-      for (size_t x = 0; x < wide; ++x)
-        large[y * wide + x] = frame.argb[static_cast<size_t>(y / k) * frame.width + x / k];
+      WidenRow(&frame.argb[static_cast<size_t>(y / k) * frame.width], frame.width, k, &large[y * wide],
+               [](uint32_t argb) { return argb; });
     frame.argb = std::move(large);
     frame.left *= k, frame.top *= k, frame.width *= k, frame.height *= k;
   }
 
   // The rectangle (its corner on even pixels, as WebP places frames) as
   // ARGB: the changed pixels opaque, the rest transparent.
-  void AddFrame(const Raster& raster, int milliseconds) {
+  void AddFrame(const Raster& raster, const FrameChanges& changes, int milliseconds) {
     if (failed_) return;
     if (first_ && !Start()) return;
     PixelBox rect;
-    changes_.clear();
     if (first_) {
       rect.Whole();
     } else {
-      FindChanges(raster, previous_, raster.touched, changes_, rect);
+      rect = changes.box;
       if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
       rect.left &= ~1;
       rect.top &= ~1;
@@ -119,11 +113,8 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame done;
     while (!failed_ && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
     if (failed_) return;
-    uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) {
-      Rgb c = raster.Shown(i);
-      colours[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-    }
+    const auto colours = raster.Colours(
+        [](Rgb c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
     WebpFrame frame;
     frame.left = rect.left;
     frame.top = rect.top;
@@ -136,9 +127,8 @@ class WebpRecorder : public SurfaceRecorder {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
           frame.argb[static_cast<size_t>(y) * kScreenWidth + x] = colours[raster.pixels[y][x]];
-      std::memcpy(previous_.pixels, raster.pixels, sizeof previous_.pixels);
     } else {
-      for (const Change& change : changes_) {
+      for (const Change& change : changes.pixels) {
         frame.argb[static_cast<size_t>(change.y - rect.top) * frame.width + (change.x - rect.left)] =
             colours[change.value];
       }
@@ -208,8 +198,6 @@ class WebpRecorder : public SurfaceRecorder {
   bool first_ = true;
   bool failed_ = false;
   std::string error_;
-  Raster previous_{};
-  std::vector<Change> changes_;
 };
 
 }  // namespace

@@ -1,11 +1,6 @@
-// The run as an animated WebP: the same frames as the GIF export (one image
-// per frame as it is shown during the pause, then the final picture held a
-// few seconds, looping for ever), each stored lossless. Every frame after
-// the first holds only the rectangle that changed, unchanged pixels in it
-// transparent and blended over the frame before, so the pictures decoded are
-// the GIF's pixel for pixel, in a smaller file. The frames are encoded as
-// they come and written as soon as they are; the file is put in place whole
-// or not at all when the run ends.
+// The run as an animated WebP: the GIF's frames, lossless, blended over the
+// frame before, so they decode to the GIF's pixels in a smaller file; written
+// as they come, the file put in place whole or not at all.
 #pragma once
 
 #include <memory>

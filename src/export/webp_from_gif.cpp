@@ -3,7 +3,8 @@
 #include "export/gif_export.h"
 #include "export/webp_export.h"
 
-WebpFromGif::WebpFromGif() : raster_(std::make_unique<Raster>()) {}
+WebpFromGif::WebpFromGif()
+    : raster_(std::make_unique<Raster>()), changes_(std::make_unique<ChangeFinder>()) {}
 WebpFromGif::~WebpFromGif() = default;
 
 bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, std::string& error) {
@@ -24,9 +25,9 @@ bool WebpFromGif::Step(int count, std::string& error) {
       return false;
     }
     if (Done() < Images()) {
-      webp_->OnDelay(*raster_, delay * kMillisecondsPerGifUnit);
+      webp_->OnDelay(*raster_, changes_->Find(*raster_, raster_->touched), delay * kMillisecondsPerGifUnit);
     } else {
-      const bool written = webp_->OnFinal(*raster_, error);
+      const bool written = webp_->OnFinal(*raster_, changes_->Find(*raster_, raster_->touched), error);
       webp_.reset();
       return written;
     }

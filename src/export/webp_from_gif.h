@@ -1,13 +1,12 @@
-// The WebP export of a run made afterwards from the run's GIF (gif_replay.h):
-// the same pictures with the same delays are handed to the WebP export as
-// the run handed them, so the file is the one the run would have written.
-// Made a few images at a time, so that a caller can keep a page responsive.
+// The WebP export made afterwards from the run's GIF, the same pictures and
+// delays, so the file is the run's; a few images a step keep a page responsive.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "display/graphics.h"
+#include "display/surface/frame_diff.h"
 #include "export/gif_replay.h"
 
 class WebpFromGif {
@@ -27,4 +26,6 @@ class WebpFromGif {
   std::string gifPath_;
   std::unique_ptr<SurfaceRecorder> webp_;
   std::unique_ptr<Raster> raster_;
+  // The GIF gives each picture, not its changes: worked out against the one before.
+  std::unique_ptr<ChangeFinder> changes_;
 };

@@ -5,13 +5,10 @@
 namespace {
 
 constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
-// |F2|^2 this near 1 counts as F2 on the circle: the curve would be thinner
-// than the doubles that draw it can tell apart.
+// |F2|^2 this near 1 is on the circle: a thinner curve than doubles can draw.
 constexpr Extended kOnCircle = 1e-9L;
-constexpr Extended kOnLine = 1e-9L;  // the same for F2's distance to the director line
-// The screen's rectangle in the world, half a pixel inside its outer
-// edges, so that every point of it maps to a pixel on the screen; divided
-// in Extended, so that every target has the same bounds.
+constexpr Extended kOnLine = 1e-9L;  // the same for F2's distance to the line
+// The screen in the world, half a pixel inside, so each point maps to a pixel.
 const Extended kScreenLeft = Extended(-320.5L) / kPixelsPerUnit;
 const Extended kScreenRight = Extended(319.5L) / kPixelsPerUnit;
 const Extended kScreenBottom = Extended(-239.5L) / kPixelsPerUnit;
@@ -24,8 +21,7 @@ const Extended kLineWidth = Extended(640.0L) / kPixelsPerUnit;
 
 bool directorLine = false;
 
-// Narrows [low, high] to the s for which p + s * d lies between `from` and
-// `to`, along one axis; false when none does.
+// Narrows [low, high] to the s with p + s d in [from, to]; false when none.
 bool ClipAxis(Extended p, Extended d, Extended from, Extended to, Extended& low, Extended& high) {
   if (d == 0.0L) return p >= from && p <= to;
   Extended s1 = (from - p) / d, s2 = (to - p) / d;
@@ -53,11 +49,8 @@ ScreenSegment PlaceSegment(Extended x1, Extended y1, Extended x2, Extended y2) {
   return segment;
 }
 
-// On the demonstration's axis the bisector is never nearly vertical but
-// at t = 0, where it is exactly so. Off it nothing keeps either line from
-// being nearly vertical, where solving for x loses the points: a line
-// steeper than the diagonal is solved for y instead, by the same routine
-// with the coordinates swapped.
+// Off the demonstration's axis a line may be nearly vertical, where solving
+// for x loses the points: one steeper than the diagonal is solved for y.
 void Intersect(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1, StoredReal& y1,
                StoredReal& x2, StoredReal& y2) {
   if (DemonstrationFocus() || Abs(b) >= Abs(a))
@@ -66,16 +59,15 @@ void Intersect(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1, StoredR
     IntersectUnitCircle(b, a, c, y1, x1, y2, x2);
 }
 
-// Inside the circle: the bisector's chord and the lines from its ends to
-// the far point, as the demonstration draws them.
+// Inside the circle: the chord and the lines from its ends to the far point.
 ConstructionEnds PlaceChordConstruction() {
   ProgramState& s = state;
   Intersect(s.dirX, s.dirY, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
   MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
   MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
 
-  // The line through P and F2: (-dirY) * x + dirX * y = lineC. Its points
-  // overwrite the chord ends in the world; their screen places stay.
+  // The line through P and F2 (-dirY x + dirX y = lineC); its points overwrite
+  // the chord ends in the world, not on the screen.
   s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
   StoredReal minusDirY = -s.dirY;
   Intersect(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
@@ -90,9 +82,7 @@ ConstructionEnds PlaceChordConstruction() {
   return {{s.sx[1], s.sx[2], s.sx[3]}, {s.sy[1], s.sy[2], s.sy[3]}, 3};
 }
 
-// On or outside the circle the bisector need not cut it: it is drawn
-// across the screen, through the midpoint M (which always lies on the
-// screen) along (-dirY, dirX). P on F2 leaves no bisector.
+// On or outside the circle: the bisector across the screen through M.
 ConstructionEnds PlaceBisectorAcross() {
   ProgramState& s = state;
   ConstructionEnds ends;

@@ -1,7 +1,5 @@
-// The plane: the program-wide state, the one mapping from world to screen,
-// the line-and-circle intersection and where the construction for one angle
-// lies. Geometry computes only; it draws nothing.
-// World unit: the director circle's radius; origin: F1; y up.
+// The plane: the program's state, world to screen, where the construction
+// lies. Computes only. Unit: the director circle's radius; origin F1; y up.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +7,7 @@
 
 #include "common/stored_real.h"
 
-// Every working value of the program, alive for the whole run. Arrays run
-// 1..3 (index 0 unused) so the code reads as the construction is told.
+// Every working value of the run; arrays run 1..3 as the construction is told.
 struct ProgramState {
   StoredReal f1x, f1y;  // focus F1, always the origin
   StoredReal f2x;       // abscissa of focus F2, as entered
@@ -26,10 +23,7 @@ struct ProgramState {
   int16_t f1sx, f1sy;                    // F1 on screen
   int16_t f2sx, f2sy;                    // F2 on screen
   int16_t sx[4], sy[4];                  // chord ends and far point on screen
-  int16_t graphDriver, graphMode;
   int16_t centreY, centreX;  // the ellipse's centre on screen
-  std::string driverPath;
-  char lastKey;
 };
 
 extern ProgramState state;
@@ -38,66 +32,47 @@ constexpr Extended kPixelsPerUnit = 230.0L;
 constexpr int32_t kOriginX = 320;
 constexpr int32_t kOriginY = 240;
 
-// sx = Trunc(x * 230) + 320, sy = 240 - Trunc(y * 230), in 32 bits, low 16
-// bits kept.
+// sx = Trunc(x * 230) + 320, sy = 240 - Trunc(y * 230), low 16 bits kept.
 void MapToScreen(StoredReal x, StoredReal y, int16_t& sx, int16_t& sy);
 
-// The stored distance nearest `pixels` / 230 that MapToScreen puts
-// exactly `pixels` from the origin (x to the right, y up): the point of a
-// pixel the pointer is on.
+// The stored distance nearest pixels / 230 that MapToScreen puts exactly on
+// that pixel: where the pointer is.
 StoredReal FromScreen(int32_t pixels);
 
-// Trunc(Sqrt(1 - f2x * f2x) * 114): the ellipse's vertical semi-axis in
-// pixels, from the current f2x. Needs |f2x| <= 1.
+// The ellipse's vertical semi-axis in pixels for the current f2x (|f2x| <= 1).
 int16_t EllipseHalfHeight();
 
-// The two points where a * x + b * y = c meets the unit circle, in a fixed
-// order (see the definition). Precondition: a and b are not both 0.
+// Where a x + b y = c meets the unit circle, in a fixed order; a, b not both 0.
 void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1,
                          StoredReal& y1, StoredReal& x2, StoredReal& y2);
 
-// What the bisectors envelop for the focus F2 as it stands: the ellipse
-// with foci F1 and F2 and major axis 1 while F2 is inside the director
-// circle (the circle of radius 1/2 when F2 is F1), both branches of the
-// hyperbola with that transverse axis when F2 is outside, and nothing when
-// F2 is on the circle (within a small tolerance), where every bisector
-// passes through F1.
+// What the bisectors envelop: with F2 inside the director circle an ellipse
+// of major axis 1 (a circle at F1), outside a hyperbola, on it (within a
+// tolerance) nothing, every bisector passing through F1; with the director
+// line the parabola of focus F2, or nothing for F2 on the line.
 enum class ConicKind { kEllipse, kCircle, kHyperbola, kNone, kParabola };
 ConicKind FocusConic();
-
-// The director: the unit circle about F1, or the line y = -1 (the circle's
-// lowest tangent), onto which the folding gives the parabola with focus F2
-// and that directrix (nothing for F2 on the line).
+// The director: the unit circle about F1, or the line y = -1 (its lowest tangent).
 void UseDirectorLine(bool on);
 bool DirectorLine();
 constexpr Extended kDirectorLineY = -1.0L;
-// The screen's row of the director line.
-constexpr int16_t kDirectorLineRow = 470;
-// P on the director line for angle t: each turn of t (2 pi) sweeps the
-// line's visible part once, left to right at an even pace, so that the
-// chords touch the parabola at evenly spaced abscissae across the picture.
+constexpr int16_t kDirectorLineRow = 470;  // its row on the screen
+// P on the line for angle t: each turn sweeps its visible part once, left to
+// right at an even pace, so the chords touch at evenly spaced abscissae.
 StoredReal DirectorLineX(StoredReal t);
-// The angle whose P lies on the line at abscissa x (within a turn).
+// The angle whose P lies on the line at abscissa x, within a turn.
 Extended DirectorLineAngle(Extended x);
-// F2 on the axis strictly inside the circle, where the demonstration puts
-// it: its own ellipse, construction and labels, exactly as they were.
+// F2 on the axis inside the circle: the demonstration's own pictures.
 bool DemonstrationFocus();
 
-// Where the construction for one angle lies on the screen. Inside the
-// circle: the bisector chord's two ends and the far point, the three points
-// the construction joins (three lines). Outside it or on it: the bisector
-// alone across the screen, from x[0], y[0] to x[1], y[1] (one line), or
-// nothing at all when P falls on F2 and there is no bisector.
+// Inside the circle: the chord's ends and the far point (three lines);
+// outside or on it the bisector across the screen (one), or none when P is F2.
 struct ConstructionEnds {
   int16_t x[3] = {}, y[3] = {};  // chord end 1, chord end 2, far point
   int lines = 3;                 // 3, 1 or 0
 };
 
-// Works out the construction for angle t: P, the bisector of P and F2, its
-// chord of the director circle and the far point (or, outside the circle,
-// the bisector's ends on the screen's edge), every value stored in the
-// program-wide state as it is worked out (sx, sy included). Computes only:
-// the caller draws it.
+// The construction for angle t, each value stored in the state as worked out.
 ConstructionEnds PlaceConstruction(StoredReal t);
 
 // A segment of the plane as much of it as lies on the screen.
@@ -106,12 +81,8 @@ struct ScreenSegment {
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// Why the bisector touches the curve, for the construction last placed: Q,
-// where the line F1P meets the bisector, is the point of contact; QF2 and
-// QP are equal, so QF1 + QF2 (the ellipse) or QF1 - QF2 (the hyperbola) is
-// QF1 + QP or QF1 - QP, which is F1P = 1 along the line F1P. With the
-// director line Q is where the perpendicular to the line at P meets the
-// bisector: QF2 = QP, Q's distance to the directrix (toF1 is not shown).
+// Why the bisector touches: Q, where F1P meets it, has QF2 = QP, so QF1 +- QF2
+// is QF1 +- QP = F1P = 1. With the line, Q is above P: QF2 = QP (no QF1).
 struct ContactPoint {
   bool found = false;     // false: the bisector is parallel to F1P, or there is none
   bool onScreen = false;  // Q's own pixel lies on the screen

@@ -1,14 +1,8 @@
 #include "geometry/geometry.h"
 
-// The case is chosen by exact comparison with 0. Results are stored in the
-// order x1, x2, y1, y2, and later formulas use the stored values; the
-// construction relies on that order:
-//   a = 0:     the point with x >= 0 first;
-//   b = 0:     the point with y >= 0 first;
-//   otherwise: the point with the smaller x first.
-// The absolute value under each root keeps it defined for a line that
-// misses the circle (the points then lie off it). a = b = 0 is no line: the
-// construction never passes it while |f2x| < 1, which the program enforces.
+// Stored x1, x2, y1, y2 in that order, each formula reading the stored values.
+// First: x >= 0 when a = 0, y >= 0 when b = 0, else the smaller x. Abs keeps
+// a line that misses the circle defined.
 void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1,
                          StoredReal& y1, StoredReal& x2, StoredReal& y2) {
   ProgramState& s = state;

@@ -12,14 +12,11 @@ void MapToScreen(StoredReal x, StoredReal y, int16_t& sx, int16_t& sy) {
   sy = static_cast<int16_t>(screenY & 0xFFFF);
 }
 
-namespace {
 constexpr int kStoredSignificandBits = 40;  // the stored real's, its hidden bit included
-}  // namespace
 
 StoredReal FromScreen(int32_t pixels) {
   StoredReal value = Extended(pixels) / kPixelsPerUnit;
-  // Rounded to the stored real, value * 230 may fall just short of the
-  // whole pixel towards the origin; the next stored real away from it does not.
+  // Rounded, value * 230 may fall short of the pixel; the next stored real does not.
   if (Trunc(value * kPixelsPerUnit) != pixels) {
     int exponent = 0;
     std::frexp(value.Value(), &exponent);

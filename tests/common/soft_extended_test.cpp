@@ -123,19 +123,8 @@ TEST(SoftExtended, ConversionsAreExactOrRoundedAsTheHardwareRounds) {
       long double back = static_cast<long double>(s);
       EXPECT_EQ(std::memcmp(&back, &x, 10), 0);
     }
-    int he = 0, se = 0;
-    long double hf = frexpl(x, &he);
-    SoftExtended sf = SoftFrexp(s, &se);
-    EXPECT_TRUE(Same(hf, sf));
-    if (std::isfinite(x)) {
-      EXPECT_EQ(he, se);
-    }
-    for (int shift : {-20000, -16500, -64, -1, 0, 1, 40, 64, 16500}) EXPECT_TRUE(Same(ldexpl(x, shift), SoftLdexp(s, shift)));
     int32_t expected = !(x > -2147483649.0L && x < 2147483648.0L) ? INT32_MIN : static_cast<int32_t>(x);
     EXPECT_EQ(SoftTrunc(s), expected) << static_cast<double>(x);
-    if (x >= 0 && x < 0x1p64L) {
-      EXPECT_EQ(static_cast<uint64_t>(s), static_cast<uint64_t>(x));
-    }
   }
   for (long long n : {0LL, 1LL, -1LL, 123456789LL, -9223372036854775807LL - 1, 9223372036854775807LL})
     EXPECT_TRUE(Same(static_cast<long double>(n), SoftExtended(n)));

@@ -22,8 +22,8 @@ constexpr int kCycles = 10;
 class AngleLog : public SurfaceRecorder {
  public:
   explicit AngleLog(std::vector<double>& angles) : angles_(angles) {}
-  void OnDelay(const Raster&, double) override { angles_.push_back(state.angle); }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
+  void OnDelay(const Raster&, const FrameChanges&, double) override { angles_.push_back(state.angle); }
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
 
  private:
   std::vector<double>& angles_;
@@ -36,8 +36,8 @@ uint64_t BitsOf(double value) {
 }
 
 TEST(AngleCycle, ReturnsToExactlyZeroEveryCycle) {
-  MemoryDriver& backend = OpenMemorySurface();
-  backend.ScheduleKey(kCycle * kCycles, ' ');
+  OpenMemorySurface();
+  ScriptKey(kCycle * kCycles, ' ');
   std::vector<double> angles;
   AddSurfaceRecorder(std::make_unique<AngleLog>(angles));
   ProgramState& s = state;

@@ -25,11 +25,11 @@ class PacedFrameGrabber : public SurfaceRecorder {
   // The frames' pause is 5000 units of the console's delay, `pauseMs` here.
   explicit PacedFrameGrabber(std::vector<std::unique_ptr<Raster>>& frames, double pauseMs = 1.0)
       : frames_(frames), pauseMs_(pauseMs) {}
-  void OnDelay(const Raster& raster, double milliseconds) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     EXPECT_DOUBLE_EQ(milliseconds, pauseMs_);
     frames_.push_back(std::make_unique<Raster>(raster));
   }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
 
  private:
   std::vector<std::unique_ptr<Raster>>& frames_;
@@ -40,7 +40,7 @@ TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
   for (int arrival : {0, 1}) {  // waiting from the start, or pressed during the pause
     SCOPED_TRACE(arrival);
     MemoryDriver& backend = OpenScene(0.5L);
-    backend.ScheduleKey(arrival, kSpace);
+    ScriptKey(arrival, kSpace);
     Animate();
     EXPECT_EQ(backend.DelaysSeen(), 1);
     EXPECT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
@@ -58,8 +58,8 @@ TEST(Animate, KeyDuringTheFirstPauseFreezesAtTheFirstStep) {
 // at 0.01 and 0.01 +- 0.4 pi, the auxiliary circle, the ellipse and the texts;
 // the director circle is not drawn again.
 TEST(Animate, FinalPictureAfterOneFrame) {
-  MemoryDriver& backend = OpenScene(0.5L);
-  backend.ScheduleKey(1, kSpace);
+  OpenScene(0.5L);
+  ScriptKey(1, kSpace);
   Animate();
   static Raster animated;
   std::memcpy(&animated, &CurrentRaster(), sizeof animated);
@@ -90,10 +90,10 @@ TEST(Animate, FinalPictureAfterOneFrame) {
 
 TEST(Animate, FirstFrameIsDrawnOverTheStaticSceneOnly) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& backend = OpenScene(0.5L);
+  OpenScene(0.5L);
   SetDelayLength(1);
   AddSurfaceRecorder(std::make_unique<PacedFrameGrabber>(frames));
-  backend.ScheduleKey(2, kSpace);
+  ScriptKey(2, kSpace);
   Animate();
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(CountColour(*frames[0], 14), 1) << "only the focus pixel is yellow";
@@ -141,9 +141,9 @@ TEST(Animate, EveryFrameIsThePlainLoopsFrame) {
     SCOPED_TRACE(static_cast<double>(entry));
     constexpr int kFrames = 700;
     std::vector<std::unique_ptr<Raster>> frames;
-    MemoryDriver& backend = OpenScene(entry);
+    OpenScene(entry);
     AddSurfaceRecorder(std::make_unique<PacedFrameGrabber>(frames, 0.0));
-    backend.ScheduleKey(kFrames, kSpace);
+    ScriptKey(kFrames, kSpace);
     Animate();
     ClearSurfaceRecorders();
     ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
@@ -178,13 +178,13 @@ TEST(Animate, EveryFrameIsThePlainLoopsFrame) {
 // angle starts again at exactly 0.
 TEST(Animate, AngleWrapsToZeroAfterTenTurns) {
   MemoryDriver& before = OpenScene(0.5L);
-  before.ScheduleKey(6283, kSpace);
+  ScriptKey(6283, kSpace);
   Animate();
   EXPECT_EQ(before.DelaysSeen(), 6283);
   EXPECT_NEAR(state.angle, 62.83L, 1e-7);
 
   MemoryDriver& after = OpenScene(0.5L);
-  after.ScheduleKey(6284, kSpace);
+  ScriptKey(6284, kSpace);
   Animate();
   EXPECT_EQ(after.DelaysSeen(), 6284);
   EXPECT_EQ(state.angle.Bits(), 0u);
@@ -214,8 +214,8 @@ TEST(Animate, FocusLabelsOnlyForFociWellInside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.f2x));
-    MemoryDriver& backend = OpenScene(c.f2x);
-    backend.ScheduleKey(3, kSpace);
+    OpenScene(c.f2x);
+    ScriptKey(3, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     int labelX = state.f2sx - 5;
@@ -231,29 +231,28 @@ TEST(Animate, FocusLabelsOnlyForFociWellInside) {
 // F1 toggles the help line over the picture; it is no key that freezes
 // the animation. The picture is the same as without it.
 TEST(Animate, F1TogglesTheHelpLineAndFreezesNothing) {
-  MemoryDriver& plain = OpenScene(0.5L);
-  plain.ScheduleKey(8, kSpace);
+  OpenScene(0.5L);
+  ScriptKey(8, kSpace);
   Animate();
   static Raster without;
   std::memcpy(&without, &CurrentRaster(), sizeof without);
 
   MemoryDriver& backend = OpenScene(0.5L);
-  backend.ScheduleKey(3, 0);
-  backend.ScheduleKey(3, kF1Scan);
-  backend.ScheduleKey(8, kSpace);
+  ScriptScanKey(3, ScanOf("F1"));
+  ScriptKey(8, kSpace);
   Animate();
   EXPECT_EQ(backend.DelaysSeen(), 8);
   EXPECT_EQ(backend.Help(), "S: save the picture   Esc: end   F1: hide this help") << "the final picture's keys";
   EXPECT_EQ(CountDifferences(without, CurrentRaster()), 0);
   ASSERT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), kSpace);
-  HideHelp();
+  if (modes.help) ToggleHelp();
   EXPECT_EQ(backend.Help(), "");
 }
 
 // The whole program with the typed number on standard input and scripted
 // keys; exits with 0 when it ended normally, closed the surface, had seen
-// `expectedDelays` delays and left `expectedHelp` shown.
+// `expectedDelays` frames on the script's clock and left `expectedHelp` shown.
 void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedDelays,
                      const std::string& expectedHelp = "") {
   int typed[2];
@@ -264,10 +263,15 @@ void RunWholeProgram(const std::vector<std::pair<int, int>>& keys, int expectedD
   close(typed[0]);
   MemoryDriver& backend = OpenMemorySurface();
   CloseGraph();
-  for (const auto& key : keys) backend.ScheduleKey(key.first, key.second);
+  for (const auto& [frame, key] : keys) {
+    if (key < 0)
+      ScriptScanKey(frame, -key);  // a key without a character, by its scan code
+    else
+      ScriptKey(frame, key);
+  }
   int status = RunProgram();
   bool closed = !backend.IsOpen();
-  std::exit(status == 0 && closed && backend.DelaysSeen() == expectedDelays &&
+  std::exit(status == 0 && closed && InputFrames() == expectedDelays &&
                     backend.Help() == expectedHelp
                 ? 0
                 : 1);
@@ -283,7 +287,7 @@ TEST(AnimateDeathTest, EscThatEndsTheAnimationEndsTheProgram) {
   EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, kSpace}, {90, kEsc}}, 90),
               testing::ExitedWithCode(0), "");
   // F1 in the final wait shows the help; its two bytes are no Esc.
-  EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, 0}, {50, kF1Scan}, {90, kEsc}}, 90,
+  EXPECT_EXIT(RunWholeProgram({{3, 'x'}, {50, -ScanOf("F1")}, {90, kEsc}}, 90,
                               "S: save the picture   Esc: end   F1: hide this help"),
               testing::ExitedWithCode(0), "");
 }

@@ -52,9 +52,9 @@ void PAt(double t, bool line, double& px, double& py) {
 std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
   std::vector<std::unique_ptr<Raster>> frames;
   UseDirectorLine(f2.line);
-  MemoryDriver& backend = OpenScene(f2.x, f2.y);
+  OpenScene(f2.x, f2.y);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  backend.ScheduleKey(count, kSpace);
+  ScriptKey(count, kSpace);
   Animate();
   ClearSurfaceRecorders();
   return frames;
@@ -239,8 +239,8 @@ TEST_F(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y)
                                     << (c.f2.line ? " line" : ""));
     UseDirectorLine(c.f2.line);
-    MemoryDriver& backend = OpenScene(c.f2.x, c.f2.y);
-    backend.ScheduleKey(20, kSpace);
+    OpenScene(c.f2.x, c.f2.y);
+    ScriptKey(20, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     const ProgramState& s = state;
@@ -433,10 +433,10 @@ TEST_F(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
   TempDir folder;
   const std::string path = folder.Path("proof.svg");
   UseExplore(true);
-  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  OpenScene(1.2L, 0.3L);
   AddSurfaceRecorder(MakeSvgRecorder(path));
-  driver.ScheduleKey(2, 'q');
-  driver.ScheduleKey(30, 'x');
+  ScriptKey(2, 'q');
+  ScriptKey(30, 'x');
   Animate();
   std::string error;
   ASSERT_TRUE(RecordFinalPicture(error)) << error;

@@ -24,18 +24,13 @@ class Explore : public testing::Test {
  protected:
   void SetUp() override { UseExplore(true); }
   void TearDown() override {
-    HideHelp();
+    if (modes.help) ToggleHelp();
     UseExplore(false);
     UseTrace(false);
     UseDirectorLine(false);
   }
 };
 
-
-void ScheduleScanKey(MemoryDriver& driver, int afterFrames, int scan, bool shifted = false) {
-  driver.ScheduleKey(afterFrames, 0, shifted);
-  driver.ScheduleKey(afterFrames, scan, shifted);
-}
 
 TEST_F(Explore, ArrowsAndDragsMoveTheFocusOnTheScreen) {
   struct Case {
@@ -70,10 +65,10 @@ TEST_F(Explore, ArrowsAndDragsMoveTheFocusOnTheScreen) {
     SCOPED_TRACE(c.what);
     MemoryDriver& driver = OpenScene(c.startX, c.startY);
     if (c.scan)
-      ScheduleScanKey(driver, 3, c.scan, c.shifted);
+      ScriptScanKey(3, c.scan, c.shifted);
     else
-      driver.ScheduleDrag(3, c.x, c.y);
-    driver.ScheduleKey(5, 'x');
+      ScriptDrag(3, c.x, c.y);
+    ScriptKey(5, 'x');
     Animate();
     // Steps of the stored 0.01 and 0.1, rounded at each store: near the
     // decimal, and back at exactly 0 after a step there and back.
@@ -93,11 +88,11 @@ TEST_F(Explore, ArrowsAndDragsMoveTheFocusOnTheScreen) {
 // after it the ellipse about the new centre.
 TEST_F(Explore, ANewFocusRestartsThePicture) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   SetDelayLength(1);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  ScheduleScanKey(driver, 3, kLeft, true);  // c = 0.4: F2 at 412
-  driver.ScheduleKey(6, 'x');
+  ScriptScanKey(3, kLeft, true);  // c = 0.4: F2 at 412
+  ScriptKey(6, 'x');
   Animate();
   EXPECT_NEAR(state.f2x, 0.4L, 1e-12);
   ASSERT_EQ(frames.size(), 6u);
@@ -132,8 +127,8 @@ TEST_F(Explore, SpacePausesAndDotStepsOneFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseExplore(true);  // not paused
-    MemoryDriver& driver = OpenScene(0.5L);
-    for (auto [after, key] : c.keys) driver.ScheduleKey(after, key);
+    OpenScene(0.5L);
+    for (auto [after, key] : c.keys) ScriptKey(after, key);
     Animate();
     EXPECT_NEAR(state.angle, c.angle, 1e-9);
     ASSERT_TRUE(KeyPressed());
@@ -152,10 +147,10 @@ TEST_F(Explore, PlusAndMinusHalveAndDoubleTheFramePause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys + " from " + std::to_string(c.startMs));
-    MemoryDriver& driver = OpenScene(0.5L);
+    OpenScene(0.5L);
     SetDelayLength(c.startMs);
-    for (char key : c.keys) driver.ScheduleKey(1, key);
-    driver.ScheduleKey(1, kEsc);
+    for (char key : c.keys) ScriptKey(1, key);
+    ScriptKey(1, kEsc);
     Animate();
     EXPECT_DOUBLE_EQ(DelayMilliseconds(5000), c.expectedMs);
   }
@@ -163,16 +158,16 @@ TEST_F(Explore, PlusAndMinusHalveAndDoubleTheFramePause) {
 }
 
 TEST_F(Explore, TTurnsTheTraceOnAndOff) {
-  MemoryDriver& on = OpenScene(0.5L);
-  on.ScheduleKey(1, 't');
-  on.ScheduleKey(30, 'x');
+  OpenScene(0.5L);
+  ScriptKey(1, 't');
+  ScriptKey(30, 'x');
   Animate();
   EXPECT_TRUE(Tracing());
   EXPECT_GT(CountColour(CurrentRaster(), kDarkGray), 1000);
 
-  MemoryDriver& off = OpenScene(0.5L);
-  off.ScheduleKey(30, 'T');
-  off.ScheduleKey(31, 'x');
+  OpenScene(0.5L);
+  ScriptKey(30, 'T');
+  ScriptKey(31, 'x');
   Animate();
   EXPECT_FALSE(Tracing());
   EXPECT_EQ(CountColour(CurrentRaster(), kDarkGray), 0) << "the picture starts again without it";
@@ -181,10 +176,10 @@ TEST_F(Explore, TTurnsTheTraceOnAndOff) {
 // Home puts F2 back where the run began, after arrows and drags.
 TEST_F(Explore, HomePutsTheFocusBack) {
   MemoryDriver& driver = OpenScene(0.5L, 0.3L);
-  ScheduleScanKey(driver, 2, kRight, true);
-  driver.ScheduleDrag(3, 100, 100);
-  ScheduleScanKey(driver, 4, kHome);
-  driver.ScheduleKey(6, 'x');
+  ScriptScanKey(2, kRight, true);
+  ScriptDrag(3, 100, 100);
+  ScriptScanKey(4, kHome);
+  ScriptKey(6, 'x');
   Animate();
   EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits());
   EXPECT_EQ(state.f2y.Bits(), StoredReal(0.3L).Bits());
@@ -215,10 +210,10 @@ TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseExplore(true);
-    MemoryDriver& driver = OpenScene(0.5L);
+    OpenScene(0.5L);
     for (auto [after, key] : c.keys) {
-      if (c.dragX >= 0 && after == 100) driver.ScheduleDrag(50, c.dragX, c.dragY);
-      driver.ScheduleKey(after, key);
+      if (c.dragX >= 0 && after == 100) ScriptDrag(50, c.dragX, c.dragY);
+      ScriptKey(after, key);
     }
     Animate();
     EXPECT_NEAR(state.angle, c.angle, 1e-9);
@@ -229,22 +224,22 @@ TEST_F(Explore, PausedCommaStepsBackAndADragAtTheCircleMovesP) {
 // A drag that starts at the circle moves P until it is let go, wherever
 // the pointer goes meanwhile; the next drag, started inside, moves F2.
 TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
-  MemoryDriver& driver = OpenScene(0.5L);
-  driver.ScheduleKey(3, ' ');
-  driver.ScheduleDrag(50, 550, 240, true);  // at the circle: P at angle 0
-  driver.ScheduleDrag(51, 400, 200, true);  // inside, still P: 46 steps
-  driver.ScheduleDrag(52, 320, 11, false);  // the top, let go: 157 steps
-  driver.ScheduleKey(60, 'x');
+  OpenScene(0.5L);
+  ScriptKey(3, ' ');
+  ScriptDrag(50, 550, 240, true);  // at the circle: P at angle 0
+  ScriptDrag(51, 400, 200, true);  // inside, still P: 46 steps
+  ScriptDrag(52, 320, 11, false);  // the top, let go: 157 steps
+  ScriptKey(60, 'x');
   Animate();
   EXPECT_NEAR(state.angle, 1.58L, 1e-9);
   EXPECT_EQ(state.f2x.Bits(), StoredReal(0.5L).Bits()) << "F2 stayed";
 
   UseExplore(true);
-  MemoryDriver& next = OpenScene(0.5L);
-  next.ScheduleKey(3, ' ');
-  next.ScheduleDrag(50, 550, 240, false);  // P, let go at once
-  next.ScheduleDrag(51, 400, 200, false);  // a new drag inside: F2
-  next.ScheduleKey(60, 'x');
+  OpenScene(0.5L);
+  ScriptKey(3, ' ');
+  ScriptDrag(50, 550, 240, false);  // P, let go at once
+  ScriptDrag(51, 400, 200, false);  // a new drag inside: F2
+  ScriptKey(60, 'x');
   Animate();
   EXPECT_NEAR(state.f2x, 80.0L / 230.0L, 1e-11);
   EXPECT_NEAR(state.angle, 0.01L, 1e-9) << "P went to 0, then one step on";
@@ -256,10 +251,10 @@ TEST_F(Explore, ADragKeepsMovingWhatItStartedOn) {
 TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
   std::vector<std::unique_ptr<Raster>> frames;
   UseTrace(true);
-  MemoryDriver& traced = OpenScene(0.5L, 0.3L);
+  OpenScene(0.5L, 0.3L);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  traced.ScheduleKey(30, 'c');
-  traced.ScheduleKey(32, 'x');
+  ScriptKey(30, 'c');
+  ScriptKey(32, 'x');
   Animate();
   ClearSurfaceRecorders();
   ASSERT_EQ(frames.size(), 32u);
@@ -272,15 +267,15 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
 
   frames.clear();
   UseExplore(true);
-  MemoryDriver& driver = OpenScene(1.2L, 0.3L);
+  OpenScene(1.2L, 0.3L);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  driver.ScheduleKey(2, 'q');   // running: from frame 3 on
-  driver.ScheduleKey(4, ' ');   // held at frame 5
-  driver.ScheduleKey(20, 'Q');  // hidden at once
-  driver.ScheduleKey(30, '.');  // frame 6: none
-  driver.ScheduleKey(40, 'q');  // shown at once
-  driver.ScheduleKey(50, '.');  // frame 7: with them
-  driver.ScheduleKey(60, 'x');
+  ScriptKey(2, 'q');   // running: from frame 3 on
+  ScriptKey(4, ' ');   // held at frame 5
+  ScriptKey(20, 'Q');  // hidden at once
+  ScriptKey(30, '.');  // frame 6: none
+  ScriptKey(40, 'q');  // shown at once
+  ScriptKey(50, '.');  // frame 7: with them
+  ScriptKey(60, 'x');
   Animate();
   ClearSurfaceRecorders();
   ASSERT_EQ(frames.size(), 7u);
@@ -313,12 +308,12 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
 // step shows its own construction and no line of the held one.
 TEST_F(Explore, AFocusMovedWhilePausedLeavesNoLineBehind) {
   std::vector<std::unique_ptr<Raster>> frames;
-  MemoryDriver& driver = OpenScene(0.5L);
+  OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
-  driver.ScheduleKey(3, ' ');              // held at frame 4, angle 0.03
-  ScheduleScanKey(driver, 20, kUp, true);  // F2 = (0.5, 0.1)
-  driver.ScheduleKey(30, '.');             // frame 5, angle 0.04
-  driver.ScheduleKey(40, 'x');
+  ScriptKey(3, ' ');              // held at frame 4, angle 0.03
+  ScriptScanKey(20, kUp, true);  // F2 = (0.5, 0.1)
+  ScriptKey(30, '.');             // frame 5, angle 0.04
+  ScriptKey(40, 'x');
   Animate();
   ClearSurfaceRecorders();
   ASSERT_EQ(frames.size(), 5u);
@@ -341,17 +336,17 @@ TEST_F(Explore, HAndF1ToggleTheHelpLine) {
   std::vector<std::string> shown;  // the help at each frame
   struct HelpGrabber : SurfaceRecorder {
     HelpGrabber(MemoryDriver& d, std::vector<std::string>& s) : driver(d), seen(s) {}
-    void OnDelay(const Raster&, double) override { seen.push_back(driver.Help()); }
-    bool OnFinal(const Raster&, std::string&) override { return true; }
+    void OnDelay(const Raster&, const FrameChanges&, double) override { seen.push_back(driver.Help()); }
+    bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
     MemoryDriver& driver;
     std::vector<std::string>& seen;
   };
   MemoryDriver& driver = OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<HelpGrabber>(driver, shown));
-  driver.ScheduleKey(1, 'h');
-  driver.ScheduleKey(2, 'H');
-  ScheduleScanKey(driver, 3, kF1);
-  driver.ScheduleKey(5, 'x');
+  ScriptKey(1, 'h');
+  ScriptKey(2, 'H');
+  ScriptScanKey(3, kF1);
+  ScriptKey(5, 'x');
   Animate();
   ClearSurfaceRecorders();
   ASSERT_EQ(shown.size(), 5u);
@@ -367,8 +362,8 @@ TEST_F(Explore, HAndF1ToggleTheHelpLine) {
 // Keys other than the explorer's end the animation as in the
 // demonstration, and wait, both bytes of a key without a character.
 TEST_F(Explore, OtherKeysEndTheAnimationAndStayWaiting) {
-  MemoryDriver& driver = OpenScene(0.5L);
-  ScheduleScanKey(driver, 4, kF2);
+  OpenScene(0.5L);
+  ScriptScanKey(4, kF2);
   Animate();
   EXPECT_NEAR(state.angle, 0.04L, 1e-9);
   EXPECT_EQ(ReadKey(), 0);
@@ -408,7 +403,7 @@ TEST_F(Explore, SSavesThePictureShownAndTheAnimationGoesOn) {
     driver.KeepShownPictures();
     AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
     UsePictureSaver(KeepPicture);
-    for (auto [after, key] : c.keys) driver.ScheduleKey(after, key);
+    for (auto [after, key] : c.keys) ScriptKey(after, key);
     Animate();
     ClearSurfaceRecorders();
     UsePictureSaver(nullptr);
@@ -493,8 +488,8 @@ TEST_F(Explore, TheNamesAreInTheFramesPicture) {
     }
     UseProof(false);
   }
-  MemoryDriver& driver = OpenScene(0.5L);
-  driver.ScheduleKey(8, 'x');
+  OpenScene(0.5L);
+  ScriptKey(8, 'x');
   Animate();
   EXPECT_EQ(CountColour(CurrentRaster(), kLightCyan), 0) << "wiped: the final picture has its own labels";
 }
@@ -505,19 +500,19 @@ TEST_F(Explore, ITogglesTheCaptionThatSaysWhatTheTitleSays) {
   std::vector<std::pair<bool, std::string>> seen;  // asked, and the caption, at each frame
   struct CaptionGrabber : SurfaceRecorder {
     CaptionGrabber(MemoryDriver& d, std::vector<std::pair<bool, std::string>>& s) : driver(d), seen(s) {}
-    void OnDelay(const Raster&, double) override {
+    void OnDelay(const Raster&, const FrameChanges&, double) override {
       seen.push_back({driver.LastOverlay().captionAsked, driver.LastOverlay().caption});
     }
-    bool OnFinal(const Raster&, std::string&) override { return true; }
+    bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
     MemoryDriver& driver;
     std::vector<std::pair<bool, std::string>>& seen;
   };
   MemoryDriver& driver = OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<CaptionGrabber>(driver, seen));
-  driver.ScheduleKey(1, 'i');
-  ScheduleScanKey(driver, 2, kUp);
-  driver.ScheduleKey(3, 'I');
-  driver.ScheduleKey(5, 'x');
+  ScriptKey(1, 'i');
+  ScriptScanKey(2, kUp);
+  ScriptKey(3, 'I');
+  ScriptKey(5, 'x');
   Animate();
   ClearSurfaceRecorders();
   ASSERT_EQ(seen.size(), 5u);
@@ -540,19 +535,20 @@ TEST_F(Explore, LSwitchesTheDirectorAndADragAtTheLineMovesP) {
     const char* what;
     bool startLine;
     Extended startX, startY;
-    std::vector<int> keys;  // after frame 3, one a frame; 0 and a scan code for a key without one
-    int dragX, dragY;       // a drag to there after the keys, or -1
+    std::vector<int> keys;  // after frame 3, one a frame
+    int scan;               // then a key without a character, or 0
+    int dragX, dragY;       // then a drag to there, or -1
     bool line;
     const char* status;
   } cases[] = {
-      {"L", false, 0.3L, 0.2L, {'l'}, -1, -1, true, "F2 = (0.30, 0.20) parabola"},
-      {"L twice", false, 0.3L, 0.2L, {'L', 'l'}, -1, -1, false, "F2 = (0.30, 0.20) ellipse"},
-      {"L from the line", true, 1.2L, 0.3L, {'l'}, -1, -1, false, "F2 = (1.20, 0.30) hyperbola"},
-      {"Down onto the line", true, 0.5L, -0.99L, {0, kDown}, -1, -1, true,
+      {"L", false, 0.3L, 0.2L, {'l'}, 0, -1, -1, true, "F2 = (0.30, 0.20) parabola"},
+      {"L twice", false, 0.3L, 0.2L, {'L', 'l'}, 0, -1, -1, false, "F2 = (0.30, 0.20) ellipse"},
+      {"L from the line", true, 1.2L, 0.3L, {'l'}, 0, -1, -1, false, "F2 = (1.20, 0.30) hyperbola"},
+      {"Down onto the line", true, 0.5L, -0.99L, {}, kDown, -1, -1, true,
        "F2 = (0.50, -1.00) no curve (F2 on the line)"},
-      {"a drag onto the line", true, 0.5L, 0.0L, {}, 400, 470, true,
+      {"a drag onto the line", true, 0.5L, 0.0L, {}, 0, 400, 470, true,
        "F2 = (0.348, -1.00) no curve (F2 on the line)"},
-      {"a drag below the line", true, 0.5L, 0.0L, {}, 400, 475, true, "F2 = (0.348, -1.022) parabola"},
+      {"a drag below the line", true, 0.5L, 0.0L, {}, 0, 400, 475, true, "F2 = (0.348, -1.022) parabola"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -562,9 +558,10 @@ TEST_F(Explore, LSwitchesTheDirectorAndADragAtTheLineMovesP) {
     MemoryDriver& driver = OpenScene(c.startX, c.startY);
     AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
     int after = 3;
-    for (int key : c.keys) driver.ScheduleKey(key == kDown ? after - 1 : after++, key);
-    if (c.dragX >= 0) driver.ScheduleDrag(after++, c.dragX, c.dragY);
-    driver.ScheduleKey(after + 3, 'x');
+    for (int key : c.keys) ScriptKey(after++, key);
+    if (c.scan) ScriptScanKey(after++, c.scan);
+    if (c.dragX >= 0) ScriptDrag(after++, c.dragX, c.dragY);
+    ScriptKey(after + 3, 'x');
     Animate();
     ClearSurfaceRecorders();
     EXPECT_EQ(DirectorLine(), c.line);
@@ -601,11 +598,11 @@ TEST_F(Explore, LSwitchesTheDirectorAndADragAtTheLineMovesP) {
 
 TEST_F(Explore, PausedADragAtTheLineMovesPUnderThePointer) {
   UseDirectorLine(true);
-  MemoryDriver& driver = OpenScene(0.3L, 0.2L);
-  driver.ScheduleKey(3, ' ');
-  driver.ScheduleDrag(50, 480, 466, true);  // at the line
-  driver.ScheduleDrag(51, 160, 200, false);  // up in the picture, still P, let go
-  driver.ScheduleKey(60, 'x');
+  OpenScene(0.3L, 0.2L);
+  ScriptKey(3, ' ');
+  ScriptDrag(50, 480, 466, true);   // at the line
+  ScriptDrag(51, 160, 200, false);  // up in the picture, still P, let go
+  ScriptKey(60, 'x');
   Animate();
   EXPECT_EQ(state.f2x.Bits(), StoredReal(0.3L).Bits()) << "F2 stayed";
   // P under the pointer's pixel, on the grid of steps: a turn is the line's

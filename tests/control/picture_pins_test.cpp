@@ -41,7 +41,7 @@ TEST(PicturePins, FinalPicturesWhereTheFarPointIsChosenNearP) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.f2x));
     MemoryDriver& backend = OpenScene(c.f2x);
-    backend.ScheduleKey(c.frames, kSpace);
+    ScriptKey(c.frames, kSpace);
     Animate();
     EXPECT_EQ(backend.DelaysSeen(), c.frames);
     EXPECT_EQ(PictureHash(CurrentRaster()), c.hash);
@@ -53,7 +53,7 @@ TEST(PicturePins, FinalPicturesWhereTheFarPointIsChosenNearP) {
 // (the ellipse is redrawn first), yellow in the final picture (the ellipse
 // last). For c = 0 the two are circles of radius 115 and 114.
 TEST(PicturePins, SharedPixelsOfEllipseAndAuxiliaryCircleFollowTheDrawingOrder) {
-  MemoryDriver& backend = OpenScene(0.0L);
+  OpenScene(0.0L);
   ProgramState& s = state;
   static Raster ellipse, circle;
   FillRaster(ellipse, 0);
@@ -77,7 +77,7 @@ TEST(PicturePins, SharedPixelsOfEllipseAndAuxiliaryCircleFollowTheDrawingOrder) 
   RedrawFigures();
   EXPECT_EQ(countShared(kGreen), shared);
 
-  backend.ScheduleKey(1, kSpace);
+  ScriptKey(1, kSpace);
   Animate();
   // The three final constructions cross a few of them.
   EXPECT_GT(countShared(kYellow), shared - 12);

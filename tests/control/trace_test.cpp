@@ -52,8 +52,8 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
     PlotChords(f2x, f2.y, frames, chords);
 
     UseTrace(true);
-    MemoryDriver& backend = OpenScene(f2x, f2.y);
-    backend.ScheduleKey(frames, kSpace);
+    OpenScene(f2x, f2.y);
+    ScriptKey(frames, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     int grey = 0, gaps = 0, strays = 0, inside = 0;
@@ -79,8 +79,8 @@ TEST_F(Trace, EveryChordSoFarStaysInDarkGreyWithoutGaps) {
 }
 
 TEST_F(Trace, OffLeavesNothingGreyAndTheSamePictureAsBefore) {
-  MemoryDriver& plain = OpenScene(0.5L);
-  plain.ScheduleKey(40, kSpace);
+  OpenScene(0.5L);
+  ScriptKey(40, kSpace);
   Animate();
   static Raster untraced;
   std::memcpy(&untraced, &CurrentRaster(), sizeof untraced);
@@ -89,8 +89,8 @@ TEST_F(Trace, OffLeavesNothingGreyAndTheSamePictureAsBefore) {
   // Traced, then the trace taken away: no grey in what follows, and every
   // pixel that is not grey in the traced picture is as without a trace.
   UseTrace(true);
-  MemoryDriver& traced = OpenScene(0.5L);
-  traced.ScheduleKey(40, kSpace);
+  OpenScene(0.5L);
+  ScriptKey(40, kSpace);
   Animate();
   const Raster& picture = CurrentRaster();
   int differences = 0;

@@ -30,8 +30,8 @@ size_t Hash(const uint8_t* pixels) {
 class FrameHashes : public SurfaceRecorder {
  public:
   explicit FrameHashes(std::vector<size_t>& hashes) : hashes_(hashes) {}
-  void OnDelay(const Raster& raster, double) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
-  bool OnFinal(const Raster& raster, std::string&) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double) override { hashes_.push_back(Hash(&raster.pixels[0][0])); }
+  bool OnFinal(const Raster& raster, const FrameChanges&, std::string&) override {
     hashes_.push_back(Hash(&raster.pixels[0][0]));
     return true;
   }
@@ -105,7 +105,7 @@ TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
   std::vector<size_t> expected;
   MemoryDriver& backend = OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<FrameHashes>(expected));
-  backend.ScheduleKey(628, ' ');
+  ScriptKey(628, ' ');
   Animate();
   std::string unused;
   ASSERT_TRUE(RecordFinalPicture(unused));
@@ -159,7 +159,7 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
   ASSERT_EQ(gif.images.size(), 2u);
 
   MemoryDriver& backend = OpenScene(0.5L);
-  backend.ScheduleKey(1, ' ');
+  ScriptKey(1, ' ');
   Animate();
   ASSERT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());
   const Raster& expected = CurrentRaster();

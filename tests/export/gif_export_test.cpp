@@ -1,4 +1,4 @@
-// The GIF recorder in the test process, fed frames directly: what each
+// The GIF recorder in the test process, fed frames by the surface: what each
 // image holds, read back with giflib. (The whole program's GIFs are checked
 // in tests/e2e/gif_test.cpp.)
 #include <gtest/gtest.h>
@@ -26,12 +26,12 @@ TEST(GifRecorder, UnchangedFrameKeepsItsPlace) {
   TempDir temp;
   std::string path = temp.Path("still.gif");
   OpenScene(0.5L);
-  std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
-  recorder->OnDelay(CurrentRaster(), 0);
-  recorder->OnDelay(CurrentRaster(), 0);
+  AddSurfaceRecorder(MakeGifRecorder(path));
+  SurfaceDelay(0);
+  SurfaceDelay(0);
   DrawConstruction(0.0L, 15);
   std::string error;
-  ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+  ASSERT_TRUE(RecordFinalPicture(error)) << error;
 
   Gif gif;
   ASSERT_TRUE(ReadGif(path, gif));
@@ -50,16 +50,16 @@ TEST(GifRecorder, LaterImagesHoldExactlyTheChangedRectangle) {
   TempDir temp;
   std::string path = temp.Path("changes.gif");
   OpenMemorySurface();
-  std::unique_ptr<SurfaceRecorder> recorder = MakeGifRecorder(path);
-  recorder->OnDelay(CurrentRaster(), 10);
+  AddSurfaceRecorder(MakeGifRecorder(path));
+  SurfaceDelay(10);
   PutPixel(100, 50, 4);
   PutPixel(300, 200, 14);
   PutPixel(639, 479, 0);  // as it was
-  recorder->OnDelay(CurrentRaster(), 10);
+  SurfaceDelay(10);
   PutPixel(0, 0, 2);
   PutPixel(639, 479, 15);
   std::string error;
-  ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+  ASSERT_TRUE(RecordFinalPicture(error)) << error;
 
   Gif gif;
   ASSERT_TRUE(ReadGif(path, gif));

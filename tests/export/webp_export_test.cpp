@@ -19,14 +19,14 @@ TEST(WebpRecorder, UnchangedAndOddPlacedFramesKeepTheirPlace) {
   TempDir temp;
   std::string path = temp.Path("still.webp");
   OpenScene(0.5L);
-  std::unique_ptr<SurfaceRecorder> recorder = MakeWebpRecorder(path);
-  recorder->OnDelay(CurrentRaster(), 0);
-  recorder->OnDelay(CurrentRaster(), 50);
+  AddSurfaceRecorder(MakeWebpRecorder(path));
+  SurfaceDelay(0);
+  SurfaceDelay(50);
   PutPixel(101, 77, 13);
-  recorder->OnDelay(CurrentRaster(), 0);
+  SurfaceDelay(0);
   DrawConstruction(0.0L, 15);
   std::string error;
-  ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+  ASSERT_TRUE(RecordFinalPicture(error)) << error;
 
   WebpAnimation webp;
   ASSERT_TRUE(ReadWebpAnimation(path, webp));
@@ -56,14 +56,14 @@ TEST(WebpRecorder, TheFileIsWhatLibwebpmuxMakesOfItsFrames) {
     TempDir temp;
     std::string path = temp.Path("laid-out.webp");
     OpenScene(0.5L);
-    std::unique_ptr<SurfaceRecorder> recorder = MakeWebpRecorder(path);
+    AddSurfaceRecorder(MakeWebpRecorder(path));
     for (int i = 0; i < delays; ++i) {
       if (i % 2) DrawConstruction(0.3L * i, 14);
-      recorder->OnDelay(CurrentRaster(), 10.0 * i);
+      SurfaceDelay(10.0 * i);
     }
     DrawConstruction(1.0L, 15);
     std::string error;
-    ASSERT_TRUE(recorder->OnFinal(CurrentRaster(), error)) << error;
+    ASSERT_TRUE(RecordFinalPicture(error)) << error;
     EXPECT_EQ(ListDirectory(temp.path()), std::vector<std::string>{"laid-out.webp"});
 
     std::string assembled;

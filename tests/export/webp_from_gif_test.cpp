@@ -26,11 +26,11 @@ struct RecordedRun {
 // The run recorded as a GIF and a WebP side by side, as the program does.
 void RecordRun(const RecordedRun& run, const std::string& gifPath, const std::string& webpPath) {
   UseTrace(run.trace);
-  MemoryDriver& backend = OpenScene(run.f2x);
+  OpenScene(run.f2x);
   SetDelayLength(run.pauseMs);
   AddSurfaceRecorder(MakeGifRecorder(gifPath));
   AddSurfaceRecorder(MakeWebpRecorder(webpPath));
-  backend.ScheduleKey(run.frames, kSpace);
+  ScriptKey(run.frames, kSpace);
   Animate();
   std::string error;
   EXPECT_TRUE(RecordFinalPicture(error)) << error;

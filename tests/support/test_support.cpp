@@ -13,6 +13,7 @@
 GraphicsDriver& OpenSurface(std::unique_ptr<GraphicsDriver> backend) {
   CloseGraph();
   ClearSurfaceRecorders();
+  ClearInput();
   GraphicsDriver& ref = *backend;
   UseGraphicsDriver(std::move(backend));
   int16_t driver = 0, mode = 0;

@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "common/extended.h"
+#include "control/control.h"
 #include "display/graphics.h"
 #include "display/drivers/memory/memory_driver.h"
+
+// A key without a character scheduled on control's script.
+inline void ScriptScanKey(int frame, int scan, bool shifted = false) {
+  ScriptEvent(frame, {.scan = static_cast<uint8_t>(scan), .shifted = shifted});
+}
 
 // Closes any open surface, installs `backend` and opens it; the backend
 // stays owned by the surface.
@@ -31,10 +37,10 @@ void DrawFigureLayer(Raster& copy);
 class FrameGrabber : public SurfaceRecorder {
  public:
   explicit FrameGrabber(std::vector<std::unique_ptr<Raster>>& frames) : frames_(frames) {}
-  void OnDelay(const Raster& raster, double) override {
+  void OnDelay(const Raster& raster, const FrameChanges&, double) override {
     frames_.push_back(std::make_unique<Raster>(raster));
   }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
 
  private:
   std::vector<std::unique_ptr<Raster>>& frames_;

@@ -1,10 +1,11 @@
 #include "display/console/line_editor.h"
 
+#include "display/keys.h"
+
 namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;  // what a terminal's Backspace key sends
-constexpr int kEsc = 27;
 constexpr int kCtrlU = 21;  // a terminal's line kill
 constexpr int kCtrlW = 23;  // a terminal's word erase
 
@@ -45,4 +46,31 @@ LineEditor::Result LineEditor::Feed(int key) {
     return Result::kAdded;
   }
   return Result::kUnchanged;
+}
+
+int TypedLineSource::Next() {
+  if (at_ == line_.size() && !CollectLine()) return -1;
+  return static_cast<unsigned char>(line_[at_++]);
+}
+
+bool TypedLineSource::CollectLine() {
+  editor_.Clear();
+  line_.clear();
+  at_ = 0;
+  Begin();
+  for (;;) {
+    const int key = NextKey();
+    if (key < 0) {
+      End();
+      return false;
+    }
+    const std::string before = editor_.Text();
+    const LineEditor::Result result = editor_.Feed(key);
+    Show(result, before);
+    if (result == LineEditor::Result::kEntered) {
+      line_ = editor_.Text() + '\n';
+      End();
+      return true;
+    }
+  }
 }

@@ -1,12 +1,10 @@
-// One typed line, edited key by key as at the old console's prompt: the
-// same rules at a terminal and on the page. Characters from code 32 up are
-// added (at most kMaxTypedLine bytes), Backspace takes the last character
-// back (all the bytes of a UTF-8 one), Esc and Ctrl+U clear the line,
-// Ctrl+W takes back the last word (with the blanks after it), Enter hands it
-// over. The caller shows the result.
+// One typed line, edited as at the old console's prompt, by the same rules
+// at a terminal and on the page; the caller shows the result.
 #pragma once
 
 #include <string>
+
+#include "display/console/number_reader.h"
 
 constexpr int kMaxTypedLine = 126;
 
@@ -26,4 +24,23 @@ class LineEditor {
 
  private:
   std::string text_;
+};
+
+// Typed lines as the number reader's bytes; each console gives the keys.
+class TypedLineSource : public ByteSource {
+ public:
+  int Next() override;  // -1 once the keys have ended
+
+ protected:
+  virtual int NextKey() = 0;  // -1: no more keys
+  // The editor's line after a key that gave `result`; it was `before`.
+  virtual void Show(LineEditor::Result result, const std::string& before) = 0;
+  virtual void Begin() {}  // a line's collecting begins, or ends
+  virtual void End() {}
+  LineEditor editor_;
+
+ private:
+  bool CollectLine();
+  std::string line_;  // the entered line, handed to the reader
+  size_t at_ = 0;
 };

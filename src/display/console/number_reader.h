@@ -24,6 +24,5 @@ constexpr int kMaxNumberRun = 64;
 
 NumberStatus ReadNumber(ByteSource& input, Extended& value);
 
-// Converts one run (already cut from the input). False when it is not a
-// number of the accepted form or lies beyond the Extended range.
+// One run already cut from the input; false when it is not a number.
 bool ConvertNumber(const char* run, size_t length, Extended& value);

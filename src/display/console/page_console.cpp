@@ -1,13 +1,12 @@
-// The console on the page: the same operations as at a terminal, the text
-// shown on the page's text screen and the keys taken from its queue. Typed
-// lines are edited by the same line editor, and the number is read from
-// them by the same reader.
+// The console on the page: the terminal's line editor and number reader,
+// the page's text screen and keys.
 #include <emscripten.h>
 
 #include <string>
 
 #include "common/process.h"
 #include "display/console.h"
+#include "display/console/key_events.h"
 #include "display/console/line_editor.h"
 #include "display/console/number_reader.h"
 #include "display/drivers/web/web_page.h"
@@ -18,50 +17,32 @@ namespace {
 constexpr int kKeyPollMs = 15;
 
 int background = kBlack, foreground = kLightGray;
-int pendingScanCode = -1;  // the second half of a key without a character
 
-// The next key event, waiting (and letting the page run) until one comes.
-int WaitKeyEvent() {
+// Sleeping lets the page run.
+int WaitPageKey() {
   while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
-  return PageTakeKey();
+  return PageNextKey();
 }
 
-class TypedLineSource : public ByteSource {
- public:
-  int Next() override {
-    if (at_ == line_.size()) CollectLine();
-    return static_cast<unsigned char>(line_[at_++]);
-  }
-
- private:
-  void CollectLine() {
-    editor_.Clear();
-    line_.clear();
-    at_ = 0;
-    for (;;) {
-      int key = WaitKeyEvent();
-      size_t before = editor_.Text().size();
-      switch (editor_.Feed(key)) {
-        case LineEditor::Result::kEntered:
-          PageConsoleWrite("\n", background, foreground);
-          line_ = editor_.Text() + '\n';
-          return;
-        case LineEditor::Result::kAdded:
-          PageConsoleWrite(editor_.Text().substr(before), background, foreground);
-          break;
-        case LineEditor::Result::kReplaced:
-          PageConsoleErase(static_cast<int>(before));
-          PageConsoleWrite(editor_.Text(), background, foreground);
-          break;
-        case LineEditor::Result::kUnchanged:
-          break;
-      }
+class PageLineSource : public TypedLineSource {
+ protected:
+  int NextKey() override { return WaitPageKey(); }
+  void Show(LineEditor::Result result, const std::string& before) override {
+    switch (result) {
+      case LineEditor::Result::kEntered:
+        PageConsoleWrite("\n", background, foreground);
+        break;
+      case LineEditor::Result::kAdded:
+        PageConsoleWrite(editor_.Text().substr(before.size()), background, foreground);
+        break;
+      case LineEditor::Result::kReplaced:
+        PageConsoleErase(static_cast<int>(before.size()));
+        PageConsoleWrite(editor_.Text(), background, foreground);
+        break;
+      case LineEditor::Result::kUnchanged:
+        break;
     }
   }
-
-  LineEditor editor_;
-  std::string line_;
-  size_t at_ = 0;
 };
 
 }  // namespace
@@ -72,7 +53,7 @@ void ClrScr() { PageConsoleClear(background, foreground); }
 void WriteLine(const std::string& text) { PageConsoleWrite(text + "\n", background, foreground); }
 
 Extended ReadReal() {
-  static TypedLineSource typed;
+  static PageLineSource typed;
   PageSetPhase("console");
   PageAskLine();
   Extended value = 0;
@@ -80,45 +61,23 @@ Extended ReadReal() {
   return value;
 }
 
+// Keys are read only while the picture is up; until a key comes the page runs.
 char ReadKey() {
-  if (GraphicsOpen()) {
-    int key;
-    while ((key = SurfaceReadKey()) == kNoKey) {
-    }
-    return static_cast<char>(key);
-  }
-  if (pendingScanCode >= 0) {
-    int scan = pendingScanCode;
-    pendingScanCode = -1;
-    return static_cast<char>(scan);
-  }
-  int key = WaitKeyEvent();
-  if (key >= kNoCharacter) {
-    pendingScanCode = key - kNoCharacter;
-    return 0;
-  }
+  int key;
+  while ((key = NextKeyByte()) < 0) emscripten_sleep(kKeyPollMs);
   return static_cast<char>(key);
 }
 
-bool KeyPressed() {
-  if (GraphicsOpen()) return SurfaceKeyWaiting();
-  return pendingScanCode >= 0 || PageKeyWaiting();
+Event ReadKeyEvent() {
+  Event key;
+  while (!NextKeyEvent(key)) emscripten_sleep(kKeyPollMs);
+  return key;
 }
 
-void Delay(int units) {
-  double ms = DelayMilliseconds(units);
-  if (GraphicsOpen()) {
-    SurfaceDelay(ms);
-    return;
-  }
-  emscripten_sleep(static_cast<unsigned>(ms));
-}
+bool KeyPressed() { return KeyEventWaiting(); }
+
+void Delay(int units) { emscripten_sleep(static_cast<unsigned>(DelayMilliseconds(units))); }
 
 void RestoreTextScreen(bool clear) {
   if (clear) PageConsoleClear(kBlack, kLightGray);
-}
-
-void EndByWindowClose() {
-  CloseGraph();
-  EndProcess(kNormalEndStatus);
 }

@@ -1,7 +1,4 @@
-// The console at a terminal, or on piped and redirected input: the prompt
-// coloured on a terminal, lines edited in raw mode, the number read by the
-// number reader, keys and the delay. While the graphics surface is open,
-// keys and the delay are the surface's.
+// The console at a terminal, or on piped and redirected input.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +7,7 @@
 
 #include "common/process.h"
 #include "display/console.h"
+#include "display/console/key_events.h"
 #include "display/console/line_editor.h"
 #include "display/console/number_reader.h"
 #include "display/console/terminal.h"
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr int kCtrlD = 4;
 
 // The ANSI codes of the 16 colours, foreground; background is +10.
@@ -63,21 +60,16 @@ class StreamSource : public ByteSource {
   size_t at_ = 0, size_ = 0;
 };
 
-// A terminal: lines typed and edited one at a time.
-class TypedLineSource : public ByteSource {
- public:
-  int Next() override {
-    if (at_ == line_.size() && !CollectLine()) return -1;
-    return static_cast<unsigned char>(line_[at_++]);
-  }
-
- private:
-  bool CollectLine() {
-    editor_.Clear();
+// A terminal: lines typed and edited one at a time, in raw mode.
+class TerminalLineSource : public TypedLineSource {
+ protected:
+  void Begin() override {
     shown_ = 0;
-    line_.clear();
-    at_ = 0;
     EnterRawMode();
+  }
+  void End() override { LeaveRawMode(); }
+
+  int NextKey() override {
     for (;;) {
       int c = ReadByte();
       if (c == kInputResumed) {  // the screen has moved on meanwhile: show the line again
@@ -85,35 +77,31 @@ class TypedLineSource : public ByteSource {
         shown_ = Columns(editor_.Text());
         continue;
       }
-      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) {  // hang-up, or Ctrl+D on an empty line
-        LeaveRawMode();
-        return false;
-      }
+      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) return -1;  // hang-up, or Ctrl+D on an empty line
       if (c == kEsc && !EscWasAlone()) continue;
-      switch (editor_.Feed(c)) {
-        case LineEditor::Result::kEntered:
-          Echo("\r\n");
-          line_ = editor_.Text() + '\n';
-          LeaveRawMode();
-          return true;
-        case LineEditor::Result::kAdded:
-          Echo(editor_.Text().substr(editor_.Text().size() - 1));
-          break;
-        case LineEditor::Result::kReplaced:
-          Redraw();
-          break;
-        case LineEditor::Result::kUnchanged:
-          break;
-      }
-      shown_ = Columns(editor_.Text());
+      return c;
     }
   }
 
-  // Shows the editor's line in place of the one on the screen. A line
-  // longer than the terminal is wide has wrapped, where "\b" cannot go back
-  // up, so the cursor returns to the line's first row and everything from
-  // there is written anew. After the last column the cursor waits on that
-  // row (the pending wrap), hence the rows up are (shown - 1) / width.
+  void Show(LineEditor::Result result, const std::string&) override {
+    switch (result) {
+      case LineEditor::Result::kEntered:
+        Echo("\r\n");
+        break;
+      case LineEditor::Result::kAdded:
+        Echo(editor_.Text().substr(editor_.Text().size() - 1));
+        break;
+      case LineEditor::Result::kReplaced:
+        Redraw();
+        break;
+      case LineEditor::Result::kUnchanged:
+        break;
+    }
+    shown_ = Columns(editor_.Text());
+  }
+
+  // "\b" cannot go back up a wrapped line, so the line is written anew from
+  // its first row; the pending wrap keeps a full row's cursor on that row.
   void Redraw() {
     size_t width = TerminalWidth();
     size_t up = shown_ == 0 ? 0 : (shown_ - 1) / width;
@@ -123,22 +111,8 @@ class TypedLineSource : public ByteSource {
     Echo(out);
   }
 
-  LineEditor editor_;
   size_t shown_ = 0;  // columns of the line on the screen
-  std::string line_;  // the entered line, handed to the reader
-  size_t at_ = 0;
 };
-
-// A key in the graphics phase comes from the surface; a close of the
-// window ends the program as the close button does.
-int SurfaceKey() {
-  for (;;) {
-    int key = SurfaceReadKey();
-    CheckSignals();  // a break or signal that ended the wait for the key
-    if (SurfaceCloseRequested()) EndByWindowClose();
-    if (key != kNoKey) return key;
-  }
-}
 
 }  // namespace
 
@@ -153,7 +127,7 @@ void WriteLine(const std::string& text) { WriteOut(text + (InRawMode() ? "\r\n" 
 
 Extended ReadReal() {
   static StreamSource stream;
-  static TypedLineSource typed;
+  static TerminalLineSource typed;
   ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
   QuietBreakEcho();
   Extended value = 0;
@@ -175,40 +149,50 @@ Extended ReadReal() {
 
 char ReadKey() {
   CheckSignals();
-  if (GraphicsOpen()) return static_cast<char>(SurfaceKey());
-  int c;
-  if (!InputIsTerminal()) {
-    do c = ReadByte();
-    while (c == kInputResumed);
-    if (c == kInputEnded) EndProcess(kEndOfInputStatus);
-    return static_cast<char>(c);
+  if (GraphicsOpen()) {
+    for (;;) {
+      int key = NextKeyByte();
+      CheckSignals();  // a break or signal that ended the wait for the key
+      if (key >= 0) return static_cast<char>(key);
+    }
   }
-  EnterRawMode();
+  // A terminal's hang-up reads as Esc; a pipe's end ends the run.
+  const bool terminal = InputIsTerminal();
+  if (terminal) EnterRawMode();
+  int c;
   do c = ReadByte();
   while (c == kInputResumed);
-  LeaveRawMode();
+  if (terminal) LeaveRawMode();
+  if (c == kInputEnded && !terminal) EndProcess(kEndOfInputStatus);
   return static_cast<char>(c == kInputEnded ? kEsc : c);
+}
+
+Event ReadKeyEvent() {
+  Event key;
+  if (!GraphicsOpen()) {
+    key.character = static_cast<uint8_t>(ReadKey());
+    return key;
+  }
+  CheckSignals();
+  for (;;) {
+    const bool got = NextKeyEvent(key);
+    CheckSignals();
+    if (got) return key;
+  }
 }
 
 bool KeyPressed() {
   CheckEndingSignal();
   if (BreakPending()) return true;
   if (!GraphicsOpen()) return ByteArrivesWithin(0);
-  bool waiting = SurfaceKeyWaiting();
+  bool waiting = KeyEventWaiting();
   CheckEndingSignal();
-  if (SurfaceCloseRequested()) EndByWindowClose();
   return waiting;
 }
 
 void Delay(int units) {
   CheckEndingSignal();
   double ms = DelayMilliseconds(units);
-  if (GraphicsOpen()) {
-    SurfaceDelay(ms);
-    CheckEndingSignal();
-    if (SurfaceCloseRequested()) EndByWindowClose();
-    return;
-  }
   if (ms <= 0) return;
   timespec wait = {static_cast<time_t>(ms / 1000),
                    static_cast<long>((ms - 1000.0 * static_cast<long>(ms / 1000)) * 1e6)};
@@ -216,15 +200,3 @@ void Delay(int units) {
 }
 
 void RestoreTextScreen(bool clear) { RestoreTerminal(clear); }
-
-void EndByWindowClose() {
-  std::string unwritten = UnwrittenExport();
-  CloseGraph();
-  RestoreTextScreen(true);
-  if (unwritten.empty()) EndProcess(kNormalEndStatus);
-  std::fprintf(stderr,
-               "ellipse-envelope: %s was not written: the window was closed before "
-               "the final picture\n",
-               unwritten.c_str());
-  EndProcess(kExportFailedStatus);
-}

@@ -1,5 +1,4 @@
-// The drivers this build has, by name, as a table: each entry a name, an
-// availability test and a constructor. The caller asks the table by name.
+// The drivers this build has, a table of name, availability test, constructor.
 #pragma once
 
 #include <memory>
@@ -9,10 +8,6 @@
 
 struct DriverSettings {
   int scale = 0;             // window scale; 0: the largest that fits
-  int keyAfterFrames = 0;    // > 0: a key arrives once that many frames are complete
-  // ... this one: Enter, which no mode takes for its own (exploring takes
-  // Space), so it freezes the animation in every mode.
-  int scriptedKey = '\r';
   bool fullscreen = false;   // the window opens on the whole screen
   bool fit = false;          // the picture fills the window, scaled smoothly
 };
@@ -26,7 +21,6 @@ struct DriverBootstrap {
 // The table, ending with an entry whose name is null.
 extern const DriverBootstrap kDriverBootstraps[];
 
-// The named driver, or null when this build has none by that name or it
-// cannot be used here.
+// The named driver, or null when there is none or it cannot be used here.
 std::unique_ptr<GraphicsDriver> CreateDriver(const std::string& name,
                                              const DriverSettings& settings);

@@ -18,8 +18,7 @@ bool Meets(const PixelBox& a, const PixelBox& b) {
          b.top <= a.bottom;
 }
 
-// A text longer than a line, cut at its spaces (a word longer than a line
-// at the line's end).
+// A text longer than a line, cut at its spaces (a longer word at the line's end).
 std::vector<std::string> Pieces(const std::string& text, size_t width) {
   std::vector<std::string> pieces;
   std::string rest = text;
@@ -80,8 +79,7 @@ bool OverlayScreen::Update(double nowMs, bool fullScreen) {
   return changed && Layout();
 }
 
-// The help across the picture's foot; the caption and under it the notice
-// at its top right, each line in a box of its own.
+// The help across the picture's foot; caption, then notice, at its top right.
 bool OverlayScreen::Layout() {
   std::vector<Box> old;
   old.swap(boxes_);
@@ -128,7 +126,8 @@ void OverlayScreen::Paint(const Box& box) {
   PlotText(r, box.textX, box.textY, box.text, box.colour);
 }
 
-const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed) {
+const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed, PixelBox* overlaid) {
+  if (overlaid) *overlaid = PixelBox();
   if (boxes_.empty() && stale_.Empty()) {
     composedOk_ = false;
     return raster;
@@ -136,6 +135,7 @@ const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed) {
   PixelBox area = changed;
   if (!composedOk_) area.Whole();
   area.Add(stale_);
+  if (overlaid) *overlaid = composedOk_ ? stale_ : area;  // boxes painted again unchanged change nothing
   stale_ = PixelBox();
   CopyBox(*composed_, raster, area);
   composed_->background = raster.background;

@@ -1,8 +1,6 @@
-// The screen's picture with the overlay over it, for the drivers that draw
-// the overlay themselves: while there is one, it goes into a copy of the
-// picture box by box, at the cost of what changed (a box is drawn again
-// only where the picture under it did); without one, the picture itself is
-// shown.
+// The picture with the overlay over it, for drivers that draw the overlay:
+// a copy of the picture with the boxes, a box drawn again only where the
+// picture under it changed; without an overlay, the picture itself.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +15,9 @@ class OverlayScreen {
   OverlayScreen();
   // What the screen is to show for `raster`, whose pixels outside
   // `changed` are those of the raster last composed; `changed` widened by
-  // what the overlay changed.
-  const Raster& Compose(const Raster& raster, PixelBox& changed);
+  // what the overlay changed, and `overlaid` (if given) set to where the
+  // overlay alone changed the screen.
+  const Raster& Compose(const Raster& raster, PixelBox& changed, PixelBox* overlaid = nullptr);
   // What lies over the picture from the next Compose on; a notice given
   // shows from `nowMs`. True when what is seen changes.
   bool Set(const Overlay& overlay, double nowMs);

@@ -5,25 +5,19 @@
 
 #include "common/module_loader.h"
 
-// A headless run, the one that scripts make pictures with, need not load SDL
-// and the libraries behind it (sound servers, Wayland, X extensions): the
-// window driver lives in a module of its own, loaded only to open a window.
-
+// The window driver is a module loaded only to open a window, so a headless
+// run never loads SDL and the libraries behind it.
 namespace {
 
 constexpr char kModuleName[] = "ellipse-envelope-window.so";
 
 using CreateFunction = GraphicsDriver* (*)(const DriverSettings&);
 
-CreateFunction LoadModule(std::string& error) {
-  return reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateWindowDriver", error));
-}
-
 bool Available() { return true; }  // a module that cannot be loaded is reported at Create
 
 std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
   std::string error;
-  CreateFunction create = LoadModule(error);
+  auto create = reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateWindowDriver", error));
   if (!create) {
     std::fprintf(stderr, "ellipse-envelope: cannot load the window driver: %s\n", error.c_str());
     return nullptr;

@@ -1,9 +1,13 @@
 #include "display/surface/frame_diff.h"
 
-void FindChanges(const Raster& now, Raster& before, const PixelBox& box,
-                 std::vector<Change>& changes, PixelBox& rect) {
-  ForEachChangedPixel(now, before, box, [&](int x, int y, uint8_t value) {
-    changes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), value});
+const FrameChanges& ChangeFinder::Find(const Raster& now, const PixelBox& touched) {
+  PixelBox& box = changes_.box;
+  box = PixelBox();
+  changes_.pixels.clear();
+  ForEachChangedPixel(now, before_, touched, [&](int x, int y, uint8_t value) {
+    changes_.pixels.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), value});
+    box.left = std::min(box.left, x), box.right = std::max(box.right, x);
   });
-  for (const Change& c : changes) rect.Add(c.x, c.y, c.x, c.y);
+  if (!changes_.pixels.empty()) box.top = changes_.pixels.front().y, box.bottom = changes_.pixels.back().y;
+  return changes_;
 }

@@ -1,9 +1,8 @@
-// One frame's difference from the picture seen before it: the pixels that
-// changed inside a box, and the tiles that hold them. The animated exports,
-// the window and the page each keep a copy of the picture they last took; a frame
-// changes few of the pixels in its box, scattered along lines, so the box is
-// compared many bytes at a time and only the words that differ are looked
-// at byte by byte.
+// One frame's difference from the frame before it, worked out once by the
+// surface for everyone who records or shows it, and the tiles that hold the
+// changes. A frame changes few of the pixels in its box, scattered along
+// lines, so the box is compared many bytes at a time and only the words that
+// differ are looked at byte by byte.
 #pragma once
 
 #include <algorithm>
@@ -12,12 +11,6 @@
 #include <vector>
 
 #include "display/graphics.h"
-
-// One pixel that differs from the picture before.
-struct Change {
-  int16_t x, y;
-  uint8_t value;
-};
 
 namespace frame_diff {
 
@@ -81,14 +74,16 @@ void ForEachChangedPixel(const Raster& now, Raster& before, const PixelBox& box,
   }
 }
 
-// ForEachChangedPixel's pixels appended to `changes`, and `rect` grown to
-// hold them.
-void FindChanges(const Raster& now, Raster& before, const PixelBox& box,
-                 std::vector<Change>& changes, PixelBox& rect);
+// The surface's one copy of the frame before, to work each frame's changes
+// out against.
+class ChangeFinder {
+ public:
+  // What changed in `now` since the last call, every change lying in `touched`.
+  const FrameChanges& Find(const Raster& now, const PixelBox& touched);
 
-// One run of changed tiles along a row, in picture pixels.
-struct TileRun {
-  int x, y, width, height;
+ private:
+  Raster before_{};
+  FrameChanges changes_;
 };
 
 // Which tiles of `Tile` x `Tile` pixels hold a changed pixel: a display is
@@ -99,14 +94,13 @@ class ChangedTiles {
  public:
   static constexpr int kAcross = kScreenWidth / Tile, kDown = kScreenHeight / Tile;
   static_assert(kScreenWidth % Tile == 0 && kScreenHeight % Tile == 0);
-  static constexpr int kMostRuns = kAcross * kDown / 2 + 1;  // every other tile
 
   ChangedTiles() : marks_(static_cast<size_t>(kAcross) * kDown, 0) {}
   void Mark(int x, int y) { marks_[(y / Tile) * kAcross + x / Tile] = 1; }
   void MarkAll() { std::fill(marks_.begin(), marks_.end(), 1); }
   // The marked tiles as runs along each row, top to bottom and left to
   // right; the marks are cleared for the next frame.
-  const std::vector<TileRun>& TakeRuns() {
+  const std::vector<PixelBox>& TakeRuns() {
     runs_.clear();
     for (int ty = 0; ty < kDown; ++ty) {
       uint8_t* row = &marks_[static_cast<size_t>(ty) * kAcross];
@@ -117,7 +111,7 @@ class ChangedTiles {
         }
         int end = tx;
         while (end < kAcross && row[end]) row[end++] = 0;
-        runs_.push_back({tx * Tile, ty * Tile, (end - tx) * Tile, Tile});
+        runs_.push_back({tx * Tile, ty * Tile, end * Tile - 1, (ty + 1) * Tile - 1});
         tx = end;
       }
     }
@@ -126,5 +120,5 @@ class ChangedTiles {
 
  private:
   std::vector<uint8_t> marks_;
-  std::vector<TileRun> runs_;
+  std::vector<PixelBox> runs_;
 };

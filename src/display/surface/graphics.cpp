@@ -6,6 +6,7 @@
 
 #include "common/process.h"
 #include "display/drivers/driver.h"
+#include "display/surface/frame_diff.h"
 #include "display/surface/raster.h"
 #include "display/surface/recording.h"
 
@@ -32,24 +33,56 @@ struct Surface {
   Raster figureLayer;         // see BeginFigureLayer
   bool drawingFigureLayer = false;
   bool figureLayerHeld = false;
-  std::string unreadKeys;  // given back, read before the driver's
+  ChangeFinder changes;    // the frame before, for what each frame changed
+};
+
+const FrameChanges& FindChanges(const PixelBox& touched);
+
+// The driver's changes: where a recorder takes each frame's, those since
+// the driver last took them; else worked out when it takes them.
+class DriverChanges final : public ChangesSince {
+ public:
+  const FrameChanges& Take() override {
+    if (!RecordingChanges()) {
+      const FrameChanges& changes = FindChanges(touched_);
+      touched_ = PixelBox();
+      return changes;
+    }
+    taken_ = true;
+    return frames_;
+  }
+  void Touched(const PixelBox& box) { touched_.Add(box); }
+  void Add(const FrameChanges& changes) {
+    if (taken_) frames_ = FrameChanges();
+    taken_ = false;
+    frames_.pixels.insert(frames_.pixels.end(), changes.pixels.begin(), changes.pixels.end());
+    frames_.box.Add(changes.box);
+  }
+  void Clear() { *this = DriverChanges(); }
+
+ private:
+  PixelBox touched_;
+  FrameChanges frames_;
+  bool taken_ = false;
 };
 
 Surface surface;
+DriverChanges driverChanges;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
+
+const FrameChanges& FindChanges(const PixelBox& touched) {
+  return surface.changes.Find(surface.raster, touched);
+}
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
 constexpr uint8_t kUncovered = 0x10;
 
 // The rectangle a figure can touch, clipped to the screen.
-struct Box {
-  int left, top, right, bottom;  // inclusive
-};
-
-Box Clip(int left, int top, int right, int bottom) {
-  return {std::max(left, 0), std::max(top, 0), std::min(right, kScreenWidth - 1),
-          std::min(bottom, kScreenHeight - 1)};
+PixelBox Clip(int left, int top, int right, int bottom) {
+  PixelBox box;
+  if (left <= right && top <= bottom) box.Add(left, top, right, bottom);
+  return box;
 }
 
 // Draws a figure with `plot(raster, colour)`. In colour 0 over a used
@@ -57,18 +90,17 @@ Box Clip(int left, int top, int right, int bottom) {
 // box then takes the underlay's pixel: the same pixels as a plain wipe,
 // so nothing but what the wipe uncovers is touched.
 template <class Plot>
-void Draw(uint8_t colour, const Box& box, Plot plot) {
+void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
   Surface& s = surface;
   Raster& raster = s.raster;
-  if (box.left <= box.right && box.top <= box.bottom)
-    raster.touched.Add(box.left, box.top, box.right, box.bottom);
+  raster.touched.Add(box);
   if (s.drawingFigureLayer) plot(s.figureLayer, colour);
   if (colour != kBlack || !s.underlayUsed) {
     plot(raster, colour);
     return;
   }
   plot(raster, kUncovered);
-  if (box.left > box.right) return;
+  if (box.Empty()) return;
   const size_t width = static_cast<size_t>(box.right - box.left + 1);
   for (int y = box.top; y <= box.bottom; ++y) {
     uint8_t* row = raster.pixels[y];
@@ -131,9 +163,9 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& driv
   s.opened = s.initialised = true;
   s.colour = kWhite;
   s.drawingFigureLayer = s.figureLayerHeld = false;
-  s.unreadKeys.clear();
   s.raster.background = kBlack;
   s.raster.touched.Whole();
+  driverChanges.Clear();
 }
 
 void SetBkColor(int colour) {
@@ -220,8 +252,7 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
   RequireInit();
   const uint8_t colour = surface.colour;
-  const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
-  Draw(colour, {box.left, box.top, box.right, box.bottom},
+  Draw(colour, ConicBox(x1, y1, x2, y2, axis),
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
   if (!Recording()) return;
   Figure figure = Shape(Figure::Kind::kConic, x1, y1, colour);
@@ -313,27 +344,33 @@ bool GraphicsOpen() { return surface.initialised; }
 const Raster& CurrentRaster() { return surface.raster; }
 int CurrentColor() { return surface.colour; }
 
+const FrameChanges& FrameChangesNow() { return FindChanges(surface.raster.touched); }
+
+// The changes are worked out only for those who take them: each frame's
+// for the recorders, and otherwise only the frames the driver shows.
 void SurfaceDelay(double milliseconds) {
+  static const FrameChanges kUnseen;
   Raster& raster = surface.raster;
-  RecordFrame(raster, milliseconds);
-  driver->Frame(raster, milliseconds);
+  if (RecordingChanges()) {
+    const FrameChanges& changes = FrameChangesNow();
+    RecordFrame(raster, changes, milliseconds);
+    if (driver->TakesChanges()) driverChanges.Add(changes);
+  } else {
+    RecordFrame(raster, kUnseen, milliseconds);
+    driverChanges.Touched(raster.touched);
+  }
+  driver->Frame(raster, driverChanges, milliseconds);
   raster.touched = PixelBox();
 }
 
-bool SurfaceKeyWaiting() { return !surface.unreadKeys.empty() || driver->KeyWaiting(); }
-
-int SurfaceReadKey() {
-  std::string& unread = surface.unreadKeys;
-  if (!unread.empty()) {
-    int key = static_cast<unsigned char>(unread.front());
-    unread.erase(0, 1);
-    return key;
-  }
-  // A wait shows the picture as it stands, which is what the key answers; a
-  // key already there leaves the screen as it was (the frame shown, not
+bool SurfacePollEvent(Event& event, double waitMs) {
+  if (!surface.initialised) return false;
+  // A key already there leaves the screen as it was (the frame shown, not
   // the wipe after it).
-  if (!driver->KeyWaiting()) driver->Present(surface.raster);
-  return driver->WaitKey();
+  if (driver->PollEvent(event, 0)) return true;
+  if (waitMs == 0) return false;
+  driver->Present(surface.raster);
+  return driver->PollEvent(event, waitMs);
 }
 
 void SurfaceShowStatus(const std::string& status) {
@@ -344,24 +381,9 @@ void SurfaceShowOverlay(const Overlay& overlay) {
   if (surface.initialised) driver->ShowOverlay(overlay);
 }
 
-const Raster& SurfaceShownPicture() {
-  const Raster* shown = surface.initialised ? driver->ShownPicture() : nullptr;
-  return shown ? *shown : surface.raster;
+const Raster& SurfaceShownPicture(uint32_t shown) {
+  const Raster* picture = surface.initialised ? driver->ShownPicture(shown) : nullptr;
+  return picture ? *picture : surface.raster;
 }
 
-bool SurfaceKeyShifted() { return surface.initialised && driver->LastKeyShifted(); }
-
-bool SurfacePointerDragged(int& x, int& y) {
-  return surface.initialised && driver->TakePointer(x, y);
-}
-
-bool SurfacePointerHeld() { return surface.initialised && driver->PointerHeld(); }
-
-void SurfaceWaitInput(double milliseconds) {
-  if (surface.initialised) driver->WaitInput(surface.raster, milliseconds);
-}
-
-void SurfaceUnreadKeys(const std::string& bytes) { surface.unreadKeys.insert(0, bytes); }
-
-bool SurfaceCloseRequested() { return surface.initialised && driver->CloseRequested(); }
 bool SurfaceHidesTextScreen() { return surface.initialised && driver->HidesTextScreen(); }

@@ -1,15 +1,17 @@
 #include "display/surface/raster.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
 
-// Printable ASCII (32..126), 8 rows a glyph, bit 7 the leftmost pixel;
-// converted at build time from a console font.
+// Printable ASCII, 8 rows a glyph, bit 7 leftmost; made at build time from a console font.
 const uint8_t kFont[95][8] = {
 #include "font8x8.inc"
 };
@@ -22,195 +24,66 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
   return degrees >= startAngle || degrees <= endAngle;
 }
 
-[[gnu::always_inline]] inline void PlotFour(Raster& raster, int cx, int cy, int x, int y, int startAngle, int endAngle,
-              uint8_t colour) {
-  if (startAngle == 0 && endAngle == 360 && x <= cx && y <= cy &&
-      cx + x < kScreenWidth && cy + y < kScreenHeight) {  // whole and on screen
-    uint8_t* below = raster.pixels[cy + y];
-    uint8_t* above = raster.pixels[cy - y];
-    below[cx + x] = below[cx - x] = above[cx + x] = above[cx - x] = colour;
-    return;
-  }
-  const int offsets[4][2] = {{x, y}, {-x, y}, {x, -y}, {-x, -y}};
-  for (const auto& offset : offsets) {
-    if (InArc(offset[0], offset[1], startAngle, endAngle))
-      PlotPixel(raster, cx + offset[0], cy + offset[1], colour);
-  }
+
+// The steps t >= 0 at which start + sign * t lies in [0, size).
+void StepsWithin(int64_t start, int sign, int64_t size, int64_t& first, int64_t& last) {
+  first = sign > 0 ? -start : start - size + 1;
+  last = sign > 0 ? size - 1 - start : start;
 }
 
-}  // namespace
-
-void FillRaster(Raster& raster, uint8_t colour) {
-  std::memset(raster.pixels, colour, sizeof raster.pixels);
-}
-
-void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  raster.pixels[y][x] = colour;
-}
-
-namespace {
-
-// floor(n / d) for 0 <= n < 2^20 and 0 < d <= 2^12 as (n * Reciprocal(d))
-// >> 32: the reciprocal rounded up is off by less than d parts in 2^32,
-// too little to reach the next whole number (Granlund and Montgomery).
-uint64_t Reciprocal(int d) { return ((uint64_t{1} << 32) + static_cast<uint64_t>(d) - 1) / d; }
-
-// Bresenham, both ends included, always walked from the first end; `plot`
-// is handed each pixel's offset from the raster's first pixel. Drawing and
-// restoring share the walk, so they touch exactly the same pixels.
-template <typename Plot>
-[[gnu::always_inline]] inline void WalkLine(int x1, int y1, int x2, int y2, Plot plot) {
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int error = dx + dy;
-  if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
-    // Every pixel lies between the ends: no clipping. The walk below steps
-    // along the longer axis at every pixel and along the shorter one after
-    // step i exactly floor((2 i short + long) / (2 long)) times: its error
-    // test, summed up. Taken that way every pixel is found on its own, from
-    // one running sum, instead of each decision waiting for the last.
-    const int start = y1 * kScreenWidth + x1;
-    const int stepY = sy * kScreenWidth;
-    const bool across = dx >= -dy;  // x is the longer axis
-    const int lengthLong = across ? dx : -dy;
-    const int lengthShort = across ? -dy : dx;
-    if (lengthLong == 0) {
-      plot(start);
-      return;
+// Bresenham from the first end: step i along the longer axis (L) makes
+// floor((2 i S + L) / 2L) along the shorter (S), the error test summed, so the
+// steps on screen are found first and no pixel is checked. Drawing and
+// restoring share the walk, so they touch the same pixels.
+template <typename Visit>
+[[gnu::always_inline]] inline void WalkLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Visit visit) {
+  const bool across = std::abs(x2 - x1) >= std::abs(y2 - y1);  // x is the longer axis
+  const int64_t a1 = across ? x1 : y1, a2 = across ? x2 : y2, b1 = across ? y1 : x1, b2 = across ? y2 : x2;
+  const int64_t length = std::abs(a2 - a1), rise = std::abs(b2 - b1);
+  const int sa = a1 < a2 ? 1 : -1, sb = b1 < b2 ? 1 : -1;
+  int64_t first, last, lowest, highest;
+  StepsWithin(a1, sa, across ? kScreenWidth : kScreenHeight, first, last);
+  StepsWithin(b1, sb, across ? kScreenHeight : kScreenWidth, lowest, highest);
+  lowest = std::max<int64_t>(lowest, 0);
+  highest = std::min(highest, rise);
+  if (lowest > highest) return;
+  // The first step that has made m short steps (0 < m <= rise).
+  auto reaching = [&](int64_t m) { return (2 * length * m - length + 2 * rise - 1) / (2 * rise); };
+  first = std::max({first, int64_t{0}, lowest > 0 ? reaching(lowest) : 0});
+  last = std::min({last, length, highest < rise ? reaching(highest + 1) - 1 : length});
+  if (first > last) return;
+  const int64_t twice = 2 * length, n = 2 * first * rise + length;
+  const int64_t shortSteps = first > 0 ? n / twice : 0, remainder = first > 0 ? n % twice : length;
+  const int64_t a = a1 + sa * first, b = b1 + sb * shortSteps;
+  const int start = static_cast<int>(across ? b * kScreenWidth + a : a * kScreenWidth + b);
+  if (length == 0) return visit(start);
+  // The short steps after the first pixel on screen in fixed point: n times
+  // 1 / 2L rounded up floors to n / 2L while n 2L < 2^54, true for n here.
+  constexpr int kShift = 54;
+  const uint64_t reciprocal = ((uint64_t{1} << kShift) + twice - 1) / twice;
+  const uint64_t step = static_cast<uint64_t>(2 * rise) * reciprocal;
+  const int count = static_cast<int>(last - first + 1);
+  // Two pixels a turn, each from a sum of its own, share the loop's work;
+  // one loop for each way of stepping keeps the step a constant or an add.
+  auto walk = [&](int stepLong, auto shortOffset) {
+    uint64_t sum = static_cast<uint64_t>(remainder) * reciprocal, second = sum + step;
+    int at = start;
+    for (const int end = start + count / 2 * 2 * stepLong; at != end; at += 2 * stepLong) {
+      visit(at + shortOffset(static_cast<int>(sum >> kShift)));
+      visit(at + stepLong + shortOffset(static_cast<int>(second >> kShift)));
+      sum += 2 * step;
+      second += 2 * step;
     }
-    const uint64_t reciprocal = Reciprocal(2 * lengthLong);
-    const uint64_t sumStep = static_cast<uint64_t>(2 * lengthShort) * reciprocal;
-    uint64_t sum = static_cast<uint64_t>(lengthLong) * reciprocal;
-    // One loop for each way of stepping, so that the step is a constant or
-    // a plain add in each.
-    auto walk = [&](int stepLong, auto shortOffset) {
-      // Two pixels a turn, each from a sum of its own, in the same order:
-      // the loop's own work, shared by two pixels, was a good part of a
-      // pixel's (four a turn gained nothing more).
-      const int pairs = (lengthLong + 1) / 2;
-      const int end = start + 2 * pairs * stepLong;
-      const uint64_t twoSteps = 2 * sumStep;
-      uint64_t second = sum + sumStep;
-      int along = start;
-      for (; along != end; along += 2 * stepLong) {
-        plot(along + shortOffset(static_cast<int>(sum >> 32)));
-        plot(along + stepLong + shortOffset(static_cast<int>(second >> 32)));
-        sum += twoSteps;
-        second += twoSteps;
-      }
-      if ((lengthLong + 1) % 2) plot(along + shortOffset(static_cast<int>(sum >> 32)));
-    };
-    if (across)
-      walk(sx, [stepY](int steps) { return steps * stepY; });
-    else if (sx > 0)
-      walk(stepY, [](int steps) { return steps; });
-    else
-      walk(stepY, [](int steps) { return -steps; });
-    return;
-  }
-  for (;;) {
-    if (OnScreen(x1, y1)) plot(y1 * kScreenWidth + x1);
-    if (x1 == x2 && y1 == y2) return;
-    int doubled = 2 * error;
-    if (doubled >= dy) {
-      error += dy;
-      x1 += sx;
-    }
-    if (doubled <= dx) {
-      error += dx;
-      y1 += sy;
-    }
-  }
+    if (count % 2) visit(at + shortOffset(static_cast<int>(sum >> kShift)));
+  };
+  const int stepY = sb * kScreenWidth;
+  if (across)
+    walk(sa, [stepY](int steps) { return steps * stepY; });
+  else if (sb > 0)
+    walk(sa * kScreenWidth, [](int steps) { return steps; });
+  else
+    walk(sa * kScreenWidth, [](int steps) { return -steps; });
 }
-
-}  // namespace
-
-void PlotLine(Raster& raster, int x1, int y1, int x2, int y2, uint8_t colour) {
-  uint8_t* pixels = raster.pixels[0];
-  WalkLine(x1, y1, x2, y2, [pixels, colour](int at) { pixels[at] = colour; });
-}
-
-void CopyLine(Raster& to, const Raster& from, int x1, int y1, int x2, int y2, const Raster* below) {
-  uint8_t* pixels = to.pixels[0];
-  const uint8_t* source = from.pixels[0];
-  if (!below) {
-    WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
-    return;
-  }
-  const uint8_t* under = below->pixels[0];
-  WalkLine(x1, y1, x2, y2,
-           [pixels, source, under](int at) { pixels[at] = source[at] ? source[at] : under[at]; });
-}
-
-void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
-  // Midpoint circle, eight-way symmetric; the aspect ratio is 1:1. The
-  // decision is taken without a branch: it flips often.
-  int x = radius, y = 0, error = 1 - radius;
-  if (OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius)) {
-    uint8_t* centre = &raster.pixels[cy][cx];
-    int rowY = 0, rowX = x * kScreenWidth;  // y and x rows away from the centre
-    while (x >= y) {
-      centre[rowY + x] = centre[rowY - x] = centre[-rowY + x] = centre[-rowY - x] = colour;
-      centre[rowX + y] = centre[rowX - y] = centre[-rowX + y] = centre[-rowX - y] = colour;
-      ++y;
-      rowY += kScreenWidth;
-      const bool inward = error >= 0;
-      x -= inward;
-      rowX -= inward ? kScreenWidth : 0;
-      error += 2 * (y - (inward ? x : 0)) + 1;
-    }
-    return;
-  }
-  while (x >= y) {
-    const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y},
-                              {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-    for (const auto& p : points) PlotPixel(raster, cx + p[0], cy + p[1], colour);
-    ++y;
-    const bool inward = error >= 0;
-    x -= inward;
-    error += 2 * (y - (inward ? x : 0)) + 1;
-  }
-}
-
-void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, int xRadius,
-                 int yRadius, uint8_t colour) {
-  // A flat ellipse is the segment through its centre: the midpoint walk
-  // below never leaves x = 0 when there is no height.
-  if (yRadius == 0) {
-    for (int x = 0; x <= xRadius; ++x) PlotFour(raster, cx, cy, x, 0, startAngle, endAngle, colour);
-    return;
-  }
-  // Midpoint ellipse in integers (decision values scaled by 4).
-  const long long a2 = static_cast<long long>(xRadius) * xRadius;
-  const long long b2 = static_cast<long long>(yRadius) * yRadius;
-  long long x = 0, y = yRadius;
-  long long dx = 0, dy = 2 * a2 * y;
-  long long d = 4 * b2 - 4 * a2 * yRadius + a2;
-  while (dx < dy) {
-    PlotFour(raster, cx, cy, static_cast<int>(x), static_cast<int>(y), startAngle, endAngle,
-             colour);
-    ++x;
-    dx += 2 * b2;
-    const bool down = d >= 0;  // decisions without branches, as for circles
-    y -= down;
-    dy -= down ? 2 * a2 : 0;
-    d += 4 * (dx + b2 - (down ? dy : 0));
-  }
-  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-  while (y >= 0) {
-    PlotFour(raster, cx, cy, static_cast<int>(x), static_cast<int>(y), startAngle, endAngle,
-             colour);
-    --y;
-    dy -= 2 * a2;
-    const bool across = d <= 0;
-    x += across;
-    dx += across ? 2 * b2 : 0;
-    d += 4 * (a2 - dy + (across ? dx : 0));
-  }
-}
-
-namespace {
 
 // Calls `plot(x, y)` for every pixel PlotText sets.
 template <typename Plot>
@@ -227,6 +100,95 @@ void WalkText(int x, int y, const std::string& text, Plot plot) {
 }
 
 }  // namespace
+
+void FillRaster(Raster& raster, uint8_t colour) {
+  std::memset(raster.pixels, colour, sizeof raster.pixels);
+}
+
+void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  raster.pixels[y][x] = colour;
+}
+
+void PlotLine(Raster& raster, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  uint8_t* pixels = raster.pixels[0];
+  WalkLine(x1, y1, x2, y2, [pixels, colour](int at) { pixels[at] = colour; });
+}
+
+void CopyLine(Raster& to, const Raster& from, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+              const Raster* below) {
+  uint8_t* pixels = to.pixels[0];
+  const uint8_t* source = from.pixels[0];
+  if (!below) {
+    WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
+    return;
+  }
+  const uint8_t* under = below->pixels[0];
+  WalkLine(x1, y1, x2, y2,
+           [pixels, source, under](int at) { pixels[at] = source[at] ? source[at] : under[at]; });
+}
+
+void PlotCircle(Raster& raster, int cx, int cy, int radius, uint8_t colour) {
+  // Midpoint circle, eight-way symmetric, its branch-free decision flipping
+  // often; a circle wholly on screen checks no pixel.
+  const bool whole = OnScreen(cx - radius, cy - radius) && OnScreen(cx + radius, cy + radius);
+  auto plot = [&](int x, int y) {
+    if (whole || OnScreen(x, y)) raster.pixels[y][x] = colour;
+  };
+  for (int x = radius, y = 0, error = 1 - radius; x >= y;) {
+    plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
+    plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
+    ++y;
+    const bool inward = error >= 0;
+    x -= inward;
+    error += 2 * (y - (inward ? x : 0)) + 1;
+  }
+}
+
+void PlotEllipse(Raster& raster, int cx, int cy, int startAngle, int endAngle, int xRadius,
+                 int yRadius, uint8_t colour) {
+  // A flat ellipse is the segment through its centre: the midpoint walk
+  // below never leaves x = 0 when there is no height.
+  // A whole ellipse wholly on screen checks no pixel.
+  const bool whole = startAngle == 0 && endAngle == 360 && OnScreen(cx - xRadius, cy - yRadius) &&
+                     OnScreen(cx + xRadius, cy + yRadius);
+  auto plotFour = [&](long long x, long long y) {
+    for (const auto& p : {std::pair{x, y}, {-x, y}, {x, -y}, {-x, -y}})
+      if (whole)
+        raster.pixels[cy + p.second][cx + p.first] = colour;
+      else if (InArc(static_cast<int>(p.first), static_cast<int>(p.second), startAngle, endAngle))
+        PlotPixel(raster, static_cast<int>(cx + p.first), static_cast<int>(cy + p.second), colour);
+  };
+  if (yRadius == 0) {
+    for (int x = 0; x <= xRadius; ++x) plotFour(x, 0);
+    return;
+  }
+  // Midpoint ellipse in integers (decision values scaled by 4).
+  const long long a2 = static_cast<long long>(xRadius) * xRadius;
+  const long long b2 = static_cast<long long>(yRadius) * yRadius;
+  long long x = 0, y = yRadius;
+  long long dx = 0, dy = 2 * a2 * y;
+  long long d = 4 * b2 - 4 * a2 * yRadius + a2;
+  while (dx < dy) {
+    plotFour(x, y);
+    ++x;
+    dx += 2 * b2;
+    const bool down = d >= 0;  // decisions without branches, as for circles
+    y -= down;
+    dy -= down ? 2 * a2 : 0;
+    d += 4 * (dx + b2 - (down ? dy : 0));
+  }
+  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  while (y >= 0) {
+    plotFour(x, y);
+    --y;
+    dy -= 2 * a2;
+    const bool across = d <= 0;
+    x += across;
+    dx += across ? 2 * b2 : 0;
+    d += 4 * (a2 - dy + (across ? dx : 0));
+  }
+}
 
 void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour) {
   WalkText(x, y, text, [&](int px, int py) { PlotPixel(raster, px, py, colour); });
@@ -258,13 +220,10 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis) {
 }
 
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour) {
-  // With F1 at the origin, F2 = (c, d) and r1, r2 the distances to them,
-  // r1^2 - r2^2 = 2cu + 2dv - c^2 - d^2 is linear in the point (u, v), and
-  // the curve is f = (r1^2 - r2^2 - a^2)^2 - 4 a^2 r2^2 = 0, which holds
-  // just where r1 = |r2 +- a|: r1 + r2 = a, or r1 - r2 = +-a. f is a
-  // polynomial of the second degree; it is worked out at every pixel of the
-  // box in doubles, the same on every target, and a pair whose signs differ
-  // (0 counting as positive) has the curve between its centres.
+  // r1^2 - r2^2 = 2cu + 2dv - c^2 - d^2 is linear, so f = (r1^2 - r2^2 - a^2)^2
+  // - 4 a^2 r2^2, zero just where r1 = |r2 +- a|, is worked out at each pixel in
+  // doubles (the same on every target); neighbours of differing sign have the
+  // curve between them.
   const PixelBox box = ConicBox(x1, y1, x2, y2, axis);
   const double c = x2 - x1, d = y2 - y1, a = axis;
   if (box.Empty() || c * c + d * d == a * a) return;

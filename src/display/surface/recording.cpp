@@ -9,6 +9,7 @@ namespace {
 
 std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
 bool finalRecorded = false;
+bool changesTaken = false;    // by a recorder
 std::string exportName;       // the first recorder's file
 std::string recorderFailure;  // why a recorder was given up, for the end
 
@@ -21,8 +22,7 @@ void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
   if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
 }
 
-// Calls `step` on every recorder still kept, until one returns false. A
-// recorder that runs out of memory is given up and the others go on.
+// Until a `step` returns false; a recorder out of memory is given up, the others go on.
 template <class Step>
 bool EachRecorder(Step step) {
   for (auto& recorder : recorders) {
@@ -40,6 +40,7 @@ bool EachRecorder(Step step) {
 
 void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
   if (recorders.empty()) exportName = recorder->FileName();
+  changesTaken = changesTaken || recorder->TakesChanges();
   recorders.push_back(std::move(recorder));
 }
 
@@ -47,10 +48,11 @@ void ClearSurfaceRecorders() {
   recorders.clear();
   exportName.clear();
   recorderFailure.clear();
-  finalRecorded = false;
+  finalRecorded = changesTaken = false;
 }
 
 bool Recording() { return !recorders.empty(); }
+bool RecordingChanges() { return changesTaken; }
 
 void TellRecorders(const Figure& figure) {
   EachRecorder([&](SurfaceRecorder& recorder) {
@@ -59,17 +61,21 @@ void TellRecorders(const Figure& figure) {
   });
 }
 
-void RecordFrame(const Raster& raster, double milliseconds) {
+void RecordFrame(const Raster& raster, const FrameChanges& changes, double milliseconds) {
   EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnDelay(raster, milliseconds);
+    recorder.OnDelay(raster, changes, milliseconds);
     return true;
   });
 }
 
 bool RecordFinalPicture(std::string& error) {
   finalRecorded = true;
-  if (!EachRecorder(
-          [&](SurfaceRecorder& recorder) { return recorder.OnFinal(CurrentRaster(), error); }))
+  if (recorders.empty()) return true;
+  static const FrameChanges kUnseen;
+  const FrameChanges& changes = changesTaken ? FrameChangesNow() : kUnseen;
+  if (!EachRecorder([&](SurfaceRecorder& recorder) {
+        return recorder.OnFinal(CurrentRaster(), changes, error);
+      }))
     return false;
   if (recorderFailure.empty()) return true;
   error = recorderFailure;

@@ -5,5 +5,8 @@
 #include "display/graphics.h"
 
 bool Recording();  // a recorder is watching
+bool RecordingChanges();  // ... one that takes the frames' changes
 void TellRecorders(const Figure& figure);
-void RecordFrame(const Raster& raster, double milliseconds);
+void RecordFrame(const Raster& raster, const FrameChanges& changes, double milliseconds);
+// What changed since the last frame (graphics.cpp keeps the frame before).
+const FrameChanges& FrameChangesNow();

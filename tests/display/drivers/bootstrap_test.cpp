@@ -19,21 +19,6 @@ TEST(DriverBootstrap, EveryEntryIsFoundByItsName) {
   EXPECT_GE(entries, 2) << "the native build has the window and the memory driver";
 }
 
-TEST(DriverBootstrap, TheMemoryDriverGetsItsScriptedKey) {
-  DriverSettings settings;
-  settings.keyAfterFrames = 3;
-  settings.scriptedKey = 'x';
-  std::unique_ptr<GraphicsDriver> driver = CreateDriver("memory", settings);
-  auto* memory = dynamic_cast<MemoryDriver*>(driver.get());
-  ASSERT_NE(memory, nullptr);
-  Raster raster = {};
-  for (int frame = 0; frame < 2; ++frame) memory->Frame(raster, 0);
-  EXPECT_FALSE(memory->KeyWaiting());
-  memory->Frame(raster, 0);
-  ASSERT_TRUE(memory->KeyWaiting());
-  EXPECT_EQ(memory->WaitKey(), 'x');
-}
-
 TEST(DriverBootstrap, TheWindowIsNotTheMemoryDriver) {
   std::unique_ptr<GraphicsDriver> window = CreateDriver("sdl", {});
   ASSERT_NE(window, nullptr);

@@ -26,7 +26,7 @@ Shows ShowFrames(int frames, double pauseMs, int stallAt = -1) {
     if (frame == stallAt) now += 1000;
     now += kWorkMs;
     double start;
-    const bool show = clock.Take(now, pauseMs, start);
+    const bool show = clock.Schedule(now, pauseMs, start);
     run.starts.push_back(start);
     if (!show) continue;
     if (start > now) now = start;

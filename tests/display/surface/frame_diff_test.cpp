@@ -5,52 +5,67 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "display/drivers/memory/memory_driver.h"
 #include "display/graphics.h"
+#include "display/keys.h"
+#include "display/surface/raster.h"
 #include "support/test_support.h"
 
 namespace {
 
-// Shows some frames and not others, as the window does: the changes of
-// every frame, shown or not, are looked for in the box they touched,
-// written into a buffer of its own, and only the tiles round them are
-// copied from there to the screen.
+// A wait for input shows the picture as it stands, between two frames.
+void ShowBetweenFrames() {
+  Event event;
+  SurfacePollEvent(event, 1);
+}
+
+// Shows some frames and not others, as the window and the page do: the
+// surface's changes of every frame, shown or not, and the box that
+// pictures shown between frames touched, are written into a buffer of its
+// own, and only the tiles round them are copied from there to the screen.
 class ShowingDriver : public MemoryDriver {
  public:
-  void Frame(const Raster& raster, double) override {
-    pending_.Add(raster.touched);
-    if (showNext) Show(raster);
+  bool TakesChanges() const override { return true; }
+  void Frame(const Raster& raster, ChangesSince& changes, double) override {
+    changes_ = &changes;
+    if (!showNext) return;
+    Show(raster, changes.Take().pixels);
+    sinceFrame_ = PixelBox();
   }
-  void Present(const Raster& raster) override { Show(raster); }
+  void Present(const Raster& raster) override {
+    sinceFrame_.Add(raster.touched);
+    static const std::vector<Change> kNone;
+    Show(raster, changes_ ? changes_->Take().pixels : kNone);
+  }
 
   bool showNext = true;
   int shows = 0, wrongShows = 0, firstWrong = -1;
 
  private:
-  void Show(const Raster& raster) {
-    pending_.Add(raster.touched);
+  void Show(const Raster& raster, const std::vector<Change>& changes) {
+    auto put = [&](int x, int y) {
+      written_.pixels[y][x] = raster.pixels[y][x];
+      tiles_.Mark(x, y);
+    };
     if (shows == 0) {  // the window is new: all of it
-      std::memcpy(copy_.pixels, raster.pixels, sizeof copy_.pixels);
       std::memcpy(written_.pixels, raster.pixels, sizeof written_.pixels);
       tiles_.MarkAll();
-    } else {
-      ForEachChangedPixel(raster, copy_, pending_, [&](int x, int y, uint8_t index) {
-        written_.pixels[y][x] = index;
-        tiles_.Mark(x, y);
-      });
     }
-    for (const TileRun& run : tiles_.TakeRuns())
-      for (int y = run.y; y < run.y + run.height; ++y)
-        std::memcpy(&screen_.pixels[y][run.x], &written_.pixels[y][run.x], run.width);
-    pending_ = PixelBox();
+    for (const Change& c : changes) put(c.x, c.y);
+    for (int y = sinceFrame_.top; y <= sinceFrame_.bottom; ++y)
+      for (int x = sinceFrame_.left; x <= sinceFrame_.right; ++x) put(x, y);
+    for (const PixelBox& run : tiles_.TakeRuns()) CopyBox(screen_, written_, run);
     if (CountDifferences(screen_, raster) != 0 && wrongShows++ == 0) firstWrong = shows;
     ++shows;
   }
 
-  PixelBox pending_;
-  Raster copy_, written_, screen_;
+  PixelBox sinceFrame_;
+  ChangesSince* changes_ = nullptr;
+  Raster written_, screen_;
   ChangedTiles<16> tiles_;
 };
 
@@ -92,9 +107,21 @@ void MakeScene(int ellipseX, const std::pair<int, int> (&dots)[4]) {
 // time as the animation's do, and now and then: cross dots that are not in
 // the layer (which the wipe then takes away), go off the screen, take
 // another colour, leave a line standing, have a dot drawn between drawing
-// and wiping, or come with a new scene.
-TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
+// and wiping, come with a new scene, or are shown between frames (a wait
+// for input, drawn and wiped before the next frame). The changes are worked
+// out for the frames shown alone, or with a recorder for every frame.
+class FrameDiffTest : public testing::TestWithParam<bool> {};
+
+// A recorder that takes every frame's changes.
+struct TakingRecorder : SurfaceRecorder {
+  void OnDelay(const Raster&, const FrameChanges&, double) override {}
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
+  bool TakesChanges() const override { return true; }
+};
+
+TEST_P(FrameDiffTest, TheScreenHoldsThePictureAfterEveryFrameShown) {
   ShowingDriver& driver = OpenShowingSurface();
+  if (GetParam()) AddSurfaceRecorder(std::make_unique<TakingRecorder>());
   const std::pair<int, int> dots[4] = {{320, 240}, {200, 100}, {400, 300}, {100, 400}};
   MakeScene(340, dots);
 
@@ -119,19 +146,28 @@ TEST(FrameDiff, TheScreenHoldsThePictureAfterEveryFrameShown) {
     if (chance(3)) PutPixel(static_cast<int16_t>(150 + frame % 7), 200, 5);
     driver.showNext = chance(60);
     SurfaceDelay(1);
+    if (chance(3)) ShowBetweenFrames();  // the lines just drawn shown
     for (const Segment& line : lines)
       if (frame < 1200 || !chance(3)) WipeLine(line);  // late on, now and then left standing
     if (chance(2)) MakeScene(330 + frame % 20, dots);
+    if (chance(3)) ShowBetweenFrames();  // the wipe shown
   }
   driver.showNext = true;
   SurfaceDelay(1);
   SetColor(10);
   Circle(320, 240, 50);  // the final picture: something else drawn
-  (void)SurfaceReadKey();
+  Event event;
+  SurfacePollEvent(event, kWaitForever);  // a wait shows the picture
 
   EXPECT_GT(driver.shows, 800);
   EXPECT_EQ(driver.wrongShows, 0) << "first at show " << driver.firstWrong;
   CloseGraph();
+  ClearSurfaceRecorders();
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorded, FrameDiffTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "EveryFrameRecorded" : "ShownFramesAlone";
+                         });
 
 }  // namespace

@@ -55,7 +55,7 @@ void ExpectTextbookPixels(Raster& raster, int x1, int y1, int x2, int y2) {
 
 // Every direction and slope from one point to a 61 x 61 block around it (the
 // ties between two pixels included), the longest lines across the screen,
-// and lines that leave it (clipped).
+// lines that leave it (clipped), lines off it, and ends at int16's extremes.
 TEST(Raster, LinesHaveTheTextbookPixels) {
   static Raster raster{};
   for (int dy = -30; dy <= 30; ++dy)
@@ -63,8 +63,55 @@ TEST(Raster, LinesHaveTheTextbookPixels) {
   const int ends[][4] = {{0, 0, 639, 479},     {639, 0, 0, 479},   {0, 479, 639, 0},
                          {0, 0, 639, 1},       {0, 0, 1, 479},     {638, 479, 0, 0},
                          {492, 88, 90, 240},   {492, 392, 90, 240}, {-300, -40, 900, 700},
-                         {100, 100, 100, 900}, {5, 5, 5, 5}};
+                         {100, 100, 100, 900}, {5, 5, 5, 5},       {-1, -1, 640, 480},
+                         {640, 0, 640, 479},   {-1, 0, -1, 479},   {0, 480, 639, 480},
+                         {-5, 3, 3, -5},       {636, -2, 642, 4},  {-1, 240, 640, 241},
+                         {-32768, -32768, 32767, 32767}, {32767, -32768, -32768, 32767},
+                         {-32768, 240, 32767, 241},      {320, 32767, 321, -32768},
+                         {-32768, -32768, -32768, 32767}, {-32768, 100, 32767, 100},
+                         {-32768, -32768, -1, 479},      {32767, 32767, 639, 0},
+                         {-20000, 30000, 30000, -20000}, {-32768, 32767, 700, -20}};
   for (const auto& e : ends) ExpectTextbookPixels(raster, e[0], e[1], e[2], e[3]);
+  // Ends scattered about the screen and far off it: most lines cross an edge.
+  uint32_t seed = 12345;
+  auto next = [&](int low, int high) {
+    seed = seed * 1664525u + 1013904223u;
+    return low + static_cast<int>((seed >> 8) % static_cast<uint32_t>(high - low + 1));
+  };
+  for (int i = 0; i < 3000; ++i)
+    ExpectTextbookPixels(raster, next(-700, 1340), next(-500, 980), next(-700, 1340), next(-500, 980));
+  for (int i = 0; i < 300; ++i)
+    ExpectTextbookPixels(raster, next(-32768, 32767), next(-32768, 32767), next(-700, 1340),
+                         next(-32768, 32767));
+}
+
+// Circles on screen, across each edge and corner, and off it have the
+// textbook midpoint walk's pixels, each clipped.
+TEST(Raster, CirclesHaveTheTextbookPixels) {
+  static Raster raster{}, expected{};
+  const int circles[][3] = {{320, 240, 230}, {320, 240, 0}, {320, 240, 1}, {5, 240, 20},
+                            {635, 240, 20},  {320, 3, 20},  {320, 478, 20}, {0, 0, 114},
+                            {639, 479, 300}, {-50, 200, 60}, {-500, -500, 10}, {320, 240, 1000}};
+  for (const auto& c : circles) {
+    std::memset(raster.pixels, 0, sizeof raster.pixels);
+    std::memset(expected.pixels, 0, sizeof expected.pixels);
+    PlotCircle(raster, c[0], c[1], c[2], 1);
+    for (int x = c[2], y = 0, error = 1 - c[2]; x >= y;) {
+      const int points[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+      for (const auto& p : points) {
+        const int px = c[0] + p[0], py = c[1] + p[1];
+        if (px >= 0 && py >= 0 && px < kScreenWidth && py < kScreenHeight) expected.pixels[py][px] = 1;
+      }
+      ++y;
+      if (error < 0) {
+        error += 2 * y + 1;
+      } else {
+        --x;
+        error += 2 * (y - x) + 1;
+      }
+    }
+    EXPECT_EQ(CountDifferences(raster, expected), 0) << c[0] << "," << c[1] << " r " << c[2];
+  }
 }
 
 // Copying walks the same pixels and copies the source's values there,

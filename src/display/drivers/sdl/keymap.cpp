@@ -1,34 +1,10 @@
 #include "display/drivers/sdl/keymap.h"
 
+#include <SDL_keyboard.h>
+
+#include "display/keys.h"
+
 namespace {
-
-struct ScanKey {
-  SDL_Scancode scancode;
-  uint8_t scan;  // PC scan code, delivered after a 0
-};
-
-// Keys without a character, by position (the layout does not move them).
-constexpr ScanKey kExtendedKeys[] = {
-    {SDL_SCANCODE_F1, 59},       {SDL_SCANCODE_F2, 60},     {SDL_SCANCODE_F3, 61},
-    {SDL_SCANCODE_F4, 62},       {SDL_SCANCODE_F5, 63},     {SDL_SCANCODE_F6, 64},
-    {SDL_SCANCODE_F7, 65},       {SDL_SCANCODE_F8, 66},     {SDL_SCANCODE_F9, 67},
-    {SDL_SCANCODE_F10, 68},      {SDL_SCANCODE_F11, 133},   {SDL_SCANCODE_F12, 134},
-    {SDL_SCANCODE_HOME, 71},     {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_PAGEUP, 73},
-    {SDL_SCANCODE_LEFT, 75},     {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_END, 79},
-    {SDL_SCANCODE_DOWN, 80},     {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
-    {SDL_SCANCODE_DELETE, 83},
-};
-
-// The keypad with Num Lock off doubles as the cursor block; with it on, its
-// digits arrive as text.
-constexpr ScanKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
-    {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83},
-};
-
-constexpr uint8_t kShiftTabScan = 15;
 
 std::string ScanCodeBytes(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
@@ -48,11 +24,14 @@ std::string KeyPressBytes(SDL_Scancode scancode, SDL_Keycode key, uint16_t modif
     default:
       break;
   }
-  for (const ScanKey& entry : kExtendedKeys)
-    if (entry.scancode == scancode) return ScanCodeBytes(entry.scan);
-  if (!(modifiers & KMOD_NUM))
-    for (const ScanKey& entry : kKeypadKeys)
-      if (entry.scancode == scancode) return ScanCodeBytes(entry.scan);
+  // Keys without a character go by position (the layout does not move
+  // them); the keypad with Num Lock off doubles as the cursor block, with
+  // it on its digits arrive as text.
+  for (const ScanKey& entry : kScanKeys) {
+    if (SDL_GetScancodeFromName(entry.window) == scancode) return ScanCodeBytes(entry.scan);
+    if (!(modifiers & KMOD_NUM) && *entry.keypad && SDL_GetScancodeFromName(entry.keypad) == scancode)
+      return ScanCodeBytes(entry.scan);
+  }
   // Ctrl with a letter is its control character; text input gives nothing
   // for it. The letter is the layout's, so Ctrl+A is 1 wherever A is.
   if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && key >= SDLK_a && key <= SDLK_z)

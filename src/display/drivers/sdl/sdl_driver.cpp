@@ -25,15 +25,10 @@ namespace {
 
 constexpr char kTitle[] = "ellipse-envelope";
 
-// Longest stretch spent inside SDL's event wait before the signal flags are
-// looked at again: SDL's wait on the display goes on through a signal, so
-// the slice bounds how late one is acted on; each slice's end costs a
-// wake-up of the idle program.
+// SDL's wait goes on through a signal: the slice bounds how late one is seen.
 constexpr int kWaitSliceMs = 250;
 
-// SDL's events are pumped at most this often, unless some are queued
-// already: a pump looks at the display again each time, and input is
-// acted on only between frames anyway.
+// Each pump looks at the display, and input acts only between frames anyway.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
 // When the display does not say how often it refreshes.
@@ -45,8 +40,6 @@ class SdlDriver : public GraphicsDriver {
  public:
   explicit SdlDriver(const DriverSettings& settings)
       : scale_(settings.scale),
-        keyAfterFrames_(settings.keyAfterFrames),
-        scriptedKey_(settings.scriptedKey),
         fullscreen_(settings.fullscreen),
         fit_(settings.fit) {}
   // Nothing of SDL is touched once the process ends: the connection to the
@@ -105,7 +98,6 @@ class SdlDriver : public GraphicsDriver {
     if (window_) Destroy();
   }
 
-  bool CloseRequested() const override { return closeRequested_ || XWindowGone(); }
   bool HidesTextScreen() const override { return true; }
 
   // The animation's pace need not be the screen's: frames are shown on a
@@ -113,18 +105,19 @@ class SdlDriver : public GraphicsDriver {
   // the same frames at the same times while the process wakes only for
   // those. The frame's changes are written before the pause, while they are
   // at hand, and handed to the display when it ends.
-  void Frame(const Raster& raster, double milliseconds) override {
-    if (++frames_ == keyAfterFrames_)
-      input_.Buffer(std::string(1, static_cast<char>(scriptedKey_)), false);
+  bool TakesChanges() const override { return true; }
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override {
+    changes_ = &changes;
     double start;
     overlay_.Update(NowMs(), FullScreen());  // shown with this frame or a later one
-    const bool show = showClock_.Take(NowMs(), milliseconds, start);
+    const bool show = showClock_.Schedule(NowMs(), milliseconds, start);
     pending_.Add(raster.touched);  // shown now or with a later frame
     if (!show) {
       HandlePendingEvents();
       return;
     }
-    Write(raster);
+    Write(raster, &changes.Take().pixels);
+    sinceFrame_ = PixelBox();
     PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::milli>(start))));
     if (Interrupted()) return;
@@ -136,36 +129,25 @@ class SdlDriver : public GraphicsDriver {
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
   }
 
-  bool KeyWaiting() override {
-    HandlePendingEvents();
-    return input_.KeyWaiting();
-  }
-
-  int WaitKey() override {
+  // Input is acted on as it comes; the wait is slept in SDL's event wait,
+  // in slices, so that a signal ends it soon.
+  bool PollEvent(Event& event, double waitMs) override {
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double, std::milli>(waitMs));
     for (;;) {
       HandlePendingEvents();
-      ShowOverlayChanges();
-      if (input_.KeyWaiting()) return input_.TakeKey();
-      if (Interrupted()) return kNoKey;  // the caller acts on it
-      WaitForEvent(kWaitSliceMs);
+      if (waitMs != 0) ShowOverlayChanges();
+      if (CloseRequested()) {
+        event = {.kind = Event::Kind::kClose};
+        return true;
+      }
+      if (input_.Next(event)) return true;
+      if (SignalPending()) return false;  // the caller acts on it
+      double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+      if (waitMs < 0) left = kWaitSliceMs;
+      if (left < 0.5) return false;
+      WaitForEvent(std::max(1, static_cast<int>(std::min<double>(left, kWaitSliceMs))));
     }
-  }
-
-  bool LastKeyShifted() const override { return input_.LastKeyShifted(); }
-
-  bool TakePointer(int& x, int& y) override {
-    HandlePendingEvents();
-    return input_.TakeDrag(x, y);
-  }
-
-  bool PointerHeld() const override { return input_.ButtonDown(); }
-
-  void WaitInput(const Raster& raster, double milliseconds) override {
-    Show(raster);
-    HandlePendingEvents();
-    ShowOverlayChanges();
-    if (input_.Waiting() || Interrupted()) return;
-    WaitForEvent(std::max(1, static_cast<int>(std::min<double>(milliseconds, kWaitSliceMs))));
   }
 
   void ShowOverlay(const Overlay& overlay) override {
@@ -176,9 +158,8 @@ class SdlDriver : public GraphicsDriver {
   // A frame is handed to the screen when its pause begins and the keys of
   // that pause are read once the next frame is handed: a key is answered
   // with the picture that was on the screen when it came.
-  const Raster* ShownPicture() const override {
+  const Raster* ShownPicture(uint32_t seen) const override {
     if (!window_ || handed_ == 0) return nullptr;
-    const uint32_t seen = input_.LastKeyShownPicture();
     if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
     before_ = onScreen_;
     CopyBox(before_, underLastHand_, lastHand_);
@@ -197,11 +178,14 @@ class SdlDriver : public GraphicsDriver {
   // Changes since the frame last shown count from every frame, shown or
   // not. The overlay goes over the picture for the screen alone: the
   // picture itself, and every export of it, never holds it.
-  void Write(const Raster& raster) {
+  void Write(const Raster& raster, const std::vector<Change>* changes) {
     pending_.Add(raster.touched);
     written_.Add(pending_);  // the picture's own changes, without the overlay's
-    const Raster& shown = overlay_.Compose(raster, pending_);
-    presenter_.Write(shown, pending_);
+    PixelBox area;
+    const Raster& shown = overlay_.Compose(raster, pending_, &area);
+    area.Add(sinceFrame_);
+    static const std::vector<Change> kNone;
+    presenter_.Write(shown, changes ? *changes : kNone, area);
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it
@@ -209,7 +193,7 @@ class SdlDriver : public GraphicsDriver {
   // is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
-    beforeKept_ = input_.KeyWaiting();
+    beforeKept_ = input_.Pending(Event::Kind::kKey);
     if (beforeKept_) {
       CopyBox(underLastHand_, onScreen_, written_);
       lastHand_ = written_;
@@ -232,27 +216,27 @@ class SdlDriver : public GraphicsDriver {
   // surface's, which may have moved on (a frame's wipe) since it was shown.
   void Reshow() {
     if (handed_ == 0) return;
-    PixelBox none;
-    const Raster& shown = overlay_.Compose(onScreen_, none);
-    presenter_.Write(shown, none);
+    PixelBox none, area;
+    const Raster& shown = overlay_.Compose(onScreen_, none, &area);
+    presenter_.Write(shown, {}, area);
     presenter_.Hand();
   }
+  // A picture shown between frames: its changes are the box touched since
+  // the last frame, written again with the next frame shown.
   void Show(const Raster& raster) {
-    Write(raster);
+    sinceFrame_.Add(raster.touched);
+    Write(raster, changes_ ? &changes_->Take().pixels : nullptr);
     Handed(raster);
   }
 
-  bool Interrupted() const { return CloseRequested() || SignalPending(); }
+  bool CloseRequested() const { return closeRequested_ || XWindowGone(); }
+  bool Interrupted() const {
+    return CloseRequested() || SignalPending() || input_.Pending(Event::Kind::kBreak);
+  }
 
-  // The pause is one wait. One no longer than the pump interval is a plain
-  // sleep, to the nanosecond: what comes meanwhile is taken in at the next
-  // pump, as soon as it would be without the sleep (a key acts once the
-  // frame's pause has ended anyway), and SDL's event wait would look at the
-  // display again and again for nothing. A longer pause waits in SDL's
-  // event wait, where input is acted on as it comes and a signal or a close
-  // ends the wait; it ends at the nearest millisecond, that wait's unit,
-  // and the frames' clock runs on from the deadline, not from the waking,
-  // so the pace keeps.
+  // A short pause is a plain sleep: a key acts only after it anyway, and
+  // SDL's wait would look at the display for nothing. A longer one waits in
+  // SDL's wait, which a signal or a close ends.
   void PauseUntil(Clock::time_point deadline) {
     HandlePendingEvents();
     if (Interrupted()) return;
@@ -269,15 +253,11 @@ class SdlDriver : public GraphicsDriver {
     }
   }
 
-  // Sleeps in SDL's event wait (no busy loop) for at most `ms`, then acts on
-  // what came; the callers look at the signal flags between waits.
   void WaitForEvent(int ms) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
   }
 
-  // What SDL has queued is acted on at once; the display itself is looked
-  // at now and then (see kPumpInterval).
   void HandlePendingEvents() {
     auto now = Clock::now();
     if (now < nextPump_ &&
@@ -315,23 +295,22 @@ class SdlDriver : public GraphicsDriver {
         NoteWindowSystemEvent(event);
         break;
       case SDL_KEYDOWN:
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {  // the window's own key
-          if (!event.key.repeat) ToggleFullscreen();
-          break;
-        }
-        Take(event);
+        if (event.key.keysym.scancode != SDL_SCANCODE_F11)
+          Input(event);
+        else if (!event.key.repeat)  // F11 is the window's own key
+          ToggleFullscreen();
         break;
       case SDL_TEXTINPUT:
-        TakeText(event);
+        InputText(event);
         break;
       default:
-        Take(event);
+        Input(event);
         break;
     }
   }
 
   // The program's input: keys, and the pointer's place in picture pixels.
-  void Take(const SDL_Event& event) {
+  void Input(const SDL_Event& event) {
     SDL_Event taken = event;
     if (taken.type == SDL_MOUSEBUTTONDOWN || taken.type == SDL_MOUSEBUTTONUP)
       presenter_.ToPicture(taken.button.x, taken.button.y);
@@ -340,11 +319,9 @@ class SdlDriver : public GraphicsDriver {
     input_.Handle(taken);
   }
 
-  // '=' is the window's own key, as F11 is: it switches between the
-  // pixel-exact picture and the one that fills the window, and the program
-  // never sees it. Typed text comes from the layout, so '=' is found there,
-  // wherever the layout puts it.
-  void TakeText(const SDL_Event& event) {
+  // '=' is the window's own key, as F11 is: pixel-exact or filling. It is
+  // found in the text, wherever the layout puts it.
+  void InputText(const SDL_Event& event) {
     std::string rest;
     for (const char* c = event.text.text; *c; ++c) {
       if (*c == '=') {
@@ -411,17 +388,16 @@ class SdlDriver : public GraphicsDriver {
   }
 
   int scale_;
-  int keyAfterFrames_;  // > 0: the scripted key arrives once that many frames are complete
-  int scriptedKey_;
   bool fullscreen_;  // asked for, and granted unless a window manager refused
   bool fit_;         // the window, not full screen, fills
   bool fillFullscreen_ = true;
   bool managed_ = true;  // a window manager places the window
   SDL_Rect windowed_{};  // the window's place when not full screen
-  int frames_ = 0;
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;
   PixelBox pending_;  // what may have changed since the frame last shown
+  PixelBox sinceFrame_;          // what pictures shown between frames touched
+  ChangesSince* changes_ = nullptr;  // the surface's, once a frame came
   OverlayScreen overlay_;  // what lies over the picture
   // The picture on the screen (without the overlay), counted by handed_,
   // and what was written since it was handed; for a key that came before

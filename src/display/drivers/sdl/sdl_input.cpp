@@ -1,79 +1,64 @@
 #include "display/drivers/sdl/sdl_input.h"
 
-#include "common/process.h"
+#include <algorithm>
+
 #include "display/drivers/sdl/keymap.h"
-
-namespace {
-
-// The BIOS buffer holds 15 keys; a key without a character takes two bytes.
-constexpr size_t kKeyBufferBytes = 32;
-
-}  // namespace
 
 bool SdlInput::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (IsBreakKey(key.scancode, key.sym, key.mod))
-        RaiseBreak();
+        Add(Event::Kind::kBreak);
       else
-        Buffer(KeyPressBytes(key.scancode, key.sym, key.mod), (key.mod & KMOD_SHIFT) != 0);
+        AddKey(KeyPressBytes(key.scancode, key.sym, key.mod), (key.mod & KMOD_SHIFT) != 0);
       return true;
     }
     case SDL_TEXTINPUT:
-      for (char c : TextBytes(event.text.text)) Buffer(std::string(1, c), false);
+      for (char c : TextBytes(event.text.text)) AddKey(std::string(1, c), false);
       return true;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT) buttonDown_ = false;
+      if (event.button.button == SDL_BUTTON_LEFT) Add(Event::Kind::kRelease);
       return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button != SDL_BUTTON_LEFT) return true;
-      buttonDown_ = true;
-      pressX_ = event.button.x;
-      pressY_ = event.button.y;
-      pressWaiting_ = true;  // reported on its own: where a drag starts matters
-      dragMoved_ = false;
+      if (event.button.button == SDL_BUTTON_LEFT)
+        Add(Event::Kind::kPress, event.button.x, event.button.y);
       return true;
     case SDL_MOUSEMOTION:
-      if (!(event.motion.state & SDL_BUTTON_LMASK)) return true;
-      dragX_ = event.motion.x;
-      dragY_ = event.motion.y;
-      dragMoved_ = true;
+      if (event.motion.state & SDL_BUTTON_LMASK)
+        Add(Event::Kind::kMove, event.motion.x, event.motion.y);
       return true;
     default:
       return false;
   }
 }
 
-int SdlInput::TakeKey() {
-  int key = keys_.front().byte;
-  lastShifted_ = keys_.front().shifted;
-  lastShownPicture_ = keys_.front().shownPicture;
-  keys_.pop_front();
-  return key;
-}
-
-bool SdlInput::TakeDrag(int& x, int& y) {
-  if (pressWaiting_) {
-    pressWaiting_ = false;
-    x = pressX_;
-    y = pressY_;
-    return true;
-  }
-  if (!dragMoved_) return false;
-  dragMoved_ = false;
-  x = dragX_;
-  y = dragY_;
+bool SdlInput::Next(Event& event) {
+  if (pending_.empty()) return false;
+  event = pending_.front();
+  pending_.pop_front();
   return true;
 }
 
-void SdlInput::Clear() {
-  keys_.clear();
-  dragMoved_ = buttonDown_ = pressWaiting_ = false;
+bool SdlInput::Pending(Event::Kind kind) const {
+  return std::any_of(pending_.begin(), pending_.end(), [kind](const Event& e) { return e.kind == kind; });
 }
 
-// A key's bytes go in whole or, with the buffer full, not at all.
-void SdlInput::Buffer(const std::string& bytes, bool shifted) {
-  if (bytes.empty() || keys_.size() + bytes.size() > kKeyBufferBytes) return;
-  for (char c : bytes) keys_.push_back({static_cast<unsigned char>(c), shifted, shownPicture_});
+// A key without a character comes as 0 and its scan code; the rest as one
+// key for each byte.
+void SdlInput::AddKey(const std::string& bytes, bool shifted) {
+  Event key;
+  key.shifted = shifted;
+  key.shown = shownPicture_;
+  if (!bytes.empty() && bytes[0] == '\0') {
+    key.scan = static_cast<uint8_t>(bytes[1]);
+    pending_.push_back(key);
+    return;
+  }
+  for (char c : bytes) {
+    key.character = static_cast<uint8_t>(c);
+    pending_.push_back(key);
+  }
 }
+
+void SdlInput::Add(Event::Kind kind, int x, int y) { pending_.push_back({.kind = kind, .x = x, .y = y}); }

@@ -1,6 +1,4 @@
-// The window driver as a module of its own, loaded by the program only
-// when a window is asked for (drivers/window_module.cpp): SDL and the
-// fifty libraries it brings are then never loaded by a headless run.
+// The window driver's module, loaded by drivers/window_module.cpp.
 #include "display/drivers/sdl/sdl_driver.h"
 
 extern "C" [[gnu::visibility("default")]] GraphicsDriver* EllipseCreateWindowDriver(

@@ -1,3 +1,4 @@
+// The window's own surface is kept beside SDL's renderer: without a graphics card the renderer costs many times the processor time.
 #include "display/drivers/sdl/sdl_present.h"
 
 #include <algorithm>
@@ -8,9 +9,8 @@ namespace {
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
-// A GL that draws on the processor (Mesa's llvmpipe: no graphics card, or
-// a virtual X server) costs more than writing into the window's own image
-// does.
+// A GL that draws on the processor (Mesa's llvmpipe) costs more than writing
+// into the window's own image does.
 bool DrawsOnProcessor(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
@@ -25,8 +25,7 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
-// Division rounding down, so that a point left of or above the picture
-// never lands on its first column or row.
+// Rounding down: a point left of or above the picture never lands on it.
 int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The largest picture of the picture's aspect that a w x h window holds.
@@ -56,8 +55,7 @@ bool SdlPresenter::Open(SDL_Window* window) {
   return false;
 }
 
-// The renderer SDL prefers, when it has a graphics card behind it (or when
-// SDL_RENDER_DRIVER names one).
+// SDL's preferred renderer, with a graphics card behind it or named by SDL_RENDER_DRIVER.
 bool SdlPresenter::OpenRenderer() {
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return false;
@@ -83,8 +81,7 @@ bool SdlPresenter::OpenRenderer() {
   return true;
 }
 
-// The window's own image (on X11 shared memory the server reads), in the
-// window's format, with no renderer in between.
+// The window's own image (on X11 shared memory the server reads), no renderer between.
 bool SdlPresenter::OpenSurface() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Fit();
@@ -131,10 +128,8 @@ void SdlPresenter::SetFill(bool fill) {
   Refit();
 }
 
-// Whole factors keep the pixels square and sharp; a window smaller than
-// the picture shrinks it rather than cutting it off. Filling the window,
-// the picture is as large as the window holds, at a whole factor only
-// where that fills it.
+// Whole factors keep the pixels square and sharp; a smaller window shrinks the
+// picture rather than cutting it off; filling, whole only where that fills.
 void SdlPresenter::Fit() {
   whole_ = true;
   if (renderer_) {
@@ -158,9 +153,8 @@ void SdlPresenter::Fit() {
   top_ = (h - shownH_) / 2;
 }
 
-// The renderer scales the texture to its logical size: by whole factors
-// where the window holds one, else (filling, or a window smaller than the
-// picture) to the window's height or width, smoothly when filling.
+// By whole factors where the window holds one, else to its height or width,
+// smoothly when filling.
 void SdlPresenter::FitRenderer() {
   int w = 0, h = 0, shownW = 0, shownH = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -174,7 +168,7 @@ void SdlPresenter::FitRenderer() {
 void SdlPresenter::Refit() {
   if (!format_) return;
   Fit();
-  if (last_) Show(*last_, PixelBox());
+  if (last_) Show(*last_);
 }
 
 void SdlPresenter::Repaint() {
@@ -188,32 +182,38 @@ void SdlPresenter::Repaint() {
   }
 }
 
-// The pixels that differ from the picture shown, written where they show,
-// and the tiles that hold them marked.
-void SdlPresenter::Write(const Raster& raster, const PixelBox& changed) {
+// The pixels that may have changed, written where they show, and their
+// tiles marked, unless they show so already (changed in a skipped frame
+// and back): the frames' changes, and `area` (no frame's: a picture shown
+// between frames).
+void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& changes,
+                         const PixelBox& area) {
   if (!format_ || (!surface_ && !renderer_)) return;
   last_ = &raster;
   if (whole_ || raster.background != background_ || (surface_ && scale_ == 0 && !smooth_)) {
     PaintAll(raster);
     return;
   }
-  if (changed.Empty()) return;
+  if (changes.empty() && area.Empty()) return;
   const bool locked = surface_ && SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
+  const bool staged = renderer_ || smooth_;
+  uint32_t* argb = argb_.data();
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  ForEachChangedPixel(raster, shown_, changed, [&](int x, int y, uint8_t index) {
-    const uint32_t colour = colours_[index];
+  const int k = scale_, pitch = surface_ ? surface_->pitch : 0, left = left_, top = top_;
+  auto put = [&](int x, int y) {
+    const uint32_t colour = colours_[raster.pixels[y][x]];
+    uint32_t* out = staged ? argb + y * kScreenWidth + x
+                           : reinterpret_cast<uint32_t*>(base + (top + y * k) * pitch) + left + x * k;
+    if (*out == colour) return;
+    for (int i = 0; i < (staged ? 1 : k); ++i)
+      std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), staged ? 1 : k,
+                  colour);
     tiles_.Mark(x, y);
-    if (renderer_ || smooth_) {
-      argb_[static_cast<size_t>(y) * kScreenWidth + x] = colour;
-      return;
-    }
-    for (int i = 0; i < scale_; ++i) {
-      auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) +
-                  left_ + x * scale_;
-      std::fill_n(out, scale_, colour);
-    }
-  });
+  };
+  for (const Change& c : changes) put(c.x, c.y);
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) put(x, y);
   if (locked) SDL_UnlockSurface(surface_);
 }
 
@@ -222,11 +222,7 @@ void SdlPresenter::PaintAll(const Raster& raster) {
   whole_ = false;
   paintedAll_ = true;
   background_ = raster.background;
-  for (int i = 0; i < 16; ++i) {
-    Rgb c = raster.Shown(i);
-    colours_[i] = SDL_MapRGB(format_, c.r, c.g, c.b);
-  }
-  std::memcpy(shown_.pixels, raster.pixels, sizeof shown_.pixels);
+  colours_ = raster.Colours([&](Rgb c) { return SDL_MapRGB(format_, c.r, c.g, c.b); });
   if (!argb_.empty())
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
@@ -243,14 +239,13 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
   auto* base = static_cast<uint8_t*>(surface_->pixels);
   if (smooth_) {
     auto* corner = reinterpret_cast<uint32_t*>(base + top_ * surface_->pitch) + left_;
-    smoothScale_.Scale(argb_.data(), {0, 0, shownW_, shownH_}, corner, surface_->pitch / 4);
+    smoothScale_.Scale(argb_.data(), {0, 0, shownW_ - 1, shownH_ - 1}, corner, surface_->pitch / 4);
   } else if (scale_ > 0) {
     for (int y = 0; y < kScreenHeight; ++y)
-      for (int i = 0; i < scale_; ++i) {
-        auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_;
-        for (int x = 0; x < kScreenWidth; ++x, out += scale_)
-          std::fill_n(out, scale_, colours_[raster.pixels[y][x]]);
-      }
+      for (int i = 0; i < scale_; ++i)
+        WidenRow(raster.pixels[y], kScreenWidth, scale_,
+                 reinterpret_cast<uint32_t*>(base + (top_ + y * scale_ + i) * surface_->pitch) + left_,
+                 [&](uint8_t index) { return colours_[index]; });
   } else {  // shrunk: the nearest picture pixel for each window pixel
     for (int y = 0; y < shownH_; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(base + (top_ + y) * surface_->pitch) + left_;
@@ -264,7 +259,7 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
 // the marked tiles, a run of them along a row at a time.
 void SdlPresenter::Hand() {
   if (!format_ || (!surface_ && !renderer_)) return;
-  const std::vector<TileRun>& runs = tiles_.TakeRuns();
+  const std::vector<PixelBox>& runs = tiles_.TakeRuns();
   if (paintedAll_) {
     paintedAll_ = false;
     if (renderer_) SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
@@ -273,14 +268,10 @@ void SdlPresenter::Hand() {
   }
   if (runs.empty()) return;
   if (renderer_) {  // the rectangle round the changed tiles into the texture
-    int left = kScreenWidth, right = 0;
-    for (const TileRun& run : runs) {
-      left = std::min(left, run.x);
-      right = std::max(right, run.x + run.width);
-    }
-    const int top = runs.front().y, bottom = runs.back().y + runs.back().height;
-    SDL_Rect box = {left, top, right - left, bottom - top};
-    SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(top) * kScreenWidth + left],
+    PixelBox all;
+    for (const PixelBox& run : runs) all.Add(run);
+    SDL_Rect box = {all.left, all.top, all.Width(), all.Height()};
+    SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(all.top) * kScreenWidth + all.left],
                       kScreenWidth * 4);
     Repaint();
     return;
@@ -289,25 +280,25 @@ void SdlPresenter::Hand() {
   if (smooth_) {
     HandSmoothTiles(runs);
   } else {
-    for (const TileRun& run : runs)
-      rects_.push_back({left_ + run.x * scale_, top_ + run.y * scale_, run.width * scale_,
-                        run.height * scale_});
+    for (const PixelBox& run : runs)
+      rects_.push_back({left_ + run.left * scale_, top_ + run.top * scale_, run.Width() * scale_,
+                        run.Height() * scale_});
   }
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 // Scaled smoothly, a changed tile changes the window's pixels that mix any
 // of its pixels: those are scaled anew, and handed over.
-void SdlPresenter::HandSmoothTiles(const std::vector<TileRun>& runs) {
+void SdlPresenter::HandSmoothTiles(const std::vector<PixelBox>& runs) {
   const bool locked = SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) return;
   auto* corner = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
                                              top_ * surface_->pitch) + left_;
-  for (const TileRun& run : runs) {
-    const AreaRect part = smoothScale_.Covering({run.x, run.y, run.width, run.height});
-    if (part.width <= 0) continue;
+  for (const PixelBox& run : runs) {
+    const PixelBox part = smoothScale_.Covering(run);
+    if (part.Empty()) continue;
     smoothScale_.Scale(argb_.data(), part, corner, surface_->pitch / 4);
-    rects_.push_back({left_ + part.x, top_ + part.y, part.width, part.height});
+    rects_.push_back({left_ + part.left, top_ + part.top, part.Width(), part.Height()});
   }
   if (locked) SDL_UnlockSurface(surface_);
 }

@@ -1,12 +1,13 @@
 // Showing the raster in the SDL window, pixel-exact at a whole scale and
 // letterboxed in black, at the cost of what changed: each shown frame
-// colours in only the pixels that differ from the last one shown and hands
-// the display only the tiles around them. Asked to fill the window, it
+// colours in only the pixels the surface found changed and hands the
+// display only the tiles around them. Asked to fill the window, it
 // scales the picture smoothly to the window's height or width instead.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,9 +32,9 @@ class SdlPresenter {
   void Forget();
 
   // Shows `raster` in two steps: its changes written, then handed to the
-  // display; only pixels inside `changed` can differ from the last picture
-  // written.
-  void Write(const Raster& raster, const PixelBox& changed);
+  // display; only the pixels at `changes` and inside `area` can differ
+  // from the last picture written.
+  void Write(const Raster& raster, const std::vector<Change>& changes, const PixelBox& area);
   void Hand();
   // The window's size changed, or its picture was lost: the next Write
   // paints everything, and the last picture is shown again now.
@@ -49,8 +50,8 @@ class SdlPresenter {
   bool Fills() const { return fill_; }
 
  private:
-  void Show(const Raster& raster, const PixelBox& changed) {
-    Write(raster, changed);
+  void Show(const Raster& raster) {
+    Write(raster, {}, PixelBox());
     Hand();
   }
   bool OpenRenderer();
@@ -59,7 +60,7 @@ class SdlPresenter {
   void FitRenderer();
   void PaintAll(const Raster& raster);
   void PaintSurface(const Raster& raster);
-  void HandSmoothTiles(const std::vector<TileRun>& runs);
+  void HandSmoothTiles(const std::vector<PixelBox>& runs);
 
   SDL_Window* window_ = nullptr;
   // With a graphics card: a renderer scales a 640 x 480 streaming texture.
@@ -77,9 +78,8 @@ class SdlPresenter {
   bool whole_ = true;                   // everything to be painted next time
   bool paintedAll_ = false;             // written whole, to be handed over whole
   uint8_t background_ = 0;
-  uint32_t colours_[16] = {};
+  std::array<uint32_t, 16> colours_ = {};
   const Raster* last_ = nullptr;  // the raster last shown, for repaints
-  Raster shown_;                  // what the window holds
   std::vector<uint32_t> argb_;    // the texture's copy, 640 x 480 (or what is scaled smoothly)
   std::vector<SDL_Rect> rects_;   // the window's parts to update
   // Each run of tiles is a request of its own to the display: large tiles.

@@ -7,8 +7,7 @@ namespace {
 
 constexpr uint32_t kEvenBytes = 0x00FF00FF;
 
-// `a` and `b` mixed channel by channel, `weight` / 256 of the way to `b`:
-// two channels at a time, each with room to spare in its 16 bits.
+// `weight` / 256 of the way to `b`, two channels at a time in 16 bits each.
 inline uint32_t Mix(uint32_t a, uint32_t b, int weight) {
   const uint32_t keep = 256 - weight, take = weight;
   const uint32_t even = ((a & kEvenBytes) * keep + (b & kEvenBytes) * take) >> 8;
@@ -56,22 +55,22 @@ void SmoothScale::Range(const std::vector<Sample>& samples, int from, int to, in
   end = static_cast<int>(high - samples.begin());
 }
 
-AreaRect SmoothScale::Covering(const AreaRect& source) const {
+PixelBox SmoothScale::Covering(const PixelBox& source) const {
   int left, right, top, bottom;
-  Range(columns_, source.x, source.x + source.width, left, right);
-  Range(rows_, source.y, source.y + source.height, top, bottom);
-  if (right <= left || bottom <= top) return {0, 0, 0, 0};
-  return {left, top, right - left, bottom - top};
+  Range(columns_, source.left, source.right + 1, left, right);
+  Range(rows_, source.top, source.bottom + 1, top, bottom);
+  if (right <= left || bottom <= top) return PixelBox();
+  return {left, top, right - 1, bottom - 1};
 }
 
-void SmoothScale::Scale(const uint32_t* source, const AreaRect& part, uint32_t* out,
+void SmoothScale::Scale(const uint32_t* source, const PixelBox& part, uint32_t* out,
                         int outPitch) const {
-  for (int y = part.y; y < part.y + part.height; ++y) {
+  for (int y = part.top; y <= part.bottom; ++y) {
     const Sample& row = rows_[static_cast<size_t>(y)];
     const uint32_t* upper = source + static_cast<size_t>(row.first) * sourceWidth_;
     const uint32_t* lower = upper + (row.weight ? sourceWidth_ : 0);
     uint32_t* line = out + static_cast<size_t>(y) * outPitch;
-    for (int x = part.x; x < part.x + part.width; ++x) {
+    for (int x = part.left; x <= part.right; ++x) {
       const Sample& column = columns_[static_cast<size_t>(x)];
       const int next = column.weight ? 1 : 0;
       const uint32_t top = Mix(upper[column.first], upper[column.first + next], column.weight);

@@ -1,32 +1,24 @@
-// The picture scaled smoothly onto an area of any size: each pixel of the
-// area mixes the four picture pixels round the point it samples
-// (bilinear), so that the picture fills a screen whose size is no whole
-// multiple of it without uneven pixels. The pixels are 32-bit words of
-// four 8-bit channels in any order; the mapping is worked out once for
-// each size, and any part of the area can be scaled on its own with the
-// same result as scaling it all.
+// Bilinear scaling of 32-bit pixels (channels in any order), so the picture
+// fills a screen of no whole multiple without uneven pixels; any part of the
+// area scales on its own to the same pixels as scaling it all.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-struct AreaRect {
-  int x, y, width, height;
-};
+#include "display/graphics.h"
 
 class SmoothScale {
  public:
   // The area `width` x `height` for a `sourceWidth` x `sourceHeight` picture.
   void Resize(int sourceWidth, int sourceHeight, int width, int height);
-  int Width() const { return static_cast<int>(columns_.size()); }
-  int Height() const { return static_cast<int>(rows_.size()); }
   // The part of the area whose pixels depend on the picture's pixels in
-  // `source`; empty (no width) when none do.
-  AreaRect Covering(const AreaRect& source) const;
+  // `source`; empty when none do.
+  PixelBox Covering(const PixelBox& source) const;
   // The pixels of `part` of the area from the picture `source` (rows of
   // `sourceWidth` words), into `out`, the area's top-left pixel, whose
   // rows are `outPitch` words apart.
-  void Scale(const uint32_t* source, const AreaRect& part, uint32_t* out, int outPitch) const;
+  void Scale(const uint32_t* source, const PixelBox& part, uint32_t* out, int outPitch) const;
 
  private:
   // Where a column or row of the area samples: between picture pixels

@@ -5,11 +5,8 @@
 
 #include "display/graphics.h"
 
-// X11 or Wayland: SDL would otherwise fall back to its offscreen driver and
-// "succeed" with nothing shown, or take the Linux console's graphics device
-// over. Wayland is tried only where a session could be, as its probe
-// complains on standard error otherwise. SDL_VIDEODRIVER still chooses any
-// driver.
+// X11 or Wayland, else SDL "succeeds" offscreen or takes the console over;
+// Wayland only where a session could be. SDL_VIDEODRIVER still chooses any.
 const char* WindowDrivers() {
   bool waylandPossible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   return waylandPossible ? "x11,wayland" : "x11";

@@ -5,9 +5,7 @@
 
 // The displays a window can open on, for SDL's video driver hint.
 const char* WindowDrivers();
-// The largest whole factor at which the window fits the usable screen (1
-// when it is unknown or smaller than the picture).
+// The largest whole factor that fits the usable screen (1 when unknown or small).
 int FittingScale(const SDL_Rect* usable);
-// Centred on the usable screen, but with the top-left corner kept on it
-// (and so the title bar in reach) when the window is the larger.
+// Centred, the top-left corner (and title bar) kept on a smaller screen.
 int WindowPosition(const SDL_Rect* usable, bool vertical, int size);

@@ -13,34 +13,20 @@ volatile bool xWindowInDoubt = false;  // an error about it that did not say it 
 Display* xDisplay = nullptr;  // the window's connection, null until watched
 int (*defaultXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
-// Called by Xlib for each error, on the thread that made the request. Only
-// the window's own end closes the run: another client's window that went
-// away (a drag's source, say) is no concern of it, and another error about
-// the window is checked with the server before it is taken for the end.
+// Only the window's own end closes the run: another window gone is let be,
+// and another error about ours is checked with the server first.
 int OnXError(Display* display, XErrorEvent* error) {
   const bool missing = error->error_code == BadWindow || error->error_code == BadDrawable;
   if (xWindow != 0 && error->resourceid == xWindow) {
-    if (missing)
-      xWindowGone = true;
-    else
-      xWindowInDoubt = true;
+    (missing ? xWindowGone : xWindowInDoubt) = true;
     return 0;
   }
   if (missing) return 0;
   return defaultXErrorHandler ? defaultXErrorHandler(display, error) : 0;
 }
 
-// Asks the server about the window: gone, its answer comes to OnXError.
-void CheckWindowInDoubt() {
-  if (!xWindowInDoubt || !xDisplay || xWindowGone) return;
-  xWindowInDoubt = false;
-  XWindowAttributes attributes;
-  XGetWindowAttributes(xDisplay, xWindow, &attributes);
-}
-
-// The connection itself was cut (xkill, the server gone): Xlib's default
-// would end the process. Returning leaves the connection marked dead, so
-// that further requests do nothing, and the window is reported gone.
+// The connection cut: returning leaves it dead (requests do nothing) instead
+// of Xlib's ending the process; the window is reported gone.
 int QuietIOError(Display*) { return 0; }
 void OnConnectionLost(Display*, void*) {
   xConnectionLost = true;
@@ -59,8 +45,7 @@ void WatchXWindow(SDL_Window* window) {
   xDisplay = info.info.x11.display;
   xWindowGone = false;
   xWindowInDoubt = false;
-  // SDL sets handlers of its own only around single calls, and puts back
-  // the one it found: this one stays.
+  // SDL sets its own handlers only around single calls: this one stays.
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(OnXError);
   if (previous != OnXError) defaultXErrorHandler = previous;
   XSetIOErrorHandler(QuietIOError);
@@ -85,16 +70,19 @@ void NoteWindowSystemEvent(const SDL_Event& event) {
 
 bool XWindowGone() {
 #ifdef SDL_VIDEO_DRIVER_X11
-  CheckWindowInDoubt();
+  // In doubt the server is asked: gone, its answer comes to OnXError.
+  if (xWindowInDoubt && xDisplay && !xWindowGone) {
+    xWindowInDoubt = false;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(xDisplay, xWindow, &attributes);
+  }
 #endif
   return xWindowGone;
 }
 
 bool XConnectionLostNow() {
 #ifdef SDL_VIDEO_DRIVER_X11
-  // One round trip: a server that went away is found out here, where the
-  // connection-lost handler marks it, instead of inside a wait of SDL's
-  // for an event that will never come.
+  // One round trip finds a lost server here, not inside an endless wait of SDL's.
   if (xDisplay && !xConnectionLost) XSync(xDisplay, False);
 #endif
   return xConnectionLost;

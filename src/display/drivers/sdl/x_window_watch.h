@@ -1,9 +1,5 @@
-// Another X client may destroy the window, or cut the program's connection
-// (xkill). Xlib's default handlers would then end the process, status 1, at
-// the first request about the window that fails or at the connection's
-// loss; here the window's loss is noted, and the driver reports it as a
-// close. An error saying that another window is gone is let be; other X
-// errors keep the default handling. Nothing happens on other window systems.
+// Another X client may destroy the window or cut the connection (xkill), where
+// Xlib's handlers would end the process: the driver reports a close instead.
 #pragma once
 
 #include <SDL.h>
@@ -14,7 +10,5 @@ void WatchXWindow(SDL_Window* window);
 void NoteWindowSystemEvent(const SDL_Event& event);
 // The window is gone; with it, perhaps, the whole connection.
 bool XWindowGone();
-// The same, after asking the server whether it is still there: before the
-// window is taken down, since SDL waits there for the server's answers (and
-// for ever, once the server is gone).
+// Asks the server, before the window is taken down: SDL would wait for ever on one gone.
 bool XConnectionLostNow();

@@ -2,21 +2,23 @@
 
 #include <cstring>
 
-#include "display/surface/frame_diff.h"
-
 CanvasImage::CanvasImage()
     : rgba_(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4), shown_(std::make_unique<Raster>()) {}
 
-void CanvasImage::SetPixel(int x, int y, uint8_t index) {
-  const Rgb c = kPalette[index == 0 ? background_ : index];
+// False when it showed so already.
+bool CanvasImage::SetPixel(int x, int y, uint8_t index) {
+  const Rgb c = shown_->Shown(index);
   uint8_t* at = &rgba_[(static_cast<size_t>(y) * kScreenWidth + x) * 4];
+  if (at[0] == c.r && at[1] == c.g && at[2] == c.b && at[3] == 255) return false;
   at[0] = c.r;
   at[1] = c.g;
   at[2] = c.b;
   at[3] = 255;
+  return true;
 }
 
-PixelBox CanvasImage::Update(const Raster& raster, const PixelBox& changed) {
+PixelBox CanvasImage::Update(const Raster& raster, const std::vector<Change>& changes,
+                             const PixelBox& area) {
   PixelBox updated;
   if (blank_ || raster.background != background_) {
     // Every pixel of colour 0 takes another colour: the whole picture.
@@ -29,9 +31,13 @@ PixelBox CanvasImage::Update(const Raster& raster, const PixelBox& changed) {
     updated.Whole();
     return updated;
   }
-  ForEachChangedPixel(raster, *shown_, changed, [&](int x, int y, uint8_t index) {
-    SetPixel(x, y, index);
-    updated.Add(x, y, x, y);
-  });
+  auto put = [&](int x, int y) {
+    const uint8_t index = raster.pixels[y][x];
+    shown_->pixels[y][x] = index;
+    if (SetPixel(x, y, index)) updated.Add(x, y, x, y);
+  };
+  for (const Change& c : changes) put(c.x, c.y);
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) put(x, y);
   return updated;
 }

@@ -1,7 +1,5 @@
-// The surface on the page: the raster shown on the canvas at the frames
-// the page shows and at every key wait, keys from the page's queue. Every
-// wait sleeps through Asyncify, so the page keeps running while the
-// program's loop blocks.
+// The surface on the page. Every wait sleeps through Asyncify, so the page
+// keeps running while the program's loop blocks.
 #pragma once
 
 #include "display/drivers/bootstrap.h"
@@ -12,10 +10,7 @@
 
 class WebDriver : public GraphicsDriver {
  public:
-  // `keyAfterFrames` > 0: a key arrives once that many frames are
-  // complete, as the headless run's --frames does.
-  WebDriver(int keyAfterFrames, int scriptedKey)
-      : keyAfterFrames_(keyAfterFrames), scriptedKey_(scriptedKey), showClock_(kShowIntervalMs) {}
+  WebDriver() : showClock_(kShowIntervalMs) {}
 
   // The page shows the animation at every other refresh of a common
   // display, a film's rate: each picture shown costs the browser far more
@@ -24,40 +19,30 @@ class WebDriver : public GraphicsDriver {
 
   bool Open(int16_t& driver, int16_t& mode) override;
   void Close() override;
-  void Frame(const Raster& raster, double milliseconds) override;
+  void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
+  bool TakesChanges() const override { return true; }
   void Present(const Raster& raster) override;
-  bool KeyWaiting() override;
-  int WaitKey() override;
-  bool LastKeyShifted() const override { return lastShifted_; }
-  bool TakePointer(int& x, int& y) override;
-  bool PointerHeld() const override { return PagePointerHeld(); }
-  void WaitInput(const Raster& raster, double milliseconds) override;
+  // The page is told whether the wait is the final picture's or a held frame's.
+  bool PollEvent(Event& event, double waitMs) override;
   void ShowStatus(const std::string& status) override;
   // The page lays the overlay over the canvas, which keeps the picture
   // alone: its PNG is the picture shown.
   void ShowOverlay(const Overlay& overlay) override;
   // What the canvas shows: the frame drawn last (a key is read once the
   // next one is, so it may be one frame later than the key).
-  const Raster* ShownPicture() const override { return canvas_.Shown(); }
+  const Raster* ShownPicture(uint32_t) const override { return canvas_.Shown(); }
 
  private:
-  void Show(const Raster& raster);
-  bool ScriptedKeyDue() const {
-    return keyAfterFrames_ > 0 && !scriptedKeyTaken_ && frames_ >= keyAfterFrames_;
-  }
+  void Show(const Raster& raster, const std::vector<Change>& changes);
+  bool PageEvent(Event& event);
 
-  int keyAfterFrames_;
-  int scriptedKey_;
   int frames_ = 0;
   ShowClock showClock_;
   CanvasImage canvas_;  // the picture as the canvas shows it
-  PixelBox unshown_;    // changed since the canvas was last drawn
-  bool scriptedKeyTaken_ = false;
-  int pendingScanCode_ = -1;
-  bool lastShifted_ = false;
-  bool held_ = false;  // the program waits on a held frame (WaitInput)
-  bool dragWaiting_ = false;  // taken from the page, not yet by the program
-  int dragX_ = 0, dragY_ = 0;
+  PixelBox sinceFrame_;              // what pictures drawn between frames touched
+  ChangesSince* changes_ = nullptr;  // the surface's, once a frame came
+  bool held_ = false;                // the program waits on a held frame
+  bool dragging_ = false;            // a drag on the canvas goes on
 };
 
 extern const DriverBootstrap kWebDriverBootstrap;

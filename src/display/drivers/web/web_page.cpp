@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "display/keys.h"
 
 // The page's script (index.html) defines `ellipsePage`; these only pass
 // things over. The heap is handed over afresh at every call, as memory
@@ -19,11 +20,10 @@ EM_JS(int, js_key_waiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
 EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
 EM_JS(int, js_pointer_held, (), { return ellipsePage.pointerHeld() ? 1 : 0; });
-EM_JS(void, js_show_status, (const char* text, int length), {
-  ellipsePage.showStatus(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
-});
-EM_JS(void, js_show_help, (const char* text, int length), {
-  ellipsePage.showHelp(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
+// The page method `method` called with one text, read byte by byte.
+EM_JS(void, js_call_text, (const char* method, int methodLength, const char* text, int length), {
+  const name = String.fromCharCode.apply(null, HEAPU8.subarray(method, method + methodLength));
+  ellipsePage[name](String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
 });
 EM_JS(void, js_show_overlay, (const char* caption, int captionLength, int captionAsked,
                               const char* notice, int noticeLength, double noticeMs), {
@@ -39,17 +39,11 @@ EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int 
   ellipsePage.present(() => HEAPU8, rgba, left, top, width, height);
 });
 EM_ASYNC_JS(void, js_await_refresh, (double at), { await ellipsePage.awaitRefresh(at); });
-EM_JS(void, js_set_phase, (const char* phase, int length), {
-  ellipsePage.setPhase(String.fromCharCode.apply(null, HEAPU8.subarray(phase, phase + length)));
-});
 EM_JS(void, js_ask_line, (), { ellipsePage.askLine(); });
 EM_JS(void, js_frame_done, (int frames), { ellipsePage.frameDone(frames); });
 EM_JS(void, js_take_file, (const char* kind, int kindLength, const uint8_t* bytes, int size), {
   ellipsePage.takeFile(String.fromCharCode.apply(null, HEAPU8.subarray(kind, kind + kindLength)),
                        HEAPU8.slice(bytes, bytes + size));
-});
-EM_JS(void, js_export_message, (const char* text, int length), {
-  ellipsePage.exportMessage(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
 });
 EM_JS(void, js_recording_stopped, (int frames), { ellipsePage.recordingStopped(frames); });
 EM_JS(int, js_query_int, (const char* name, int length, int fallback), {
@@ -93,9 +87,14 @@ namespace {
 constexpr int kShiftedKey = 0x200;
 bool lastShifted = false;
 
+void CallText(const char* method, const std::string& text) {
+  js_call_text(method, static_cast<int>(std::char_traits<char>::length(method)), text.data(),
+               static_cast<int>(text.size()));
+}
+
 }  // namespace
 
-int PageTakeKey() {
+int PageNextKey() {
   int key = js_take_key();
   lastShifted = (key & kShiftedKey) != 0;
   return key & ~kShiftedKey;
@@ -103,7 +102,15 @@ int PageTakeKey() {
 
 bool PageLastKeyShifted() { return lastShifted; }
 
-bool PageTakeDrag(int& x, int& y) {
+// "F1 59 Home 71 ...": the keys the browser leaves to the page.
+void PageUseScanCodes() {
+  std::string text;
+  for (const ScanKey& key : kScanKeys)
+    if (*key.page) text += std::string(text.empty() ? "" : " ") + key.page + " " + std::to_string(key.scan);
+  CallText("useScanCodes", text);
+}
+
+bool PageNextDrag(int& x, int& y) {
   int at = js_take_drag();  // x * 1024 + y, or -1
   if (at < 0) return false;
   x = at / 1024;
@@ -111,15 +118,11 @@ bool PageTakeDrag(int& x, int& y) {
   return true;
 }
 
-bool PagePointerHeld() { return js_pointer_held() != 0; }
+bool PagePointerDown() { return js_pointer_held() != 0; }
 
-void PageShowStatus(const std::string& status) {
-  js_show_status(status.data(), static_cast<int>(status.size()));
-}
+void PageShowStatus(const std::string& status) { CallText("showStatus", status); }
 
-void PageShowHelp(const std::string& help) {
-  js_show_help(help.data(), static_cast<int>(help.size()));
-}
+void PageShowHelp(const std::string& help) { CallText("showHelp", help); }
 
 void PageShowOverlay(const std::string& caption, bool captionAsked, const std::string& notice,
                      double noticeMs) {
@@ -134,9 +137,7 @@ void PagePresent(const uint8_t* rgba, const PixelBox& box) {
 
 void PageAwaitRefresh(double atMs) { js_await_refresh(atMs); }
 
-void PageSetPhase(const char* phase) {
-  js_set_phase(phase, static_cast<int>(std::char_traits<char>::length(phase)));
-}
+void PageSetPhase(const char* phase) { CallText("setPhase", phase); }
 
 void PageAskLine() { js_ask_line(); }
 
@@ -147,9 +148,7 @@ void PageTakeFile(const char* kind, const std::vector<uint8_t>& bytes) {
                static_cast<int>(bytes.size()));
 }
 
-void PageExportMessage(const std::string& text) {
-  js_export_message(text.data(), static_cast<int>(text.size()));
-}
+void PageExportMessage(const std::string& text) { CallText("exportMessage", text); }
 
 void PageRecordingStopped(int frames) { js_recording_stopped(frames); }
 

@@ -21,9 +21,10 @@ std::vector<uint32_t> RandomPicture(unsigned seed) {
   return picture;
 }
 
-std::vector<uint32_t> ScaleAll(const SmoothScale& scale, const std::vector<uint32_t>& picture) {
-  std::vector<uint32_t> out(static_cast<size_t>(scale.Width()) * scale.Height());
-  scale.Scale(picture.data(), {0, 0, scale.Width(), scale.Height()}, out.data(), scale.Width());
+std::vector<uint32_t> ScaleAll(const SmoothScale& scale, const std::vector<uint32_t>& picture,
+                               const Area& area) {
+  std::vector<uint32_t> out(static_cast<size_t>(area.width) * area.height);
+  scale.Scale(picture.data(), {0, 0, area.width - 1, area.height - 1}, out.data(), area.width);
   return out;
 }
 
@@ -35,10 +36,10 @@ TEST_P(SmoothScaleTest, KeepsOneColourAndTheCorners) {
   SmoothScale scale;
   scale.Resize(kWidth, kHeight, GetParam().width, GetParam().height);
   std::vector<uint32_t> flat(kWidth * kHeight, 0xFF1234AB);
-  for (uint32_t p : ScaleAll(scale, flat)) ASSERT_EQ(p, 0xFF1234ABu);
+  for (uint32_t p : ScaleAll(scale, flat, GetParam())) ASSERT_EQ(p, 0xFF1234ABu);
 
   std::vector<uint32_t> picture = RandomPicture(3);
-  std::vector<uint32_t> out = ScaleAll(scale, picture);
+  std::vector<uint32_t> out = ScaleAll(scale, picture, GetParam());
   const int w = GetParam().width, h = GetParam().height;
   if (w >= kWidth && h >= kHeight) {  // enlarged: the corner pixels sample the corners
     EXPECT_EQ(out[0], picture[0]);
@@ -55,20 +56,20 @@ TEST_P(SmoothScaleTest, ACoveredPartScaledAloneMatchesTheWhole) {
   SmoothScale scale;
   scale.Resize(kWidth, kHeight, GetParam().width, GetParam().height);
   std::vector<uint32_t> picture = RandomPicture(5);
-  std::vector<uint32_t> shown = ScaleAll(scale, picture);
+  std::vector<uint32_t> shown = ScaleAll(scale, picture, GetParam());
   std::mt19937 random(7);
   for (int trial = 0; trial < 200; ++trial) {
     const int x = static_cast<int>(random() % kWidth), y = static_cast<int>(random() % kHeight);
     const int tw = 1 + static_cast<int>(random() % 4), th = 1 + static_cast<int>(random() % 4);
-    const AreaRect tile = {x, y, std::min(tw, kWidth - x), std::min(th, kHeight - y)};
-    for (int ty = tile.y; ty < tile.y + tile.height; ++ty)
-      for (int tx = tile.x; tx < tile.x + tile.width; ++tx) picture[ty * kWidth + tx] = random();
-    const AreaRect part = scale.Covering(tile);
-    scale.Scale(picture.data(), part, shown.data(), scale.Width());
-    const std::vector<uint32_t> whole = ScaleAll(scale, picture);
-    ASSERT_EQ(shown, whole) << "tile " << tile.x << "," << tile.y << " " << tile.width << " x "
-                            << tile.height << ", covered by " << part.x << "," << part.y << " "
-                            << part.width << " x " << part.height;
+    const PixelBox tile = {x, y, std::min(x + tw, kWidth) - 1, std::min(y + th, kHeight) - 1};
+    for (int ty = tile.top; ty <= tile.bottom; ++ty)
+      for (int tx = tile.left; tx <= tile.right; ++tx) picture[ty * kWidth + tx] = random();
+    const PixelBox part = scale.Covering(tile);
+    scale.Scale(picture.data(), part, shown.data(), GetParam().width);
+    const std::vector<uint32_t> whole = ScaleAll(scale, picture, GetParam());
+    ASSERT_EQ(shown, whole) << "tile " << tile.left << "," << tile.top << " to " << tile.right << ","
+                            << tile.bottom << ", covered by " << part.left << "," << part.top << " to "
+                            << part.right << "," << part.bottom;
   }
 }
 
@@ -87,7 +88,7 @@ TEST(SmoothScale, MixesEachChannelOnItsOwn) {
   scale.Resize(2, 2, 8, 2);
   const std::vector<uint32_t> picture = {0x00FF00FF, 0xFF00FF00, 0x00FF00FF, 0xFF00FF00};
   std::vector<uint32_t> out(16);
-  scale.Scale(picture.data(), {0, 0, 8, 2}, out.data(), 8);
+  scale.Scale(picture.data(), {0, 0, 7, 1}, out.data(), 8);
   for (int x = 1; x < 8; ++x) {
     const uint32_t a = out[x - 1], b = out[x];
     EXPECT_GE(b >> 24 & 0xFF, a >> 24 & 0xFF) << "channel 3 rises at " << x;

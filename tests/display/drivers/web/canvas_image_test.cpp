@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control/control.h"
 #include "support/test_support.h"
@@ -49,17 +50,17 @@ struct CanvasSeen {
 };
 
 // As the page's driver gets the frames: every `showEvery`th frame the image
-// is brought up to date from the boxes touched since the last update, then
-// checked against the picture, and the rectangle handed over checked
+// is brought up to date from the surface's changes since the last update,
+// then checked against the picture, and the rectangle handed over checked
 // against the pixels that changed in colour since that update.
 class CanvasChecker : public SurfaceRecorder {
  public:
   CanvasChecker(CanvasSeen& seen, int showEvery) : seen_(seen), showEvery_(showEvery) {}
-  void OnDelay(const Raster& raster, double) override {
-    unshown_.Add(raster.touched);
+  void OnDelay(const Raster& raster, const FrameChanges& changes, double) override {
+    unshown_.insert(unshown_.end(), changes.pixels.begin(), changes.pixels.end());
     if (seen_.frames++ % showEvery_ != 0) return;
-    const PixelBox changed = image_.Update(raster, unshown_);
-    unshown_ = PixelBox();
+    const PixelBox changed = image_.Update(raster, unshown_, PixelBox());
+    unshown_.clear();
     ++seen_.updates;
     if (!SameAsConverted(image_, raster)) ++seen_.wrongImages;
     if (!SameBox(changed, Differing(raster, *previous_))) ++seen_.wrongBoxes;
@@ -67,12 +68,13 @@ class CanvasChecker : public SurfaceRecorder {
       seen_.area += static_cast<long>(changed.right - changed.left + 1) * (changed.bottom - changed.top + 1);
     std::memcpy(previous_.get(), &raster, sizeof raster);
   }
-  bool OnFinal(const Raster&, std::string&) override { return true; }
+  bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
+  bool TakesChanges() const override { return true; }
 
  private:
   CanvasSeen& seen_;
   int showEvery_;
-  PixelBox unshown_;
+  std::vector<Change> unshown_;
   CanvasImage image_;
   std::unique_ptr<Raster> previous_ = std::make_unique<Raster>();
 };
@@ -86,10 +88,10 @@ TEST(CanvasImage, FollowsTheAnimationByTheChangedRectangle) {
     for (int showEvery : {1, 5}) {
       SCOPED_TRACE(std::string(trace ? "trace" : "demonstration") + ", every " + std::to_string(showEvery));
       UseTrace(trace);
-      MemoryDriver& backend = OpenScene(0.5L);
+      OpenScene(0.5L);
       CanvasSeen seen;
       AddSurfaceRecorder(std::make_unique<CanvasChecker>(seen, showEvery));
-      backend.ScheduleKey(120, kSpace);
+      ScriptKey(120, kSpace);
       Animate();
       ClearSurfaceRecorders();
       UseTrace(false);
@@ -110,16 +112,16 @@ TEST(CanvasImage, BackgroundChangeIsTheWholePicture) {
   raster.background = 1;
   raster.touched.Whole();
   CanvasImage image;
-  PixelBox first = image.Update(raster, raster.touched);
+  PixelBox first = image.Update(raster, {}, raster.touched);
   EXPECT_TRUE(SameBox(first, PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
   raster.touched = PixelBox();
-  EXPECT_TRUE(image.Update(raster, raster.touched).Empty());
+  EXPECT_TRUE(image.Update(raster, {}, raster.touched).Empty());
   raster.pixels[10][20] = 14;
   raster.touched.Add(20, 10, 20, 10);
-  EXPECT_TRUE(SameBox(image.Update(raster, raster.touched), PixelBox{20, 10, 20, 10}));
+  EXPECT_TRUE(SameBox(image.Update(raster, {}, raster.touched), PixelBox{20, 10, 20, 10}));
   raster.background = 4;
   raster.touched.Whole();
-  EXPECT_TRUE(SameBox(image.Update(raster, raster.touched), PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
+  EXPECT_TRUE(SameBox(image.Update(raster, {}, raster.touched), PixelBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}));
   EXPECT_TRUE(SameAsConverted(image, raster));
 }
 
