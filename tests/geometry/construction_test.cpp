@@ -219,8 +219,11 @@ TEST_F(DirectorLine, EachTurnSweepsTheVisibleLineOnceAtAnEvenPace) {
     PlaceConstruction(t);
     const double x = state.cosT.Value();
     EXPECT_EQ(state.sinT.Value(), -1.0);
-    if (frame == 0) EXPECT_NEAR(x, left, 1e-12);
-    if (frame > 0) EXPECT_NEAR(x - last, step, 1e-9) << "frame " << frame;
+    if (frame == 0) {
+      EXPECT_NEAR(x, left, 1e-12);
+    } else {
+      EXPECT_NEAR(x - last, step, 1e-9) << "frame " << frame;
+    }
     last = x;
     int16_t sx = 0, sy = 0;
     MapToScreen(state.cosT, state.sinT, sx, sy);
