@@ -132,10 +132,8 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   return out;
 }
 
-// The parabola as one quadratic Bezier piece, which is exactly a parabola:
-// from where it leaves the picture on one side to where it leaves it on the
-// other, its control point where the tangents there meet, on the axis as
-// far beyond the vertex as the ends are short of it.
+// One quadratic Bezier is exactly a parabola: its ends beyond the picture,
+// its control point where their tangents meet, as far past the vertex.
 std::string ParabolaElement(const Figure& f, const std::string& colour) {
   const double fx = f.focusX + 0.5, fy = f.focusY + 0.5, directrix = f.y2 + 0.5;
   if (fy == directrix) return "";  // no curve

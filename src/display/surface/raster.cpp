@@ -275,12 +275,10 @@ PixelBox ParabolaBox(double fy, int directrixY) {
 }
 
 void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t colour) {
-  // f = (x - fx)^2 + (y - fy)^2 - (y - directrixY)^2 = (x - fx)^2 + k (2y -
-  // fy - directrixY), k = directrixY - fy: zero just where the distances to
-  // the focus and to the directrix agree. The pairs are found as PlotConic
-  // finds them; of each, the pixel whose centre is within half a pixel of
-  // the crossing is set: down a column f is linear, so that is the one of
-  // smaller |f|; along a row the crossing is fx -+ sqrt(-(f - (x - fx)^2)).
+  // f = (x - fx)^2 + k (2y - fy - directrixY), k = directrixY - fy, is 0
+  // where both distances agree. Of each pair it changes sign between, the
+  // pixel within half a pixel of the crossing is set: down a column f is
+  // linear (the smaller |f|), along a row the crossing is fx -+ sqrt(...).
   const PixelBox box = ParabolaBox(fy, directrixY);
   if (box.Empty()) return;
   const double k = directrixY - fy;

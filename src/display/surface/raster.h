@@ -30,12 +30,9 @@ void PlotEllipse(Raster& raster, int x, int y, int startAngle, int endAngle, int
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour);
 // The pixels PlotConic looks at: about the ellipse, or the whole screen.
 PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);
-// The parabola of the points as far from the focus (fx, fy) as from the
-// row `directrixY`, found as PlotConic finds its curve; of every two
-// neighbouring pixels it runs between, the one whose centre lies within
-// half a pixel of it (along their row or column) is set, so every pixel
-// set lies within half a pixel of the curve. A focus on the directrix gives
-// nothing.
+// The points as far from (fx, fy) as from the row `directrixY`, found as
+// PlotConic finds its curve, each pixel set within half a pixel of it; a
+// focus on the directrix gives nothing.
 void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t colour);
 // The rows PlotParabola looks at, whole: from its vertex to the screen's edge.
 PixelBox ParabolaBox(double fy, int directrixY);
