@@ -41,12 +41,15 @@ constexpr char kUsage[] =
     "                   anywhere on the screen (|X| <= 320/230, |Y| <= 240/230);\n"
     "                   inside the director circle the bisectors envelop an\n"
     "                   ellipse, outside it a hyperbola, on it nothing\n"
+    "  --director D     circle (default) or line: the director is the line y = -1\n"
+    "                   and the bisectors envelop the parabola with focus F2\n"
+    "                   and that directrix (L while exploring switches it)\n"
     "  --explore        play with the animation in the window: a drag or the\n"
     "                   arrows (Shift: tenfold) move F2, Home puts it back;\n"
     "                   Space pauses, . and , step (paused, a drag at the circle\n"
     "                   moves P), + and - change the pace, T the trace, C clears\n"
-    "                   it, Q shows why the bisector touches, H or F1 the help\n"
-    "                   line, S saves the picture\n"
+    "                   it, Q shows why the bisector touches, L switches the\n"
+    "                   director, H or F1 the help line, S saves the picture\n"
     "  --trace          leave each chord behind in dark grey: the envelope emerges\n"
     "  --paper          the same picture for print and bright rooms: on white, in\n"
     "                   dark inks, without the \"esc\" in its corner (the window and\n"
@@ -111,6 +114,13 @@ std::string TakeFocus(Options& options, const char* value) {
   return "";
 }
 
+std::string TakeDirector(Options& options, const char* value) {
+  const std::string_view director = value ? value : "";
+  if (director != "line" && director != "circle") return "--director needs circle or line";
+  options.directorLine = director == "line";
+  return "";
+}
+
 std::string TakeExport(Options& options, const char* path) {
   if (!path || !*path) return "--export needs a file name";
   // One run writes one file: the first would silently not be written.
@@ -146,6 +156,7 @@ constexpr Row kRows[] = {
     {"--export-scale", nullptr, &Options::exportScale, 1, 8, "--export-scale needs a whole number from 1 to 8"},
     {"--scale", nullptr, &Options::scale, 1, 64, "--scale needs a whole number from 1 to 64"},
     {.name = "--focus", .take = TakeFocus}, {.name = "--export", .take = TakeExport},
+    {.name = "--director", .take = TakeDirector},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct Options {
   std::string_view exportPath;  // within the command line, which outlives the options
   bool focusGiven = false;  // --focus: F2 = (focusX, focusY), no prompt
   Extended focusX = 0.0L, focusY = 0.0L;
+  bool directorLine = false;  // --director line: the parabola
 };
 
 // --help and --version print and set `exitNow`; a bad option prints the usage

@@ -6,6 +6,7 @@
 #include "display/console.h"
 #include "display/drivers/bootstrap.h"
 #include "display/graphics.h"
+#include "geometry/geometry.h"
 #include "export/gif_export.h"
 #include "export/mp4_export.h"
 #include "export/png_export.h"
@@ -33,6 +34,7 @@ void SetUpRun(const Options& options) {
     SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
   }
   if (options.focusGiven) UseFocus(options.focusX, options.focusY);
+  UseDirectorLine(options.directorLine);
   UseExplore(options.explore);
   UseTrace(options.trace);
   UsePaper(options.paper);

@@ -43,12 +43,22 @@ void UseQueryFocus() {
     PageRefuseSetting("focus", kFocusNeeds);
 }
 
+// ?director=line as --director line.
+void UseQueryDirector() {
+  std::string text;
+  if (!PageQueryText("director", text)) return;
+  if (text == "line" || text == "circle")
+    UseDirectorLine(text == "line");
+  else
+    PageRefuseSetting("director", "circle or line");
+}
+
 }  // namespace
 
 // What the picture shows, asked for by the page whenever it names it anew.
 extern "C" EMSCRIPTEN_KEEPALIVE void ellipse_picture_state() {
   PageShowPicture({static_cast<double>(state.f2x.Value()), static_cast<double>(state.f2y.Value()),
-                   static_cast<int>(FocusConic()), Exploring(), Tracing(), ProofShown()});
+                   static_cast<int>(FocusConic()), Exploring(), Tracing(), ProofShown(), DirectorLine()});
 }
 
 int main() {
@@ -62,6 +72,7 @@ int main() {
   UseGraphicsDriver(CreateDriver("web", DriverSettings()));
   SetDelayLength(pauseMs >= 0 ? pauseMs : kPageDefaultPauseMs);
   UseQueryFocus();
+  UseQueryDirector();
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
   UsePaper(PageQueryInt("paper", 0) == 1);

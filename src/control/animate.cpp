@@ -16,6 +16,10 @@ constexpr int kLabelsApart = 16;
 
 void DrawLabels() {
   ProgramState& s = state;
+  if (DirectorLine()) {  // F1 has no part in the parabola
+    OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
+    return;
+  }
   if (DemonstrationFocus()) {
     if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
       OutTextXY(315, 245, "F1");
@@ -35,7 +39,7 @@ void DrawFinalPicture() {
   DrawConstruction(s.angle + kFinalOffset, kLightMagenta);
   DrawConstruction(s.angle - kFinalOffset, kLightBlue);
   SetColor(kGreen);
-  Circle(s.centreX, s.centreY, 114);
+  DrawAuxiliary();
   SetColor(kYellow);
   DrawConic();
   if (!OnPaper()) OutTextXY(0, 0, "esc");
@@ -105,6 +109,12 @@ FrameDrawing DrawFrame(StoredReal t) {
 
 void DrawConic() {
   const ProgramState& s = state;
+  if (DirectorLine()) {
+    if (FocusConic() == ConicKind::kNone) return;
+    Parabola(static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX,
+             kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit), kDirectorLineRow);
+    return;
+  }
   if (DemonstrationFocus()) {
     Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
     return;
@@ -116,14 +126,44 @@ void DrawConic() {
   Conic(s.f1sx, s.f1sy, f2x, f2y, 230);
 }
 
+void DrawDirector() {
+  const ProgramState& s = state;
+  if (DirectorLine())
+    Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
+  else
+    Circle(s.f1sx, s.f1sy, 230);
+}
+
+void DrawAuxiliary() {
+  const ProgramState& s = state;
+  if (!DirectorLine()) {
+    Circle(s.centreX, s.centreY, 114);
+    return;
+  }
+  if (FocusConic() == ConicKind::kNone) return;
+  // The midpoints of P and F2 all lie on the tangent at the vertex.
+  int16_t x = 0, y = 0;
+  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
+  Line(0, y, kScreenWidth - 1, y);
+}
+
 void RedrawFigures() {
-  ProgramState& s = state;
+  if (DirectorLine()) {  // the tangent at the vertex runs along the curve there: the curve over it
+    SetColor(kGreen);
+    DrawAuxiliary();
+    SetColor(kWhite);
+    DrawDirector();
+    SetColor(kYellow);
+    DrawConic();
+    SetColor(kGreen);  // the colour the circle's figures leave
+    return;
+  }
   SetColor(kYellow);
   DrawConic();
   SetColor(kWhite);
-  Circle(s.f1sx, s.f1sy, 230);
+  DrawDirector();
   SetColor(kGreen);
-  Circle(s.centreX, s.centreY, 114);
+  DrawAuxiliary();
 }
 
 void AdvanceAngle() {

@@ -29,8 +29,8 @@ void DrawConstructionLines(const ConstructionEnds& ends, int colour);
 using Stroke = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke);
 
-// The proof for the construction last placed: Q, its three segments, and
-// the sum or difference of QF1 and QF2 on the last text line.
+// The proof for the construction last placed: Q, its segments, and the sum
+// or difference of QF1 and QF2 on the last text line (the line's QF2 = QP).
 struct ProofMarks {
   bool shown = false;
   ContactPoint q;
@@ -66,8 +66,13 @@ struct FrameDrawing {
 };
 FrameDrawing DrawFrame(StoredReal t);
 
-// The envelope in the current colour; nothing for F2 on the circle.
+// The envelope in the current colour; nothing for F2 on the director.
 void DrawConic();
+// The director, circle or line, in the current colour.
+void DrawDirector();
+// Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
+// at the parabola's vertex (none for F2 on the line).
+void DrawAuxiliary();
 // After the wipe: the figures drawn again where it crossed them; then the
 // angle stepped, back to exactly 0 after ten turns.
 void RedrawFigures();

@@ -1,9 +1,11 @@
 // Exploring: the animation played with by the command table's keys and the
-// pointer. A new F2 restarts the picture at once while the angle goes on;
-// any other key ends the animation as in the demonstration.
+// pointer (paused, a drag from the director moves P). A new F2 restarts the
+// picture at once while the angle goes on; any other key ends the animation
+// as in the demonstration.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/process.h"
@@ -20,7 +22,7 @@ constexpr int kFramePause = 5000;          // the units of a frame's pause
 constexpr double kLongestPauseMs = 5000;
 // Longest wait for input while paused before the loop looks again.
 constexpr double kHeldWaitMs = 50;
-// A drag this near the director circle (in pixels) moves P while paused.
+// A drag this near the director circle or line (in pixels) moves P while paused.
 constexpr double kAtCircle = 12;
 
 bool stepAsked = false;   // "." while paused: one frame, then held again
@@ -46,9 +48,14 @@ std::string FocusText(Extended c) {
   return text;
 }
 
-// In ConicKind's order.
+// In ConicKind's order; with the director line, F2 on it names the line.
 constexpr const char* kConicNames[] = {"ellipse", "circle", "hyperbola",
-                                       "no curve (F2 on the circle)"};
+                                       "no curve (F2 on the circle)", "parabola"};
+const char* ConicName() {
+  const ConicKind conic = FocusConic();
+  if (conic == ConicKind::kNone && DirectorLine()) return "no curve (F2 on the line)";
+  return kConicNames[static_cast<int>(conic)];
+}
 
 // The picture for a new F2, or without its trace; a held frame drawn again
 // whole, since that is what its wipe takes away.
@@ -75,17 +82,24 @@ void MoveFocus(Extended x, Extended y) {
   Restart();
 }
 
-// P where the pointer is seen from F1, on the angles' grid of steps.
+// P where the pointer is seen from F1 (on the line: under the pointer), on
+// the angles' grid of steps.
 void MoveP(int x, int y) {
   const ProgramState& s = state;
-  double turn = std::atan2(static_cast<double>(s.f1sy - y), static_cast<double>(x - s.f1sx));
-  if (turn < 0) turn += 2 * M_PI;
+  double turn = 0;
+  if (DirectorLine()) {
+    turn = static_cast<double>(DirectorLineAngle(Extended(x + 0.5 - kOriginX) / kPixelsPerUnit));
+  } else {
+    turn = std::atan2(static_cast<double>(s.f1sy - y), static_cast<double>(x - s.f1sx));
+    if (turn < 0) turn += 2 * M_PI;
+  }
   const double steps = std::round(turn / s.angleStep.Value());
   askedAngle = Extended(steps) * s.angleStep;
   angleAsked = true;
 }
 
 bool AtDirectorCircle(int x, int y) {
+  if (DirectorLine()) return std::abs(y - kDirectorLineRow) <= kAtCircle;
   const double r = std::hypot(x - state.f1sx, y - state.f1sy);
   return std::fabs(r - 230) <= kAtCircle;
 }
@@ -157,6 +171,11 @@ bool Trace(const Event&) { ToggleTrace(); return true; }
 bool Clear(const Event&) { ClearTrace(); return true; }
 bool Proof(const Event&) { ToggleProof(); return true; }
 bool Caption(const Event&) { ToggleCaption(); return true; }
+bool Director(const Event&) {
+  UseDirectorLine(!DirectorLine());
+  Restart();
+  return true;
+}
 bool Save(const Event& key) { return SavePicture(key.shown); }
 
 // Where a command is given.
@@ -187,6 +206,7 @@ constexpr Command kCommands[] = {
     {'q', 0, Proof, kExplorer},                  // the proof on and off
     {'h', 0, Help, kExplorer},                   // the help, as F1
     {'i', 0, Caption, kExplorer | kExplorerFinal},  // F2 and its curve over the picture
+    {'l', 0, Director, kExplorer},               // the director circle or line
     {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
 };
 
@@ -274,7 +294,7 @@ void ShowFocusStatus() {
     startKnown = true;
   }
   const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
-                             kConicNames[static_cast<int>(FocusConic())];
+                             ConicName();
   SurfaceShowStatus(status);
   ShowCaption(status);
 }

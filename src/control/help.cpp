@@ -11,9 +11,9 @@ namespace {
 constexpr const char* kDemonstrationKeys[] = {
     "Any key: the final picture", "Esc: the final picture, then the end", "F1: hide this help"};
 constexpr const char* kExploreKeys[] = {
-    "Drag: F2 (paused, at the circle: P)", "Arrows: F2 (Shift: tenfold)", "Home: F2 back",
+    "Drag: F2 (paused, at the director: P)", "Arrows: F2 (Shift: tenfold)", "Home: F2 back",
     "Space: pause", ". and ,: a frame on or back", "+ and -: pace", "T: trace",
-    "C: clear the trace", "Q: proof", "I: F2 and its curve", "S: save the picture",
+    "C: clear the trace", "Q: proof", "I: F2 and its curve", "L: circle or line", "S: save the picture",
     "H or F1: hide this help", "other keys: the final picture"};
 constexpr const char* kFinalKeys[] = {"S: save the picture", "Esc: end", "F1: hide this help"};
 constexpr const char* kExploreFinalKeys[] = {"S: save the picture", "I: F2 and its curve",

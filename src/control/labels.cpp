@@ -49,12 +49,15 @@ int Candidates(int x, int y, int w, Box* out) {
 LabelMarks PlaceLabels(const ProofMarks& proof) {
   const ProgramState& s = state;
   int16_t px = 0, py = 0;
-  MapToScreen(s.cosT, s.sinT, px, py);  // P on the director circle about F1 (the origin)
-  Point points[4] = {{s.f1sx, s.f1sy, "F1", kLightCyan, 1},
-                     {s.f2sx, s.f2sy, "F2", kLightCyan, 1},
-                     {px, py, "P", kWhite, 1},
-                     {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
-  const int count = proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3;
+  MapToScreen(s.cosT, s.sinT, px, py);  // P on the director
+  Point all[4] = {{s.f1sx, s.f1sy, "F1", kLightCyan, 1},
+                  {s.f2sx, s.f2sy, "F2", kLightCyan, 1},
+                  {px, py, "P", kWhite, 1},
+                  {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
+  const bool line = DirectorLine();  // F1 has no part in the parabola
+  const Point* points = line ? all + 1 : all;
+  int count = proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3;
+  if (line) --count;
   Box taken[4 + 4 + 1];
   int obstacles = 0;
   for (int i = 0; i < count; ++i) taken[obstacles++] = Around(points[i].x, points[i].y, points[i].reach);

@@ -20,10 +20,15 @@ void StrokeCross(const ContactPoint& q, Stroke stroke) {
 }
 
 std::string ProofText(const ContactPoint& q) {
+  char text[96];
+  if (DirectorLine()) {
+    if (!q.found) return "no Q: the bisector is parallel to the perpendicular at P";
+    std::snprintf(text, sizeof text, "QF2 = QP = %.3f", q.distanceP);
+    return text;
+  }
   if (!q.found) return "no Q: the bisector is parallel to F1P";
   const ConicKind conic = FocusConic();
   const bool sum = conic == ConicKind::kEllipse || conic == ConicKind::kCircle;
-  char text[96];
   std::snprintf(text, sizeof text, sum ? "QF1 + QF2 = %.3f + %.3f = %.3f" : "QF1 - QF2 = %.3f - %.3f = %.3f",
                 q.distanceF1, q.distanceF2,
                 sum ? q.distanceF1 + q.distanceF2 : q.distanceF1 - q.distanceF2);

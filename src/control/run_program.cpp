@@ -48,8 +48,8 @@ void DrawStaticScene() {
   ClearDevice();
   MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
   MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  Circle(s.f1sx, s.f1sy, 230);
-  PutPixel(s.f1sx, s.f1sy, kRed);
+  DrawDirector();
+  if (!DirectorLine()) PutPixel(s.f1sx, s.f1sy, kRed);  // F1 has no part in the parabola
   PutPixel(s.f2sx, s.f2sy, kYellow);
 
   s.angleStep = 0.01L;

@@ -129,11 +129,11 @@ struct Event;
 
 // One drawing operation as a recorder sees it, in the order drawn.
 struct Figure {
-  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText, kConic };
+  enum class Kind { kClear, kLine, kCircle, kEllipse, kPixel, kText, kConic, kParabola };
   Kind kind = Kind::kClear;
-  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // a line's ends; (x1, y1) alone for the rest
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // a line's ends; (x1, y1) alone for the rest (y2: a directrix)
   uint16_t xRadius = 0, yRadius = 0;           // a circle's radius is xRadius, a conic's axis
-  double focusX = 0, focusY = 0;               // a conic's second focus; (x1, y1) is its first
+  double focusX = 0, focusY = 0;               // a conic's second focus (x1, y1 its first), a parabola's
   int16_t startAngle = 0, endAngle = 360;      // an ellipse's arc, in degrees
   uint8_t colour = 0;
   bool beneath = false;  // drawn into the underlay, not the picture
@@ -179,6 +179,8 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text);
 void CloseGraph();
 // The conic whose focal distances add up to or differ by `axis` (PlotConic).
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis);
+// The parabola of focus (x, y), in real pixels, and directrix row `directrixY`.
+void Parabola(double x, double y, int16_t directrixY);
 
 // The underlay lies beneath the picture and survives the wipes: colour 0
 // puts back its pixels, which are the background until something is laid.

@@ -132,6 +132,19 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   return out;
 }
 
+// One quadratic Bezier is exactly a parabola: its ends beyond the picture,
+// its control point where their tangents meet, as far past the vertex.
+std::string ParabolaElement(const Figure& f, const std::string& colour) {
+  const double fx = f.focusX + 0.5, fy = f.focusY + 0.5, directrix = f.y2 + 0.5;
+  if (fy == directrix) return "";  // no curve
+  const double vertex = (fy + directrix) / 2;
+  const double edge = fy < directrix ? -2.0 : kScreenHeight + 2.0;
+  const double reach = std::sqrt(2 * (fy - directrix) * (edge - vertex));
+  std::string d = "M" + Number(fx - reach) + " " + Number(edge) + "Q" + Number(fx) + " " +
+                  Number(2 * vertex - edge) + " " + Number(fx + reach) + " " + Number(edge);
+  return "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
+}
+
 std::string Element(const Figure& f, const Raster& raster) {
   std::string colour = Colour(raster, f.colour);
   switch (f.kind) {
@@ -153,6 +166,8 @@ std::string Element(const Figure& f, const Raster& raster) {
       return TextPath(f, colour);
     case Figure::Kind::kConic:
       return ConicElement(f, colour);
+    case Figure::Kind::kParabola:
+      return ParabolaElement(f, colour);
     case Figure::Kind::kClear:
       break;
   }

@@ -7,12 +7,19 @@ namespace {
 constexpr Extended kSameAsP = 0.001L;  // tolerance of the comparison with P
 // |F2|^2 this near 1 is on the circle: a thinner curve than doubles can draw.
 constexpr Extended kOnCircle = 1e-9L;
+constexpr Extended kOnLine = 1e-9L;  // the same for F2's distance to the line
 // The screen in the world, half a pixel inside, so each point maps to a pixel.
 const Extended kScreenLeft = Extended(-320.5L) / kPixelsPerUnit;
 const Extended kScreenRight = Extended(319.5L) / kPixelsPerUnit;
 const Extended kScreenBottom = Extended(-239.5L) / kPixelsPerUnit;
 const Extended kScreenTop = Extended(240.5L) / kPixelsPerUnit;
 constexpr Extended kUnbounded = 1e300L;  // a line's reach before it is clipped
+constexpr Extended kTurn = 6.283185307179586477L;  // 2 pi
+// The director line's visible part: from the screen's left edge to its right.
+const Extended kLineLeft = Extended(-320.0L) / kPixelsPerUnit;
+const Extended kLineWidth = Extended(640.0L) / kPixelsPerUnit;
+
+bool directorLine = false;
 
 // Narrows [low, high] to the s with p + s d in [from, to]; false when none.
 bool ClipAxis(Extended p, Extended d, Extended from, Extended to, Extended& low, Extended& high) {
@@ -100,18 +107,36 @@ ConstructionEnds PlaceBisectorAcross() {
 
 ConicKind FocusConic() {
   const ProgramState& s = state;
+  if (directorLine) return Abs(s.f2y - kDirectorLineY) <= kOnLine ? ConicKind::kNone : ConicKind::kParabola;
   if (DemonstrationFocus()) return s.f2x == 0.0L ? ConicKind::kCircle : ConicKind::kEllipse;
   const Extended squared = s.f2x * s.f2x + s.f2y * s.f2y;
   if (Abs(squared - 1.0L) <= kOnCircle) return ConicKind::kNone;
   return squared < 1.0L ? ConicKind::kEllipse : ConicKind::kHyperbola;
 }
 
-bool DemonstrationFocus() { return state.f2y == 0.0L && Abs(state.f2x) < 1.0L; }
+bool DemonstrationFocus() { return !directorLine && state.f2y == 0.0L && Abs(state.f2x) < 1.0L; }
+
+void UseDirectorLine(bool on) { directorLine = on; }
+bool DirectorLine() { return directorLine; }
+
+StoredReal DirectorLineX(StoredReal t) {
+  const Extended turns = t / kTurn;
+  int32_t whole = Trunc(turns);
+  if (turns < Extended(whole)) --whole;  // below 0: the turn before
+  return kLineLeft + (turns - Extended(whole)) * kLineWidth;
+}
+
+Extended DirectorLineAngle(Extended x) { return (x - kLineLeft) / kLineWidth * kTurn; }
 
 ConstructionEnds PlaceConstruction(StoredReal t) {
   ProgramState& s = state;
-  s.cosT = Cos(t);
-  s.sinT = Sin(t);
+  if (directorLine) {
+    s.cosT = DirectorLineX(t);
+    s.sinT = kDirectorLineY;
+  } else {
+    s.cosT = Cos(t);
+    s.sinT = Sin(t);
+  }
   s.midX = (s.f2x + s.cosT) / 2.0L;
   s.midY = (s.f2y + s.sinT) / 2.0L;
   s.dirX = s.f2x - s.cosT;
@@ -124,7 +149,29 @@ ConstructionEnds PlaceConstruction(StoredReal t) {
   return PlaceBisectorAcross();
 }
 
+namespace {
+
+// Q above P on the bisector: dirX px + dirY qy = dir . M.
+ContactPoint PlaceLineContactPoint() {
+  const ProgramState& s = state;
+  ContactPoint q;
+  if (s.dirY == 0.0L) return q;
+  const Extended qx = s.cosT;
+  const Extended qy = (s.dirX * s.midX + s.dirY * s.midY - s.dirX * qx) / s.dirY;
+  q.found = true;
+  q.distanceF2 = static_cast<double>(Sqrt((qx - s.f2x) * (qx - s.f2x) + (qy - s.f2y) * (qy - s.f2y)));
+  q.distanceP = static_cast<double>(Abs(qy - s.sinT));
+  q.onScreen = qx >= kScreenLeft && qx <= kScreenRight && qy >= kScreenBottom && qy <= kScreenTop;
+  if (q.onScreen) MapToScreen(qx, qy, q.x, q.y);
+  q.toF2 = PlaceSegment(qx, qy, s.f2x, s.f2y);
+  q.toP = PlaceSegment(qx, qy, s.cosT, s.sinT);
+  return q;
+}
+
+}  // namespace
+
 ContactPoint PlaceContactPoint() {
+  if (directorLine) return PlaceLineContactPoint();
   const ProgramState& s = state;
   ContactPoint q;
   // Q = k P on the bisector: k (dir . P) = dir . M.

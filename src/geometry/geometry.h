@@ -13,7 +13,7 @@ struct ProgramState {
   StoredReal f2x;       // abscissa of focus F2, as entered
   StoredReal f2y;       // ordinate of focus F2: 0 unless the focus was given with one
   StoredReal ptX[4], ptY[4];  // the latest intersection's two points, then the far point
-  StoredReal cosT, sinT;      // P on the director circle
+  StoredReal cosT, sinT;      // P: on the director circle (cos t, sin t), or on the line
   StoredReal angle;           // current angle t, radians
   StoredReal midX, midY;      // midpoint of P and F2
   StoredReal dirX, dirY;      // F2 - P
@@ -48,9 +48,20 @@ void IntersectUnitCircle(StoredReal a, StoredReal b, StoredReal c, StoredReal& x
 
 // What the bisectors envelop: with F2 inside the director circle an ellipse
 // of major axis 1 (a circle at F1), outside a hyperbola, on it (within a
-// tolerance) nothing, every bisector passing through F1.
-enum class ConicKind { kEllipse, kCircle, kHyperbola, kNone };
+// tolerance) nothing, every bisector passing through F1; with the director
+// line the parabola of focus F2, or nothing for F2 on the line.
+enum class ConicKind { kEllipse, kCircle, kHyperbola, kNone, kParabola };
 ConicKind FocusConic();
+// The director: the unit circle about F1, or the line y = -1 (its lowest tangent).
+void UseDirectorLine(bool on);
+bool DirectorLine();
+constexpr Extended kDirectorLineY = -1.0L;
+constexpr int16_t kDirectorLineRow = 470;  // its row on the screen
+// P on the line for angle t: each turn sweeps its visible part once, left to
+// right at an even pace, so the chords touch at evenly spaced abscissae.
+StoredReal DirectorLineX(StoredReal t);
+// The angle whose P lies on the line at abscissa x, within a turn.
+Extended DirectorLineAngle(Extended x);
 // F2 on the axis inside the circle: the demonstration's own pictures.
 bool DemonstrationFocus();
 
@@ -71,12 +82,13 @@ struct ScreenSegment {
 };
 
 // Why the bisector touches: Q, where F1P meets it, has QF2 = QP, so QF1 +- QF2
-// is QF1 +- QP = F1P = 1.
+// is QF1 +- QP = F1P = 1. With the line, Q is above P: QF2 = QP (no QF1).
 struct ContactPoint {
   bool found = false;     // false: the bisector is parallel to F1P, or there is none
   bool onScreen = false;  // Q's own pixel lies on the screen
   int16_t x = 0, y = 0;   // Q on the screen, when it lies on it
   ScreenSegment toF1, toF2, toP;  // QF1, QF2 and QP
   double distanceF1 = 0, distanceF2 = 0;  // |QF1| and |QF2| in world units
+  double distanceP = 0;                   // |QP|, with the director line
 };
 ContactPoint PlaceContactPoint();

@@ -171,4 +171,22 @@ TEST(Options, PaperIsASwitch) {
   EXPECT_EQ(valued.err.substr(0, valued.err.find('\n')), "ellipse-envelope: unknown option --paper=1");
 }
 
+// --director takes circle or line, in either form, the last one given
+// counting; anything else is refused with the usage.
+TEST(Options, TheDirectorIsTheCircleOrTheLine) {
+  EXPECT_FALSE(Parse({}).options.directorLine);
+  EXPECT_TRUE(Parse({"--director", "line"}).options.directorLine);
+  EXPECT_TRUE(Parse({"--director=line"}).options.directorLine);
+  EXPECT_FALSE(Parse({"--director=line", "--director", "circle"}).options.directorLine);
+  for (const char* bad : {"", "LINE", "lines", "circle,line", "0"}) {
+    SCOPED_TRACE(bad);
+    Parsed parsed = Parse({"--director", bad});
+    EXPECT_TRUE(parsed.exitNow);
+    EXPECT_EQ(parsed.status, kUsageStatus);
+    EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), "ellipse-envelope: --director needs circle or line");
+    EXPECT_NE(parsed.err.find("usage: ellipse-envelope"), std::string::npos);
+  }
+  EXPECT_EQ(Parse({"--director"}).status, kUsageStatus);
+}
+
 }  // namespace

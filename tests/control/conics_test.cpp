@@ -23,11 +23,35 @@ constexpr int kSpace = ' ';
 
 struct Focus {
   Extended x, y;
+  bool line = false;  // the director line, not the circle
 };
+
+class Conics : public testing::Test {
+ protected:
+  void TearDown() override {
+    UseDirectorLine(false);
+    UseProof(false);
+    UseTrace(false);
+  }
+};
+
+// P for angle t, worked out apart from the program: on the director
+// circle, or on the director line, its visible part swept once a turn at
+// an even pace from the screen's left edge to its right.
+void PAt(double t, bool line, double& px, double& py) {
+  if (!line) {
+    px = std::cos(t), py = std::sin(t);
+    return;
+  }
+  const double turns = t / (2 * M_PI);
+  px = (-320 + (turns - std::floor(turns)) * 640) / 230.0;
+  py = -1;
+}
 
 
 std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
   std::vector<std::unique_ptr<Raster>> frames;
+  UseDirectorLine(f2.line);
   OpenScene(f2.x, f2.y);
   AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
   ScriptKey(count, kSpace);
@@ -41,14 +65,19 @@ std::vector<std::unique_ptr<Raster>> AnimateFrames(Focus f2, int count) {
 void PlotFocusConic(Raster& raster, uint8_t colour) {
   const ProgramState& s = state;
   if (FocusConic() == ConicKind::kNone) return;
+  if (DirectorLine()) {
+    PlotParabola(raster, 320 + s.f2x.Value() * 230, 240 - s.f2y.Value() * 230, 470, colour);
+    return;
+  }
   PlotConic(raster, s.f1sx, s.f1sy, 320 + s.f2x.Value() * 230, 240 - s.f2y.Value() * 230, 230,
             colour);
 }
 
 // Pixel distance from the centre of (x, y) to the perpendicular bisector of
-// P = (cos t, sin t) and F2, through the plain mapping.
-double OffBisector(int x, int y, double t, double fx, double fy) {
-  const double px = std::cos(t), py = std::sin(t);
+// P (on the circle or the line) and F2, through the plain mapping.
+double OffBisector(int x, int y, double t, double fx, double fy, bool line) {
+  double px = 0, py = 0;
+  PAt(t, line, px, py);
   const double dx = fx - px, dy = fy - py;
   const double wx = (x - 320) / 230.0, wy = (240 - y) / 230.0;
   return std::fabs(dx * (wx - (fx + px) / 2) + dy * (wy - (fy + py) / 2)) / std::hypot(dx, dy) * 230;
@@ -58,13 +87,16 @@ double OffBisector(int x, int y, double t, double fx, double fy) {
 // bisector of P and F2: outside the circle and on it every white pixel
 // lies on it, and there are as many as the line across the screen has;
 // inside, the chord's pixels are there. F2 = (1, 0) falls on P at t = 0:
-// that frame draws nothing.
-TEST(Conics, EveryFramesWhiteLineIsItsBisector) {
+// that frame draws nothing. With the director line every line is across,
+// for F2 above it, below it and on it.
+TEST_F(Conics, EveryFramesWhiteLineIsItsBisector) {
   struct Case {
     Focus f2;
     bool across;
   } cases[] = {{{1.2L, 0.3L}, true},  {{-1.3L, -0.9L}, true}, {{0.6L, 0.8L}, true},
-               {{1.0L, 0.0L}, true},  {{0.5L, 0.3L}, false},  {{-0.1L, -0.95L}, false}};
+               {{1.0L, 0.0L}, true},  {{0.5L, 0.3L}, false},  {{-0.1L, -0.95L}, false},
+               {{0.3L, 0.2L, true}, true}, {{0.0L, -0.5L, true}, true}, {{-0.4L, -1.02L, true}, true},
+               {{1.3L, 1.0L, true}, true}, {{0.5L, -1.0L, true}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y));
     const int count = 160;
@@ -78,10 +110,11 @@ TEST(Conics, EveryFramesWhiteLineIsItsBisector) {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
           if (picture.pixels[y][x] != kWhite) continue;
-          if (std::fabs(std::hypot(x - 320, y - 240) - 230) < 1.5) continue;  // the director circle
+          if (c.f2.line ? y == 470 : std::fabs(std::hypot(x - 320, y - 240) - 230) < 1.5)
+            continue;  // the director
           // The ends truncated to pixels (less than one each way), then
           // the walk between them (half a pixel).
-          if (OffBisector(x, y, t.Value(), fx, fy) < 2)
+          if (OffBisector(x, y, t.Value(), fx, fy, c.f2.line) < 2)
             ++on;
           else
             ++off;
@@ -90,7 +123,8 @@ TEST(Conics, EveryFramesWhiteLineIsItsBisector) {
         EXPECT_EQ(on + off, 0) << "P on F2: no line";
         continue;
       }
-      const double px = std::cos(t.Value()), py = std::sin(t.Value());
+      double px = 0, py = 0;
+      PAt(t.Value(), c.f2.line, px, py);
       const double dx = fx - px, dy = fy - py, length = std::hypot(dx, dy);
       if (c.across) {
         EXPECT_EQ(off, 0) << "frame " << frame << ": white off the bisector";
@@ -119,8 +153,9 @@ TEST(Conics, EveryFramesWhiteLineIsItsBisector) {
 // test's own: each frame's lines drawn, shown, drawn again in colour 0,
 // then the conic and both circles drawn again. Animate puts the figures
 // back from the figure layer instead; every frame must be this one's.
-TEST(Conics, EveryFrameIsThePlainLoopsFrame) {
-  for (Focus f2 : {Focus{0.5L, 0.3L}, Focus{1.2L, 0.3L}, Focus{0.6L, 0.8L}, Focus{-0.3L, 1.02L}}) {
+TEST_F(Conics, EveryFrameIsThePlainLoopsFrame) {
+  for (Focus f2 : {Focus{0.5L, 0.3L}, Focus{1.2L, 0.3L}, Focus{0.6L, 0.8L}, Focus{-0.3L, 1.02L},
+                   Focus{0.3L, 0.2L, true}, Focus{-0.4L, -1.02L, true}, Focus{0.5L, -1.0L, true}}) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(f2.x) << ", " << static_cast<double>(f2.y));
     const int count = 300;
     auto frames = AnimateFrames(f2, count);
@@ -128,8 +163,24 @@ TEST(Conics, EveryFrameIsThePlainLoopsFrame) {
     static Raster picture;
     FillRaster(picture, 0);
     const ProgramState& s = state;
-    PlotCircle(picture, s.f1sx, s.f1sy, 230, kWhite);
-    PlotPixel(picture, s.f1sx, s.f1sy, kRed);
+    // The director, and the auxiliary figure where the midpoints lie: with
+    // the line the tangent at the vertex, midway between F2 and the line.
+    int16_t vertexColumn = 0, vertexRow = 0;
+    MapToScreen(0.0L, (s.f2y - 1.0L) / 2.0L, vertexColumn, vertexRow);
+    auto plotDirector = [&] {
+      if (f2.line)
+        PlotLine(picture, 0, 470, 639, 470, kWhite);
+      else
+        PlotCircle(picture, s.f1sx, s.f1sy, 230, kWhite);
+    };
+    auto plotAuxiliary = [&] {
+      if (!f2.line)
+        PlotCircle(picture, s.centreX, s.centreY, 114, kGreen);
+      else if (FocusConic() != ConicKind::kNone)
+        PlotLine(picture, 0, vertexRow, 639, vertexRow, kGreen);
+    };
+    plotDirector();
+    if (!f2.line) PlotPixel(picture, s.f1sx, s.f1sy, kRed);
     PlotPixel(picture, s.f2sx, s.f2sy, kYellow);
     StoredReal t = 0.0L;
     auto plotLines = [&](const ConstructionEnds& e, uint8_t colour) {
@@ -139,15 +190,24 @@ TEST(Conics, EveryFrameIsThePlainLoopsFrame) {
         PlotLine(picture, e.x[1], e.y[1], e.x[2], e.y[2], colour);
       }
     };
-    const int16_t cx = s.centreX, cy = s.centreY;
     for (int frame = 0; frame < count; ++frame, t = t + StoredReal(0.01L)) {
       const ConstructionEnds ends = PlaceConstruction(t);
       plotLines(ends, kWhite);
       ASSERT_EQ(CountDifferences(*frames[frame], picture), 0) << "frame " << frame;
       plotLines(ends, kBlack);
+      if (f2.line) {  // the curve over the tangent at its vertex
+        plotAuxiliary();
+        plotDirector();
+        PlotFocusConic(picture, kYellow);
+        continue;
+      }
       PlotFocusConic(picture, kYellow);
-      PlotCircle(picture, s.f1sx, s.f1sy, 230, kWhite);
-      PlotCircle(picture, cx, cy, 114, kGreen);
+      plotDirector();
+      plotAuxiliary();
+    }
+    if (f2.line && FocusConic() != ConicKind::kNone) {
+      // The midpoint of P and F2 lies on the tangent at the vertex.
+      EXPECT_NEAR(240 - 230 * state.midY.Value(), vertexRow, 1);
     }
   }
 }
@@ -167,21 +227,25 @@ bool TextDrawn(const Raster& picture, int x, int y, const std::string& text) {
 // The final picture for any focus: the three constructions in their
 // colours (outside the circle three lines across the screen), the conic,
 // and F1 and F2 below their foci once they are 16 pixels apart.
-TEST(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
+// With the director line F2 alone is named: F1 has no part in the parabola.
+TEST_F(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
   struct Case {
     Focus f2;
     bool labels;
   } cases[] = {{{0.5L, 0.3L}, true},   {{1.2L, 0.3L}, true},    {{0.6L, 0.8L}, true},
-               {{0.05L, 0.04L}, false}, {{0.0L, -0.07L}, true}, {{-1.3L, -1.0L}, true}};
+               {{0.05L, 0.04L}, false}, {{0.0L, -0.07L}, true}, {{-1.3L, -1.0L}, true},
+               {{0.3L, 0.2L, true}, true}, {{0.05L, 0.04L, true}, true}, {{-0.2L, -1.0L, true}, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y));
+    SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2.x) << ", " << static_cast<double>(c.f2.y)
+                                    << (c.f2.line ? " line" : ""));
+    UseDirectorLine(c.f2.line);
     OpenScene(c.f2.x, c.f2.y);
     ScriptKey(20, kSpace);
     Animate();
     const Raster& picture = CurrentRaster();
     const ProgramState& s = state;
     EXPECT_TRUE(TextDrawn(picture, 0, 0, "esc"));
-    EXPECT_EQ(TextDrawn(picture, s.f1sx - 5, s.f1sy + 5, "F1"), c.labels);
+    EXPECT_EQ(TextDrawn(picture, s.f1sx - 5, s.f1sy + 5, "F1"), c.labels && !c.f2.line);
     EXPECT_EQ(TextDrawn(picture, s.f2sx - 5, s.f2sy + 5, "F2"), c.labels);
     for (int colour : {kRed, kLightMagenta, kLightBlue}) EXPECT_GT(CountColour(picture, colour), 200);
     static Raster conic;
@@ -208,7 +272,7 @@ TEST(Conics, TheFinalPictureHasItsConstructionsConicAndLabels) {
 // ellipse and QF1 - QF2 is +-1 for the hyperbola; on the screen Q's pixel
 // (truncated, less than a pixel each way) changes each distance by less
 // than a pixel and a half, and the text says the sums.
-TEST(Conics, TheProofsQTouchesTheCurve) {
+TEST_F(Conics, TheProofsQTouchesTheCurve) {
   const std::regex sumText(R"(QF1 \+ QF2 = ([0-9.]+) \+ ([0-9.]+) = (1\.000))");
   const std::regex differenceText(R"(QF1 - QF2 = ([0-9.]+) - ([0-9.]+) = (-?1\.000))");
   for (Focus f2 : {Focus{0.5L, 0.0L}, Focus{0.5L, 0.3L}, Focus{0.0L, 0.0L}, Focus{1.2L, 0.3L},
@@ -252,13 +316,62 @@ TEST(Conics, TheProofsQTouchesTheCurve) {
   }
 }
 
+// With the director line, Q is where the perpendicular to the line at P
+// meets the bisector: above P, on the parabola y = (b - 1) / 2 + (x -
+// a)^2 / (2 (b + 1)) of F2 = (a, b), as far from F2 as from P, and the text
+// says so with that frame's number. F2 on the line has no Q.
+TEST_F(Conics, TheProofsQOfTheLineIsOnTheParabolaAboveP) {
+  const std::regex text(R"(QF2 = QP = ([0-9]+\.[0-9]{3}))");
+  for (Focus f2 : {Focus{0.3L, 0.2L, true}, Focus{0.0L, 0.0L, true}, Focus{-0.4L, -1.02L, true},
+                   Focus{1.3L, 1.0L, true}, Focus{0.5L, -1.0L, true}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(f2.x) << ", " << static_cast<double>(f2.y));
+    UseDirectorLine(true);
+    OpenScene(f2.x, f2.y);
+    const double a = state.f2x.Value(), b = state.f2y.Value();
+    int onScreen = 0;
+    for (StoredReal t = 0.0L; t < 6.28L; t = t + StoredReal(0.05L)) {
+      PlaceConstruction(t);
+      const ProofMarks proof = PlaceProof();
+      const ContactPoint& q = proof.q;
+      if (f2.y == -1.0L) {
+        EXPECT_FALSE(q.found);
+        EXPECT_EQ(proof.text, "no Q: the bisector is parallel to the perpendicular at P");
+        continue;
+      }
+      ASSERT_TRUE(q.found) << t.Value();
+      double px = 0, py = 0;
+      PAt(t.Value(), true, px, py);
+      const double qy = (b - 1) / 2 + (px - a) * (px - a) / (2 * (b + 1));
+      const double qp = std::fabs(qy + 1), qf2 = std::hypot(px - a, qy - b);
+      EXPECT_NEAR(q.distanceP, qp, 1e-6);
+      EXPECT_NEAR(q.distanceF2, qf2, 1e-6);
+      EXPECT_NEAR(q.distanceF2, q.distanceP, 1e-9);
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(proof.text, m, text)) << proof.text;
+      EXPECT_NEAR(std::stod(m[1]), qp, 5e-4 + 1e-9) << proof.text;
+      EXPECT_FALSE(q.toF1.shown) << "no F1 in the parabola";
+      if (!q.onScreen) continue;
+      ++onScreen;
+      EXPECT_NEAR(q.x, 320 + px * 230, 1) << t.Value();
+      EXPECT_NEAR(q.y, 240 - qy * 230, 1) << t.Value();
+      // QP runs down the perpendicular to P on the line.
+      EXPECT_EQ(q.toP.x1, q.toP.x2);
+      EXPECT_EQ(q.toP.y2, 470);
+    }
+    if (f2.y != -1.0L) {
+      EXPECT_GT(onScreen, 2);
+    }
+  }
+}
+
 // With the proof shown each frame carries its own marks, and only its
 // own: the light green of F1Q and the light red of QF2, QP and the cross
 // lie on that frame's segments, the text line at the bottom; the wipe
-// takes the last frame's away, the trace's grey and the conic stay.
-TEST(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
+// takes the last frame's away, the trace's grey and the conic stay. With
+// the director line there is no F1Q.
+TEST_F(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
   for (bool trace : {false, true}) {
-    for (Focus f2 : {Focus{0.5L, 0.3L}, Focus{1.2L, 0.3L}}) {
+    for (Focus f2 : {Focus{0.5L, 0.3L}, Focus{1.2L, 0.3L}, Focus{0.3L, 0.2L, true}}) {
       SCOPED_TRACE(testing::Message() << static_cast<double>(f2.x) << ", " << static_cast<double>(f2.y)
                                       << (trace ? " traced" : ""));
       UseProof(true);
@@ -298,7 +411,11 @@ TEST(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
             if (x < 0 || y < 0 || x >= kScreenWidth || y >= 464) continue;  // off it, or under the text
             EXPECT_EQ(picture.pixels[y][x], kLightRed) << "frame " << frame << ": the arm to " << dx << "," << dy;
           }
-        EXPECT_GT(CountColour(picture, kLightGreen), 20);
+        if (f2.line) {
+          EXPECT_EQ(CountColour(picture, kLightGreen), 0);
+        } else {
+          EXPECT_GT(CountColour(picture, kLightGreen), 20);
+        }
         EXPECT_TRUE(TextDrawn(picture, 0, 472, proof.text)) << proof.text;
       }
       if (trace) {
@@ -312,7 +429,7 @@ TEST(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
 // Stopped with the proof shown, the final picture carries the proof of its
 // red construction, and so does its SVG: F1Q in light green, QF2, QP and
 // the cross in light red, the text as glyphs; none of the frames' marks.
-TEST(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
+TEST_F(Conics, TheProofOfTheFinalPictureIsInItsSvg) {
   TempDir folder;
   const std::string path = folder.Path("proof.svg");
   UseExplore(true);

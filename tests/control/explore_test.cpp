@@ -27,6 +27,7 @@ class Explore : public testing::Test {
     if (modes.help) ToggleHelp();
     UseExplore(false);
     UseTrace(false);
+    UseDirectorLine(false);
   }
 };
 
@@ -522,6 +523,94 @@ TEST_F(Explore, ITogglesTheCaptionThatSaysWhatTheTitleSays) {
   EXPECT_EQ(seen[2].second, driver.Status());
   EXPECT_FALSE(seen[3].first);
   EXPECT_NEAR(state.angle, 0.05L, 1e-9) << "I ended nothing";
+}
+
+// L switches between the director circle and the director line at once,
+// the picture restarted for it (the line at the circle's lowest tangent,
+// no circle, no F1) and the title naming the curve; the arrows and a drag
+// move F2 onto the line, where there is no curve; paused, a drag that
+// starts at the line moves P under the pointer.
+TEST_F(Explore, LSwitchesTheDirectorAndADragAtTheLineMovesP) {
+  struct Case {
+    const char* what;
+    bool startLine;
+    Extended startX, startY;
+    std::vector<int> keys;  // after frame 3, one a frame
+    int scan;               // then a key without a character, or 0
+    int dragX, dragY;       // then a drag to there, or -1
+    bool line;
+    const char* status;
+  } cases[] = {
+      {"L", false, 0.3L, 0.2L, {'l'}, 0, -1, -1, true, "F2 = (0.30, 0.20) parabola"},
+      {"L twice", false, 0.3L, 0.2L, {'L', 'l'}, 0, -1, -1, false, "F2 = (0.30, 0.20) ellipse"},
+      {"L from the line", true, 1.2L, 0.3L, {'l'}, 0, -1, -1, false, "F2 = (1.20, 0.30) hyperbola"},
+      {"Down onto the line", true, 0.5L, -0.99L, {}, kDown, -1, -1, true,
+       "F2 = (0.50, -1.00) no curve (F2 on the line)"},
+      {"a drag onto the line", true, 0.5L, 0.0L, {}, 0, 400, 470, true,
+       "F2 = (0.348, -1.00) no curve (F2 on the line)"},
+      {"a drag below the line", true, 0.5L, 0.0L, {}, 0, 400, 475, true, "F2 = (0.348, -1.022) parabola"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<Raster>> frames;
+    UseExplore(true);
+    UseDirectorLine(c.startLine);
+    MemoryDriver& driver = OpenScene(c.startX, c.startY);
+    AddSurfaceRecorder(std::make_unique<FrameGrabber>(frames));
+    int after = 3;
+    for (int key : c.keys) ScriptKey(after++, key);
+    if (c.scan) ScriptScanKey(after++, c.scan);
+    if (c.dragX >= 0) ScriptDrag(after++, c.dragX, c.dragY);
+    ScriptKey(after + 3, 'x');
+    Animate();
+    ClearSurfaceRecorders();
+    EXPECT_EQ(DirectorLine(), c.line);
+    EXPECT_EQ(driver.Status(), c.status);
+    const Raster& last = *frames.back();
+    int lineWhite = 0;
+    for (int x = 0; x < kScreenWidth; ++x) lineWhite += last.pixels[kDirectorLineRow][x] == kWhite;
+    // The circle's rightmost and topmost pixels, and F1.
+    const bool circleShown = last.pixels[240][550] == kWhite && last.pixels[10][320] == kWhite;
+    if (c.line) {
+      EXPECT_GT(lineWhite, 600);
+      EXPECT_FALSE(circleShown);
+      EXPECT_NE(last.pixels[240][320], kRed) << "no F1";
+    } else {
+      EXPECT_LT(lineWhite, 40);
+      EXPECT_TRUE(circleShown);
+    }
+    if (FocusConic() == ConicKind::kParabola) {
+      static Raster curve;
+      FillRaster(curve, 0);
+      PlotParabola(curve, 320 + state.f2x.Value() * 230, 240 - state.f2y.Value() * 230, kDirectorLineRow, 1);
+      int missing = 0, shown = 0;
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+          if (curve.pixels[y][x]) {
+            ++shown;
+            missing += last.pixels[y][x] != kYellow && last.pixels[y][x] != kWhite && y != kDirectorLineRow;
+          }
+      EXPECT_GT(shown, 10);
+      EXPECT_LT(missing, 10) << "the parabola, but where the frame's lines cross it";
+    }
+  }
+}
+
+TEST_F(Explore, PausedADragAtTheLineMovesPUnderThePointer) {
+  UseDirectorLine(true);
+  OpenScene(0.3L, 0.2L);
+  ScriptKey(3, ' ');
+  ScriptDrag(50, 480, 466, true);   // at the line
+  ScriptDrag(51, 160, 200, false);  // up in the picture, still P, let go
+  ScriptKey(60, 'x');
+  Animate();
+  EXPECT_EQ(state.f2x.Bits(), StoredReal(0.3L).Bits()) << "F2 stayed";
+  // P under the pointer's pixel, on the grid of steps: a turn is the line's
+  // 640 pixels; then one step on.
+  const double steps = std::round(160.5 / 640 * 2 * M_PI / 0.01);
+  EXPECT_NEAR(state.angle, (steps + 1) * 0.01L, 1e-9);
+  PlaceConstruction(state.angle - StoredReal(0.01L));
+  EXPECT_NEAR(320 + state.cosT.Value() * 230, 160.5, 1.1);
 }
 
 }  // namespace

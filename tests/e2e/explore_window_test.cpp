@@ -321,6 +321,34 @@ TEST_F(ExploreWindow, OnPaperTheTraceTheProofAndTheHelpAreInk) {
   EXPECT_EQ(program_->Wait(), 0);
 }
 
+// L in the window: the director line and its parabola, F2 = (0.5, 0) with
+// its vertex at (0.5, -0.5); held, a drag along the line moves P under the
+// pointer, to below F2, where the bisector is the tangent at the vertex;
+// L again: the circle and the ellipse.
+TEST_F(ExploreWindow, LSwitchesToTheLineWhereADragMovesP) {
+  ASSERT_NO_FATAL_FAILURE(Start(1));
+  Keys("l");
+  ASSERT_TRUE(TitleBecomes("F2 = (0.50, 0.00) parabola")) << x_->Title(w_);
+  auto parabola = [](const WindowImage& i) {
+    return i.At(435, 355) == kYellow && i.At(10, 470) == kWhite && i.At(630, 470) == kWhite &&
+           i.At(320, 10) != kWhite && i.At(550, 240) != kWhite;
+  };
+  EXPECT_TRUE(parabola(x_->GrabWhen(w_, parabola))) << "the line, the vertex, no circle";
+  Keys("space");
+  Still();
+  ASSERT_EQ(x_->Drag(w_, 100, 470, 435, 468), "");
+  auto tangentAtVertex = [](const WindowImage& i) {
+    auto white = [&](int x) { return i.At(x, 354) == kWhite || i.At(x, 355) == kWhite || i.At(x, 356) == kWhite; };
+    return white(60) && white(600);
+  };
+  EXPECT_TRUE(tangentAtVertex(x_->GrabWhen(w_, tangentAtVertex))) << "the chord for P under F2";
+  Keys("space l");
+  ASSERT_TRUE(TitleBecomes("F2 = (0.50, 0.00) ellipse")) << x_->Title(w_);
+  const Expected start = For(0.5L);
+  EXPECT_TRUE(Shows(x_->GrabWhen(w_, [&](const WindowImage& i) { return Shows(i, start); }), start));
+  EndWithEsc();
+}
+
 // --frames scripts the key that freezes the animation, whatever the mode:
 // exploring too, where the final picture is exported and the run then
 // waits for Esc.

@@ -96,8 +96,9 @@ class ExportPlaces : public testing::Test {
   // The run's export at `target`, after 40 frames: headless as a script
   // makes it, in the window as a user does (the final picture then waits
   // for Esc).
-  void Export(Place place, const std::string& target) {
+  void Export(Place place, const std::string& target, bool line) {
     std::vector<std::string> options = {"--frames", "40", "--pause-ms", "20", "--export", target};
+    if (line) options.insert(options.end(), {"--director", "line"});
     if (place == Place::kHeadless) {
       options.push_back("--headless");
       ChildResult run = RunEllipse(options, "0.5\n");
@@ -112,9 +113,9 @@ class ExportPlaces : public testing::Test {
     setup.inputBytes = "0.5\n";
     setup.environment = x_->ChildEnvironment();
     Child program(setup);
-    unsigned long w = x_->WaitForWindow(place == Place::kExplore
-                                            ? "ellipse-envelope - F2 = (0.50, 0.00) ellipse"
-                                            : "ellipse-envelope");
+    unsigned long w = x_->WaitForWindow(place != Place::kExplore ? "ellipse-envelope"
+                                        : line ? "ellipse-envelope - F2 = (0.50, 0.00) parabola"
+                                               : "ellipse-envelope - F2 = (0.50, 0.00) ellipse");
     ASSERT_NE(w, 0u) << "no window appeared";
     // Written at the final picture, renamed into place whole.
     EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(target).empty() || !program.Running(); }));
@@ -127,15 +128,18 @@ class ExportPlaces : public testing::Test {
 
 XSession* ExportPlaces::x_ = nullptr;
 
+// With the director circle and with the director line.
 TEST_F(ExportPlaces, EveryExportFromEveryPlaceIsWrittenAndDecodes) {
   TempDir dir;
+  for (bool line : {false, true})
   for (const std::string ext : {".png", ".gif", ".webp", ".svg", ".mp4"}) {
     Decoded headless;
     std::string headlessBytes;
     for (Place place : {Place::kHeadless, Place::kWindow, Place::kExplore}) {
-      SCOPED_TRACE(std::string(Name(place)) + " " + ext);
-      const std::string target = dir.Path(std::string("run-") + std::to_string(int(place)) + ext);
-      ASSERT_NO_FATAL_FAILURE(Export(place, target));
+      SCOPED_TRACE(std::string(Name(place)) + " " + ext + (line ? " line" : ""));
+      const std::string target =
+          dir.Path(std::string(line ? "line-" : "run-") + std::to_string(int(place)) + ext);
+      ASSERT_NO_FATAL_FAILURE(Export(place, target, line));
       Decoded got = Decode(target, ext);
       ASSERT_TRUE(got.whole) << "not written, or it does not decode to its end";
       if (place == Place::kHeadless) {

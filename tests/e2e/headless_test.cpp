@@ -180,6 +180,9 @@ TEST_F(Headless, CommandLine) {
       {{"--export"}, 2, "--export needs"},
       {{"--export", "a.png", "--export", "b.gif"}, 2, "--export is given twice (a.png and b.gif)"},
       {{"stray"}, 2, "unknown option stray"},
+      {{"--director", "parabola"}, 2, "--director needs circle or line"},
+      {{"--director=Line"}, 2, "--director needs circle or line"},
+      {{"--director"}, 2, "--director needs circle or line"},
   };
   for (const auto& c : cases) {
     ChildResult result = RunEllipse(c.arguments, "0.5\n");

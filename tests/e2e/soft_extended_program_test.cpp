@@ -49,21 +49,30 @@ TEST(SoftExtendedProgram, DrawsTheSamePicturesAsTheHardwareType) {
 }
 
 // F2 anywhere, given: the tilted ellipse, the hyperbola and F2 on the
-// circle, with the trace and the final picture's labels.
+// circle, with the trace and the final picture's labels; with the director
+// line the parabola above it and below it, and F2 on it.
 TEST(SoftExtendedProgram, DrawsTheSameConicsAsTheHardwareType) {
   TempDir dir;
-  for (const char* focus : {"0.5,0.3", "-0.5877,0.5571", "1.2,0.3", "-1.3,-0.9", "0.6,0.8", "1", "0,1.04"}) {
+  struct Case {
+    const char* director;
+    const char* focus;
+  } cases[] = {{"circle", "0.5,0.3"}, {"circle", "-0.5877,0.5571"}, {"circle", "1.2,0.3"},
+               {"circle", "-1.3,-0.9"}, {"circle", "0.6,0.8"},     {"circle", "1"},
+               {"circle", "0,1.04"},    {"line", "0.3,0.2"},        {"line", "0.5"},
+               {"line", "-0.4,-1.02"},  {"line", "1.3,1.04"},       {"line", "0.2,-1"}};
+  for (const auto& [director, focus] : cases) {
     for (int n : {157, 628}) {
       for (const char* program : {ELLIPSE_PROGRAM, ELLIPSE_SOFT_PROGRAM}) {
         std::string name = program == std::string(ELLIPSE_PROGRAM) ? "hard.png" : "soft.png";
-        ASSERT_EQ(RunHeadless(program, "", {"--focus", focus, "--trace", "--frames", std::to_string(n),
-                                            "--export", dir.Path(name)}),
+        ASSERT_EQ(RunHeadless(program, "", {"--director", director, "--focus", focus, "--trace", "--frames",
+                                            std::to_string(n), "--export", dir.Path(name)}),
                   0)
             << focus;
       }
       std::string hard = ReadWholeFile(dir.Path("hard.png"));
       ASSERT_FALSE(hard.empty());
-      EXPECT_TRUE(hard == ReadWholeFile(dir.Path("soft.png"))) << focus << " after " << n << " frames";
+      EXPECT_TRUE(hard == ReadWholeFile(dir.Path("soft.png")))
+          << director << " " << focus << " after " << n << " frames";
     }
   }
 }

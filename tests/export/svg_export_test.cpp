@@ -199,4 +199,50 @@ TEST(SvgDocument, AHyperbolaIsTwoPathsOnTheCurveAcrossThePicture) {
   }
 }
 
+Figure ParabolaFigure(double x, double y) {
+  Figure f;
+  f.kind = Figure::Kind::kParabola;
+  f.focusX = x;
+  f.focusY = y;
+  f.y2 = 470;
+  f.colour = 14;
+  return f;
+}
+
+// The director line's parabola: one quadratic Bezier piece whose points,
+// all along it, are as far from the focus as from the directrix (about the
+// pixel centres, to the document's three places), starting and ending
+// outside the picture; so the drawing is the curve itself, at any size. A
+// focus on the directrix has none.
+TEST(SvgDocument, AParabolaIsOneQuadraticPieceOnTheCurveAcrossThePicture) {
+  for (Point2 f2 : {Point2{389, 194}, Point2{320, 240}, Point2{320, 466.3}, Point2{200.5, 473.6},
+                    Point2{639.7, 0.8}, Point2{0.2, 100}}) {
+    SCOPED_TRACE(testing::Message() << f2.x << "," << f2.y);
+    std::string svg = Document(ParabolaFigure(f2.x, f2.y));
+    std::smatch m;
+    const std::string n = "(-?[0-9]+\\.[0-9]{3})";
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex("<path stroke=\"#ffff55\" d=\"M" + n + " " + n + "Q" + n +
+                                                     " " + n + " " + n + " " + n + "\"/>")))
+        << svg;
+    double v[6];
+    for (int i = 0; i < 6; ++i) v[i] = std::stod(m[i + 1]);
+    auto outside = [](double x, double y) { return x < 0 || y < 0 || x > 640 || y > 480; };
+    EXPECT_TRUE(outside(v[0], v[1]));
+    EXPECT_TRUE(outside(v[4], v[5]));
+    const double fx = f2.x + 0.5, fy = f2.y + 0.5, directrix = 470.5;
+    int onScreen = 0;
+    for (int i = 0; i <= 1000; ++i) {
+      const double t = i / 1000.0, a = (1 - t) * (1 - t), b = 2 * t * (1 - t), c = t * t;
+      const double x = a * v[0] + b * v[2] + c * v[4], y = a * v[1] + b * v[3] + c * v[5];
+      const double toFocus = std::hypot(x - fx, y - fy), toLine = std::fabs(y - directrix);
+      // The printed places move each coordinate by half a thousandth at
+      // most, and the piece's points, weighted means of them, as little.
+      EXPECT_LT(std::fabs(toFocus - toLine), 1.5e-3) << "at t = " << t;
+      onScreen += !outside(x, y);
+    }
+    EXPECT_GT(onScreen, 10);
+  }
+  EXPECT_EQ(Document(ParabolaFigure(300.5, 470)).find("<path"), std::string::npos) << "no curve";
+}
+
 }  // namespace

@@ -167,3 +167,78 @@ TEST(ConstructionAnywhere, TheFocusNamesItsCurve) {
     EXPECT_EQ(DemonstrationFocus(), c.demonstration);
   }
 }
+
+class DirectorLine : public testing::Test {
+ protected:
+  void SetUp() override { UseDirectorLine(true); }
+  void TearDown() override { UseDirectorLine(false); }
+};
+
+// The director line folds onto F2 anywhere off it as the parabola; F2 on
+// it (within the tolerance the circle has) leaves no curve; nothing is the
+// demonstration's construction, not even F2 on the axis.
+TEST_F(DirectorLine, TheFocusNamesItsCurve) {
+  struct Case {
+    Extended f2x, f2y;
+    ConicKind conic;
+  } cases[] = {
+      {0.5L, 0.0L, ConicKind::kParabola},       {0.0L, 0.0L, ConicKind::kParabola},
+      {1.3L, 1.04L, ConicKind::kParabola},      {-0.4L, -1.02L, ConicKind::kParabola},
+      {0.3L, -0.9999999L, ConicKind::kParabola}, {0.5L, -1.0L, ConicKind::kNone},
+      {-1.39L, -1.0L, ConicKind::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(c.f2x) << ", " << static_cast<double>(c.f2y));
+    state.f2x = c.f2x;
+    state.f2y = c.f2y;
+    EXPECT_EQ(FocusConic(), c.conic);
+    EXPECT_FALSE(DemonstrationFocus());
+  }
+  UseDirectorLine(false);
+  state.f2x = 0.5L;
+  state.f2y = 0.0L;
+  EXPECT_EQ(FocusConic(), ConicKind::kEllipse) << "back to the circle";
+  EXPECT_TRUE(DemonstrationFocus());
+}
+
+// One turn of the angle's steps takes P once along the line's visible
+// part, from the screen's left edge to its right, in even steps (so that
+// the contact points, above P, spread evenly across the picture); the next
+// turn starts again at the left, and an angle stepped back below 0 is the
+// turn before's. Every frame's P is on the line, and its pixel on the
+// screen; a pixel's angle gives back that pixel's P.
+TEST_F(DirectorLine, EachTurnSweepsTheVisibleLineOnceAtAnEvenPace) {
+  state.f2x = 0.3L;
+  state.f2y = 0.2L;
+  const double left = -320 / 230.0, right = 320 / 230.0;
+  const double step = 0.01 / (2 * M_PI) * (right - left);
+  StoredReal t = 0.0L;
+  double last = 0;
+  int16_t lowest = 640, highest = -1;
+  for (int frame = 0; frame < 628; ++frame, t = t + StoredReal(0.01L)) {
+    PlaceConstruction(t);
+    const double x = state.cosT.Value();
+    EXPECT_EQ(state.sinT.Value(), -1.0);
+    if (frame == 0) {
+      EXPECT_NEAR(x, left, 1e-12);
+    } else {
+      EXPECT_NEAR(x - last, step, 1e-9) << "frame " << frame;
+    }
+    last = x;
+    int16_t sx = 0, sy = 0;
+    MapToScreen(state.cosT, state.sinT, sx, sy);
+    EXPECT_EQ(sy, kDirectorLineRow);
+    lowest = std::min(lowest, sx);
+    highest = std::max(highest, sx);
+    EXPECT_NEAR(static_cast<double>(DirectorLineAngle(state.cosT)), t.Value(), 1e-9);
+  }
+  // The mapping truncates towards 0, and a turn's last step falls short of
+  // 2 pi by less than a step: a pixel in from each edge at most.
+  EXPECT_LE(lowest, 1);
+  EXPECT_GE(highest, 638);
+  EXPECT_NEAR(DirectorLineX(StoredReal(6.29L)).Value(), left + (6.29 - 2 * M_PI) / (2 * M_PI) * (right - left), 1e-9)
+      << "the second turn starts at the left again";
+  EXPECT_NEAR(DirectorLineX(StoredReal(-0.01L)).Value(), right - step, 1e-9) << "stepped back past 0";
+  EXPECT_NEAR(DirectorLineX(StoredReal(62.8L)).Value(), DirectorLineX(StoredReal(62.8L - 18 * M_PI)).Value(), 1e-9)
+      << "the tenth turn as the first";
+}

@@ -9,11 +9,12 @@
 // And the native program's MP4 export played in a <video> element to its
 // end, where it shows the final picture. The run's exports: the GIF, WebP
 // and SVG saved from the final picture are the native program's exports of
-// the same run, byte for byte; a recording stopped at its limit keeps its
-// frames and the final picture. The keys of each mode beside the picture,
-// and the Explore and Trace buttons. Over the picture, never in it: the
-// whole help, the caption and the save's notice. Installable, and offline
-// after one visit; a new build taken at the next visit.
+// the same run, byte for byte (the director line's too); a recording stopped
+// at its limit keeps its frames and the final picture. The keys of each mode
+// beside the picture, and the Explore, Trace, Line and Paper buttons. Over
+// the picture, never in it: the whole help, the caption and the save's
+// notice. Installable, and offline after one visit; a new build taken at the
+// next visit.
 //
 // usage: node browser_test.mjs PAGE_DIR NATIVE_PROGRAM [GROUP...]
 // (GROUP: desktop, deviceScales, phone, tablet, narrow, explore, touch,
@@ -595,6 +596,7 @@ async function narrow(browser, origin, track) {
 // the canvas. Space holds the frame, "." steps one, T traces, C clears; a
 // finger drags too. ?trace=1 traces from the start.
 const DARK_GREY = [0x55, 0x55, 0x55], LIGHT_GREEN = [0x55, 0xff, 0x55], LIGHT_RED = [0xff, 0x55, 0x55];
+const WHITE = [0xff, 0xff, 0xff];
 const focusText = (page) => page.evaluate(() => document.getElementById('focus').textContent);
 const waitFocus = (page, text) =>
   waitFor(page, (t) => document.getElementById('focus').textContent === t, text, `"${text}" under the canvas`);
@@ -693,6 +695,15 @@ async function explore(browser, origin, track) {
   check(await waitPicture(page, (rgb) => nearColour(rgb, coVertex[0], coVertex[1], YELLOW)),
     'a mouse drag in two dimensions: the tilted ellipse');
   check(await page.evaluate(() => document.body.dataset.phase) === 'graphics', 'a drag is no key: still animating');
+
+  // L: the director line, the parabola with its vertex at (0.5, -0.5) and
+  // the line at the bottom; L again: the circle.
+  await page.keyboard.press('l');
+  await waitFocus(page, 'F2 = (0.783, 0.609) parabola');
+  check(await waitPicture(page, (rgb) => isColour(rgb, 10, 470, WHITE) && isColour(rgb, 630, 470, WHITE) &&
+    !isColour(rgb, 320, 10, WHITE)), 'L: the director line in place of the circle');
+  await page.keyboard.press('l');
+  await waitFocus(page, 'F2 = (0.783, 0.609) ellipse');
 
   // Outside the circle: the hyperbola, and Home puts F2 back.
   await mouseDrag(page, 500, 100, 600, 200);
@@ -825,6 +836,23 @@ async function exportsGroup(browser, origin, track) {
   await page.keyboard.press('Escape');
   await waitRuns(page, 1);
 
+  // With ?director=line the parabola's run: its GIF and SVG are the native
+  // program's of --director line, byte for byte.
+  await page.goto(`${origin}/index.html?frames=157&pause=0&director=line`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.3');
+  await waitPhase(page, 'final');
+  const lineOptions = ['--director', 'line'];
+  const lineGif = await downloaded(page, () => page.keyboard.press('g'));
+  check(lineGif.bytes.equals(nativeExport('0.3', 157, 'native.gif', lineOptions)),
+    `the director line's GIF is --director line's, byte for byte (${lineGif.bytes.length} bytes)`);
+  const lineSvg = await downloaded(page, () => page.keyboard.press('v'));
+  check(lineSvg.bytes.equals(nativeExport('0.3', 157, 'native.svg', lineOptions)) &&
+    /<path stroke="#ffff55" d="M[^"]*Q[^"]*"/.test(lineSvg.bytes.toString()),
+    'and its SVG, the parabola a quadratic piece');
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+
   // A recording stopped at its limit (set small by ?recordframes) says so
   // while the animation runs; its GIF holds the native run's first frames
   // and then the final picture of the run shown, and its WebP as many.
@@ -947,6 +975,27 @@ async function modes(browser, origin, track) {
   const plain = new URL(page.url()).searchParams;
   check(!plain.has('explore') && !plain.has('trace') && await pressed(page, 'explore-mode') === 'false',
     `pressed again, each takes its mode away (${page.url()})`);
+
+  // Line reloads with ?director=line: the typed 0.5's parabola, vertex at
+  // (435, 355); again, the circle. ?director=other is named and refused.
+  await waitPhase(page, 'console');
+  await Promise.all([page.waitForNavigation(), page.click('#line-mode')]);
+  check(new URL(page.url()).searchParams.get('director') === 'line' && await pressed(page, 'line-mode') === 'true',
+    `Line reloads the page with the director line (${page.url()})`);
+  await waitPhase(page, 'console');
+  await typeLine(page, '0.5');
+  await waitPhase(page, 'graphics');
+  check(await waitPicture(page, (rgb) => nearColour(rgb, 435, 355, YELLOW) && isColour(rgb, 10, 470, WHITE)),
+    'the parabola of the typed focus and the director line');
+  await page.keyboard.press('Escape');
+  await waitRuns(page, 1);
+  await Promise.all([page.waitForNavigation(), page.click('#line-mode')]);
+  check(!new URL(page.url()).searchParams.has('director') && await pressed(page, 'line-mode') === 'false',
+    `Line again takes it away (${page.url()})`);
+  await page.goto(`${origin}/index.html?pause=0&director=ellipse`);
+  await waitPhase(page, 'console');
+  check(await waitFor(page, () => /director=ellipse is refused: director needs circle or line/.test(
+    document.getElementById('refused').textContent), null, 'the refusal'), '?director=ellipse is named and refused');
   await context.close();
 }
 
@@ -955,7 +1004,7 @@ async function modes(browser, origin, track) {
 // of the explorer on the screen with the picture, at least 44 CSS px each
 // way, each doing what its key does; Save PNG in the final picture too.
 const CONTROLS = ['pause', 'frame-back', 'frame-on', 'slower', 'faster', 'trace', 'clear', 'proof', 'help-key',
-  'caption-key', 'save', 'freeze', 'esc', 'fullscreen'];
+  'caption-key', 'director', 'save', 'freeze', 'esc', 'fullscreen'];
 
 async function controlsOnScreen(page, ids) {
   return page.evaluate((list) => {
@@ -1044,6 +1093,16 @@ async function touch(browser, origin, track) {
     await page.tap('#clear');
     check(await waitPicture(page, (rgb) => countColour(rgb, DARK_GREY) === 0 && countColour(rgb, YELLOW) > 300),
       `${size}: Clear takes the trace away, the ellipse kept`);
+
+    // Line: the director line and its parabola (vertex at 435, 355), pressed and named; again, the circle.
+    await page.tap('#director');
+    check(await waitPicture(page, (rgb) => nearColour(rgb, 435, 355, YELLOW) && isColour(rgb, 10, 470, WHITE)) &&
+      await waitFor(page, () => document.getElementById('director').getAttribute('aria-pressed') === 'true', null,
+        'Line pressed') && /director line.*parabola/.test(await label(page)),
+      `${size}: Line shows the parabola of the director line, pressed, named: "${await label(page)}"`);
+    await page.tap('#director');
+    check(await waitFor(page, () => document.getElementById('director').getAttribute('aria-pressed') === 'false', null,
+      'Line not pressed') && /director circle.*ellipse/.test(await label(page)), `${size}: Line again: the circle`);
 
     // Save: the picture shown; the focus stays on the control.
     const shown = await stillPicture(page);

@@ -278,6 +278,20 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
   TellRecorders(figure);
 }
 
+void Parabola(double x, double y, int16_t directrixY) {
+  RequireInit();
+  const uint8_t colour = surface.colour;
+  const PixelBox box = ParabolaBox(y, directrixY);
+  Draw(colour, {box.left, box.top, box.right, box.bottom},
+       [&](Raster& r, uint8_t c) { PlotParabola(r, x, y, directrixY, c); });
+  if (!Recording()) return;
+  Figure figure = Shape(Figure::Kind::kParabola, 0, 0, colour);
+  figure.focusX = x;
+  figure.focusY = y;
+  figure.y2 = directrixY;
+  TellRecorders(figure);
+}
+
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
   PlotLine(surface.underlay, x1, y1, x2, y2, ColourIndex(colour));

@@ -260,3 +260,52 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
     std::swap(above, row);
   }
 }
+
+PixelBox ParabolaBox(double fy, int directrixY) {
+  PixelBox box;
+  if (fy == directrixY) return box;
+  // The vertex lies midway between the focus and the directrix; the curve
+  // opens away from the directrix. A pixel more keeps the vertex's pairs in.
+  const double vertex = (fy + directrixY) / 2;
+  if (fy < directrixY)
+    box.Add(0, 0, kScreenWidth - 1, static_cast<int>(std::ceil(vertex)) + 1);
+  else
+    box.Add(0, static_cast<int>(std::floor(vertex)) - 1, kScreenWidth - 1, kScreenHeight - 1);
+  return box;
+}
+
+void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t colour) {
+  // f = (x - fx)^2 + k (2y - fy - directrixY), k = directrixY - fy, is 0
+  // where both distances agree. Of each pair it changes sign between, the
+  // pixel within half a pixel of the crossing is set: down a column f is
+  // linear (the smaller |f|), along a row the crossing is fx -+ sqrt(...).
+  const PixelBox box = ParabolaBox(fy, directrixY);
+  if (box.Empty()) return;
+  const double k = directrixY - fy;
+  double rows[2][kScreenWidth];
+  double* above = rows[0];
+  double* row = rows[1];
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const double across = k * (2.0 * y - fy - directrixY);
+    for (int x = box.left; x <= box.right; ++x) row[x] = (x - fx) * (x - fx) + across;
+    uint8_t* pixels = raster.pixels[y];
+    const double reach = across < 0 ? std::sqrt(-across) : 0;
+    for (int x = box.left; x < box.right; ++x)
+      if ((row[x] < 0) != (row[x + 1] < 0)) {
+        const double left = fx - reach;
+        const double crossing = left >= x && left <= x + 1 ? left : fx + reach;
+        pixels[crossing - x <= 0.5 ? x : x + 1] = colour;
+      }
+    if (y > box.top) {
+      uint8_t* pixelsAbove = raster.pixels[y - 1];
+      for (int x = box.left; x <= box.right; ++x)
+        if ((above[x] < 0) != (row[x] < 0)) {
+          if (std::fabs(above[x]) <= std::fabs(row[x]))
+            pixelsAbove[x] = colour;
+          else
+            pixels[x] = colour;
+        }
+    }
+    std::swap(above, row);
+  }
+}

@@ -30,6 +30,12 @@ void PlotEllipse(Raster& raster, int x, int y, int startAngle, int endAngle, int
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour);
 // The pixels PlotConic looks at: about the ellipse, or the whole screen.
 PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis);
+// The points as far from (fx, fy) as from the row `directrixY`, found as
+// PlotConic finds its curve, each pixel set within half a pixel of it; a
+// focus on the directrix gives nothing.
+void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t colour);
+// The rows PlotParabola looks at, whole: from its vertex to the screen's edge.
+PixelBox ParabolaBox(double fy, int directrixY);
 // 8 x 8 characters, top-left corner at (x, y); only the set bits are drawn.
 void PlotText(Raster& raster, int x, int y, const std::string& text, uint8_t colour);
 // PlotText's pixels, copied as CopyLine copies.

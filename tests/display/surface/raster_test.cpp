@@ -207,6 +207,62 @@ int Pieces(const Raster& raster) {
   return pieces;
 }
 
+// The pixels of colour 1 against samples of the true curve: each within
+// half a pixel of it, the curve covered within a pixel and a half, one
+// 8-connected piece for each of the curve's `pieces` stretches on the screen.
+void ExpectOnCurveCoveringIt(const Raster& raster, const std::vector<std::vector<Point>>& branches, int pieces,
+                             int leastSet = 300) {
+  // The samples near each pixel, found through a grid of cells.
+  std::vector<std::vector<Point>> cells(kScreenWidth * kScreenHeight);
+  for (const auto& branch : branches)
+    for (const Point& p : branch)
+      if (Inside(p, -2)) {
+        int cx = std::clamp(static_cast<int>(p.x), 0, kScreenWidth - 1);
+        int cy = std::clamp(static_cast<int>(p.y), 0, kScreenHeight - 1);
+        cells[cy * kScreenWidth + cx].push_back(p);
+      }
+  auto nearest = [&](double x, double y) {
+    double best = 1e9;
+    for (int cy = static_cast<int>(y) - 2; cy <= static_cast<int>(y) + 2; ++cy)
+      for (int cx = static_cast<int>(x) - 2; cx <= static_cast<int>(x) + 2; ++cx) {
+        if (cx < 0 || cy < 0 || cx >= kScreenWidth || cy >= kScreenHeight) continue;
+        for (const Point& p : cells[cy * kScreenWidth + cx])
+          best = std::min(best, std::hypot(p.x - x, p.y - y));
+      }
+    return best;
+  };
+  int set = 0, far = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (raster.pixels[y][x] == 1) {
+        ++set;
+        const double off = nearest(x, y);
+        if (off > 0.5 + 1e-3 && far++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << off << " px off the curve";
+      }
+  EXPECT_GT(set, leastSet);
+
+  int uncovered = 0, stretches = 0;
+  for (const auto& branch : branches) {
+    bool inside = false;
+    for (const Point& p : branch) {
+      if (Inside(p, 0) && !inside) ++stretches;
+      inside = Inside(p, 0);
+      if (!Inside(p, 1)) continue;
+      bool covered = false;
+      for (int dy = -2; dy <= 2 && !covered; ++dy)
+        for (int dx = -2; dx <= 2 && !covered; ++dx) {
+          int px = static_cast<int>(std::lround(p.x)) + dx, py = static_cast<int>(std::lround(p.y)) + dy;
+          if (px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight) continue;
+          covered = raster.pixels[py][px] == 1 && std::hypot(px - p.x, py - p.y) <= 1.5;
+        }
+      if (!covered && uncovered++ < 5) ADD_FAILURE() << "curve at " << p.x << "," << p.y << " not drawn";
+    }
+  }
+  EXPECT_EQ(stretches, pieces) << "the table's count of stretches on the screen";
+  EXPECT_EQ(Pieces(raster), pieces);
+}
+
 // A table of foci: ellipses on the axis, tilted, thin and round, hyperbolas
 // wide and thin, off the axis, with a focus at the screen's edge, and a
 // first focus away from the centre. Every pixel set is the nearer of two
@@ -241,58 +297,63 @@ TEST(Raster, ConicsLieOnTheirCurveCoverItAndHangTogether) {
     SCOPED_TRACE(c.what);
     std::memset(raster.pixels, 0, sizeof raster.pixels);
     PlotConic(raster, c.x1, c.y1, c.x2, c.y2, 230, 1);
-    const auto branches = TrueConic(c.x1, c.y1, c.x2, c.y2, 230);
+    ExpectOnCurveCoveringIt(raster, TrueConic(c.x1, c.y1, c.x2, c.y2, 230), c.pieces);
+  }
+}
 
-    // The samples near each pixel, found through a grid of cells.
-    std::vector<std::vector<Point>> cells(kScreenWidth * kScreenHeight);
-    for (const auto& branch : branches)
-      for (const Point& p : branch)
-        if (Inside(p, -2)) {
-          int cx = std::clamp(static_cast<int>(p.x), 0, kScreenWidth - 1);
-          int cy = std::clamp(static_cast<int>(p.y), 0, kScreenHeight - 1);
-          cells[cy * kScreenWidth + cx].push_back(p);
-        }
-    auto nearest = [&](double x, double y) {
-      double best = 1e9;
-      for (int cy = static_cast<int>(y) - 2; cy <= static_cast<int>(y) + 2; ++cy)
-        for (int cx = static_cast<int>(x) - 2; cx <= static_cast<int>(x) + 2; ++cx) {
-          if (cx < 0 || cy < 0 || cx >= kScreenWidth || cy >= kScreenHeight) continue;
-          for (const Point& p : cells[cy * kScreenWidth + cx])
-            best = std::min(best, std::hypot(p.x - x, p.y - y));
-        }
-      return best;
-    };
-    int set = 0, far = 0;
+// The parabola of focus (fx, fy) and directrix row `directrix`, y = vertex
+// + (x - fx)^2 / (2 (fy - directrix)), sampled about 0.05 px apart from
+// beyond the screen's far edge on one side to beyond it on the other.
+std::vector<std::vector<Point>> TrueParabola(double fx, double fy, double directrix) {
+  const double vertex = (fy + directrix) / 2, twiceFocal = 2 * (fy - directrix);
+  const double reach = std::sqrt(std::fabs(twiceFocal) * (kScreenHeight + 10));
+  std::vector<std::vector<Point>> branches(1);
+  for (double x = fx - reach; x <= fx + reach;) {
+    branches[0].push_back({x, vertex + (x - fx) * (x - fx) / twiceFocal});
+    x += 0.05 / std::hypot(1.0, 2 * (x - fx) / twiceFocal);
+  }
+  return branches;
+}
+
+// The director line's parabola for foci above it and below it, wide and
+// narrow, at the screen's edges and between pixels, held to the same
+// standard as the conics of two foci.
+TEST(Raster, ParabolasLieOnTheirCurveCoverItAndHangTogether) {
+  struct Case {
+    const char* what;
+    double fx, fy;
+    int leastSet;  // the pixels the curve needs on the screen at least
+  } cases[] = {
+      {"F2 = (0.3, 0.2)", 389, 194, 600},
+      {"F2 on F1", 320, 240, 600},
+      {"just above the line: narrow", 320, 466.3, 900},
+      {"just below the line: narrow, opening down", 200.5, 473.6, 12},
+      {"F2 at the top edge: wide", 639.7, 0.8, 300},
+      {"F2 between pixels", 401.37, 301.91, 600},
+      {"F2 at the left edge", 0.2, 100, 400},
+  };
+  static Raster raster;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(raster.pixels, 0, sizeof raster.pixels);
+    PlotParabola(raster, c.fx, c.fy, 470, 1);
+    ExpectOnCurveCoveringIt(raster, TrueParabola(c.fx, c.fy, 470), 1, c.leastSet);
+    // Nothing beyond the pixels it looks at.
+    const PixelBox box = ParabolaBox(c.fy, 470);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
-        if (raster.pixels[y][x] == 1) {
-          ++set;
-          const double off = nearest(x, y);
-          if (off > 0.5 + 1e-3 && far++ < 5)
-            ADD_FAILURE() << "pixel " << x << "," << y << " is " << off << " px off the curve";
-        }
-    EXPECT_GT(set, 300);
-
-    int uncovered = 0, stretches = 0;
-    for (const auto& branch : branches) {
-      bool inside = false;
-      for (const Point& p : branch) {
-        if (Inside(p, 0) && !inside) ++stretches;
-        inside = Inside(p, 0);
-        if (!Inside(p, 1)) continue;
-        bool covered = false;
-        for (int dy = -2; dy <= 2 && !covered; ++dy)
-          for (int dx = -2; dx <= 2 && !covered; ++dx) {
-            int px = static_cast<int>(std::lround(p.x)) + dx, py = static_cast<int>(std::lround(p.y)) + dy;
-            if (px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight) continue;
-            covered = raster.pixels[py][px] == 1 && std::hypot(px - p.x, py - p.y) <= 1.5;
-          }
-        if (!covered && uncovered++ < 5) ADD_FAILURE() << "curve at " << p.x << "," << p.y << " not drawn";
-      }
-    }
-    EXPECT_EQ(stretches, c.pieces) << "the table's count of stretches on the screen";
-    EXPECT_EQ(Pieces(raster), c.pieces);
+        if (raster.pixels[y][x] && (x < box.left || x > box.right || y < box.top || y > box.bottom))
+          FAIL() << x << "," << y << " outside the box";
   }
+}
+
+// A focus on its directrix: no curve, nothing set.
+TEST(Raster, AFocusOnTheDirectrixGivesNoParabola) {
+  static Raster raster;
+  std::memset(raster.pixels, 0, sizeof raster.pixels);
+  PlotParabola(raster, 300.5, 470, 470, 1);
+  EXPECT_EQ(CountColour(raster, 1), 0);
+  EXPECT_TRUE(ParabolaBox(470, 470).Empty());
 }
 
 // Foci exactly the axis apart: no curve, and nothing is set.

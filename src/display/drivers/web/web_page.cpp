@@ -65,9 +65,10 @@ EM_JS(void, js_save_png, (const char* name, int length, const uint8_t* rgba), {
   ellipsePage.savePng(String.fromCharCode.apply(null, HEAPU8.subarray(name, name + length)),
                       HEAPU8.slice(rgba, rgba + 640 * 480 * 4));
 });
-EM_JS(void, js_show_picture, (double x, double y, int conic, int exploring, int tracing, int proof), {
+EM_JS(void, js_show_picture, (double x, double y, int conic, int exploring, int tracing, int proof,
+                              int line), {
   ellipsePage.showPicture({ f2x: x, f2y: y, conic, exploring: exploring !== 0, tracing: tracing !== 0,
-                            proof: proof !== 0 });
+                            proof: proof !== 0, line: line !== 0 });
 });
 EM_JS(void, js_show_held, (int held), { ellipsePage.showHeld(held !== 0); });
 
@@ -175,7 +176,7 @@ void PageSavePng(const std::string& name, const uint8_t* rgba) {
 
 void PageShowPicture(const PagePicture& picture) {
   js_show_picture(picture.f2x, picture.f2y, picture.conic, picture.exploring, picture.tracing,
-                  picture.proof);
+                  picture.proof, picture.directorLine);
 }
 
 void PageShowHeld(bool held) { js_show_held(held); }

@@ -57,6 +57,7 @@ struct PagePicture {
   double f2x, f2y;
   int conic;
   bool exploring, tracing, proof;
+  bool directorLine;
 };
 void PageShowPicture(const PagePicture& picture);
 void PageShowHeld(bool held);
