@@ -219,6 +219,21 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis) {
   return box;
 }
 
+// Of each pair of stacked pixels, row y - 1 (`above`) and row y, that the
+// curve's equation changes sign between, the one with the smaller |f|.
+static void SetStackedPairs(Raster& raster, int y, const double* above, const double* row,
+                            const PixelBox& box, uint8_t colour) {
+  uint8_t* pixelsAbove = raster.pixels[y - 1];
+  uint8_t* pixels = raster.pixels[y];
+  for (int x = box.left; x <= box.right; ++x)
+    if ((above[x] < 0) != (row[x] < 0)) {
+      if (std::fabs(above[x]) <= std::fabs(row[x]))
+        pixelsAbove[x] = colour;
+      else
+        pixels[x] = colour;
+    }
+}
+
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour) {
   // r1^2 - r2^2 = 2cu + 2dv - c^2 - d^2 is linear, so f = (r1^2 - r2^2 - a^2)^2
   // - 4 a^2 r2^2, zero just where r1 = |r2 +- a|, is worked out at each pixel in
@@ -247,16 +262,7 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
     for (int x = box.left; x < box.right; ++x)
       if ((row[x] < 0) != (row[x + 1] < 0))
         pixels[std::fabs(row[x]) <= std::fabs(row[x + 1]) ? x : x + 1] = colour;
-    if (y > box.top) {
-      uint8_t* pixelsAbove = raster.pixels[y - 1];
-      for (int x = box.left; x <= box.right; ++x)
-        if ((above[x] < 0) != (row[x] < 0)) {
-          if (std::fabs(above[x]) <= std::fabs(row[x]))
-            pixelsAbove[x] = colour;
-          else
-            pixels[x] = colour;
-        }
-    }
+    if (y > box.top) SetStackedPairs(raster, y, above, row, box, colour);
     std::swap(above, row);
   }
 }
@@ -296,16 +302,7 @@ void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t 
         const double crossing = left >= x && left <= x + 1 ? left : fx + reach;
         pixels[crossing - x <= 0.5 ? x : x + 1] = colour;
       }
-    if (y > box.top) {
-      uint8_t* pixelsAbove = raster.pixels[y - 1];
-      for (int x = box.left; x <= box.right; ++x)
-        if ((above[x] < 0) != (row[x] < 0)) {
-          if (std::fabs(above[x]) <= std::fabs(row[x]))
-            pixelsAbove[x] = colour;
-          else
-            pixels[x] = colour;
-        }
-    }
+    if (y > box.top) SetStackedPairs(raster, y, above, row, box, colour);
     std::swap(above, row);
   }
 }
