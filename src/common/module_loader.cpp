@@ -43,33 +43,16 @@ std::string ModuleFolder(const std::string& programFolder, bool& installed) {
   return programFolder;
 }
 
-// The user's or root's, changeable by nobody else, or another user's code could be in it.
-bool Trusted(const struct stat& file, std::string& reason) {
-  if (file.st_uid != geteuid() && file.st_uid != 0) {
-    reason = "refused: it belongs to another user";
-    return false;
-  }
-  if (file.st_mode & (S_IWGRP | S_IWOTH)) {
-    reason = "refused: others than its owner may write it";
-    return false;
-  }
-  return true;
-}
-
-// An ELF file of this word size holding every segment it declares: a page
-// mapped past a cut file's end would end the process with SIGBUS.
-bool Whole(int fd, off_t size, std::string& reason) {
+// Not an ELF file of this word size holding every segment it declares: a
+// page mapped past a cut file's end would end the process with SIGBUS.
+const char* NotWhole(int fd, off_t size) {
   ElfW(Ehdr) header;
   if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
-    reason = "not a shared library";
-    return false;
-  }
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return "not a shared library";
   if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
-      header.e_phentsize != sizeof(ElfW(Phdr))) {
-    reason = "not a shared library for this machine";
-    return false;
-  }
+      header.e_phentsize != sizeof(ElfW(Phdr)))
+    return "not a shared library for this machine";
   const auto fileSize = static_cast<unsigned long long>(size);
   const unsigned long long tableEnd =
       static_cast<unsigned long long>(header.e_phoff) + header.e_phnum * sizeof(ElfW(Phdr));
@@ -77,16 +60,23 @@ bool Whole(int fd, off_t size, std::string& reason) {
   const auto tableBytes = static_cast<ssize_t>(segments.size() * sizeof(ElfW(Phdr)));
   if (tableEnd > fileSize ||
       pread(fd, segments.data(), static_cast<size_t>(tableBytes), static_cast<off_t>(header.e_phoff)) !=
-          tableBytes) {
-    reason = "truncated: its table of segments lies past the end of the file";
-    return false;
-  }
+          tableBytes)
+    return "truncated: its table of segments lies past the end of the file";
   for (const ElfW(Phdr)& segment : segments)
-    if (segment.p_offset > fileSize || segment.p_filesz > fileSize - segment.p_offset) {
-      reason = "truncated: a segment lies past the end of the file";
-      return false;
-    }
-  return true;
+    if (segment.p_offset > fileSize || segment.p_filesz > fileSize - segment.p_offset)
+      return "truncated: a segment lies past the end of the file";
+  return nullptr;
+}
+
+// Why the open module may not run, or null: it must be the user's or root's,
+// changeable by nobody else, or another user's code could be in it.
+const char* Refusal(int fd) {
+  struct stat file;
+  if (fstat(fd, &file) != 0) return std::strerror(errno);
+  if (!S_ISREG(file.st_mode)) return "not a regular file";
+  if (file.st_uid != geteuid() && file.st_uid != 0) return "refused: it belongs to another user";
+  if (file.st_mode & (S_IWGRP | S_IWOTH)) return "refused: others than its owner may write it";
+  return NotWhole(fd, file.st_size);
 }
 
 // Opens and checks the module before any of it runs; -1 with `error` when
@@ -104,13 +94,8 @@ int OpenModule(const std::string& name, const std::string& path, bool installed,
       error = path + ": " + std::strerror(errno);
     return -1;
   }
-  struct stat file;
-  std::string reason;
-  if (fstat(fd, &file) != 0)
-    reason = std::strerror(errno);
-  else if (!S_ISREG(file.st_mode))
-    reason = "not a regular file";
-  if (reason.empty() && Trusted(file, reason) && Whole(fd, file.st_size, reason)) return fd;
+  const char* reason = Refusal(fd);
+  if (!reason) return fd;
   error = path + ": " + reason;
   close(fd);
   return -1;
