@@ -1,7 +1,6 @@
 #include "export/atomic_file.h"
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 
 #include "common/platform.h"
@@ -20,22 +19,16 @@ void RemovePending() {
   pending.clear();
 }
 
-void Track(const std::string& path, bool add) {
+void Track(const std::string& path) {
   static bool registered = false;
   if (!registered) {
     AtCleanup(RemovePending);
     registered = true;
   }
-  if (add) {
-    pending.push_back(path);
-    return;
-  }
-  for (size_t i = 0; i < pending.size(); ++i)
-    if (pending[i] == path) {
-      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
+  pending.push_back(path);
 }
+
+void Untrack(const std::string& path) { std::erase(pending, path); }
 
 std::string Describe(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
@@ -50,11 +43,8 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
   target_ = target;
   bool planted = false, notRegular = false;
   if (!ResolveTarget(target, file_, planted, notRegular)) {
-    if (notRegular) {
-      error = "cannot write " + target + ": not a regular file";
-      return false;
-    }
-    error = Describe("cannot write", target);
+    error = notRegular ? "cannot write " + target + ": not a regular file"
+                       : Describe("cannot write", target);
     if (planted) error += " (a link of another user's in a shared folder)";
     return false;
   }
@@ -65,7 +55,7 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
     temporary_.clear();
     return false;
   }
-  Track(temporary_, true);
+  Track(temporary_);
   return true;
 }
 
@@ -74,20 +64,16 @@ bool AtomicFile::Commit(std::string& error) {
     error = "cannot write " + target_;
     return false;
   }
-  bool ok = SyncAndClose(stream_);
-  if (!ok) error = Describe("cannot write", target_);
+  bool closed = SyncAndClose(stream_);
   stream_ = nullptr;
-  if (ok && !PutInPlace(temporary_, file_)) {
-    ok = false;
-    error = Describe("cannot rename into place", target_);
-  }
-  if (ok) {
-    Track(temporary_, false);
+  if (closed && PutInPlace(temporary_, file_)) {
+    Untrack(temporary_);
     temporary_.clear();
-  } else {
-    Discard();
+    return true;
   }
-  return ok;
+  error = Describe(closed ? "cannot rename into place" : "cannot write", target_);
+  Discard();
+  return false;
 }
 
 bool AtomicFile::CommitNew(const std::string& name, bool& taken, std::string& error) {
@@ -97,25 +83,19 @@ bool AtomicFile::CommitNew(const std::string& name, bool& taken, std::string& er
       error = "cannot write " + name;
       return false;
     }
-    bool ok = SyncAndClose(stream_);
+    closed_ = SyncAndClose(stream_);
     stream_ = nullptr;
-    if (!ok) {
-      error = Describe("cannot write", name);
-      Discard();
-      return false;
-    }
-    closed_ = true;
   }
-  if (!PlaceAsNew(temporary_, name, taken)) {
-    if (taken) return false;
-    error = Describe("cannot write", name);
-    Discard();
-    return false;
+  if (closed_ && PlaceAsNew(temporary_, name, taken)) {
+    Untrack(temporary_);
+    temporary_.clear();
+    closed_ = false;
+    return true;
   }
-  Track(temporary_, false);
-  temporary_.clear();
-  closed_ = false;
-  return true;
+  if (taken) return false;  // written and closed, kept for another name
+  error = Describe("cannot write", name);
+  Discard();
+  return false;
 }
 
 void AtomicFile::Discard() {
@@ -126,7 +106,7 @@ void AtomicFile::Discard() {
   }
   if (!temporary_.empty()) {
     RemoveFile(temporary_);
-    Track(temporary_, false);
+    Untrack(temporary_);
     temporary_.clear();
   }
 }
