@@ -77,8 +77,6 @@ bool WaitForInput();
 bool InputWithin(int milliseconds);
 // One read of standard input: the count, 0 at its end, -1 with errno.
 long ReadSome(unsigned char* buffer, size_t size);
-// The error of a read that is tried again (EINTR, EAGAIN).
-bool RetriedError(int error);
 
 // ---- Files
 

@@ -18,10 +18,6 @@
 
 #include "common/process.h"
 
-#ifndef __EMSCRIPTEN__
-extern "C" char __executable_start;  // set by the linker: the image's start
-#endif
-
 // ---- The process
 
 namespace {
@@ -86,10 +82,9 @@ void DieOfSignal(int signal) {
 // A terminal stays when the program ends (the desktop entry waits itself).
 void HoldMessage(int) {}
 
-#ifndef __EMSCRIPTEN__
+#ifndef __EMSCRIPTEN__  // the page's code has no addresses
+extern "C" char __executable_start;  // set by the linker: the image's start
 uintptr_t ImageStart() { return reinterpret_cast<uintptr_t>(&__executable_start); }
-#else
-uintptr_t ImageStart() { return 0; }
 #endif
 
 long WriteSome(int fd, const char* data, size_t size) { return write(fd, data, size); }
@@ -116,8 +111,7 @@ bool AddressSpaceLimited() {
 #ifndef __EMSCRIPTEN__
 namespace {
 
-bool savedValid = false;
-int terminalFd = -1;  // the terminal whose modes were saved
+int terminalFd = -1;  // the terminal whose modes were saved; -1: none yet
 termios savedTerminal;
 int echoFd = -2;  // where typed characters are echoed; -2: not looked up yet
 volatile std::sig_atomic_t stopPending = 0;  // Ctrl+Z while in raw mode
@@ -126,11 +120,10 @@ volatile std::sig_atomic_t continued = 0;    // SIGCONT while in raw mode
 // The modes the terminal had, saved once from the terminal that input is
 // typed on (or, for piped input, the one output goes to).
 bool SaveTerminal() {
-  if (savedValid) return true;
+  if (terminalFd >= 0) return true;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
     if (isatty(fd) == 1 && tcgetattr(fd, &savedTerminal) == 0) {
       terminalFd = fd;
-      savedValid = true;
       return true;
     }
   }
@@ -139,6 +132,12 @@ bool SaveTerminal() {
 
 extern "C" void OnStop(int) { stopPending = 1; }
 extern "C" void OnContinue(int) { continued = 1; }
+
+bool TakeFlag(volatile std::sig_atomic_t& flag) {
+  bool set = flag != 0;
+  flag = 0;
+  return set;
+}
 
 }  // namespace
 
@@ -188,17 +187,8 @@ void CatchStop(bool catchIt) {
   if (!catchIt) stopPending = 0;
 }
 
-bool StopRequested() {
-  bool stop = stopPending != 0;
-  stopPending = 0;
-  return stop;
-}
-
-bool Continued() {
-  bool resumed = continued != 0;
-  continued = 0;
-  return resumed;
-}
+bool StopRequested() { return TakeFlag(stopPending); }
+bool Continued() { return TakeFlag(continued); }
 
 void StopProcess() { std::raise(SIGTSTP); }  // stops here until SIGCONT
 
@@ -227,8 +217,6 @@ bool InputWithin(int milliseconds) {
 }
 
 long ReadSome(unsigned char* buffer, size_t size) { return read(STDIN_FILENO, buffer, size); }
-
-bool RetriedError(int error) { return error == EINTR || error == EAGAIN; }
 #endif
 
 // ---- Files

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/process.h"
@@ -41,37 +42,20 @@ std::string Narrow(const wchar_t* text, size_t length) {
   return narrow;
 }
 
-// The system's error as the C library's errno, for the messages.
+// The system's errors that the messages tell apart, as the C library's errno.
+constexpr std::pair<DWORD, int> kErrnos[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},     {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_WRITE_PROTECT, EACCES},     {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},  {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},
+};
+
 void SetErrno() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-      errno = ENOENT;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      errno = EACCES;
-      break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      errno = EEXIST;
-      break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      errno = ENOSPC;
-      break;
-    case ERROR_FILENAME_EXCED_RANGE:
-      errno = ENAMETOOLONG;
-      break;
-    case ERROR_NOT_SAME_DEVICE:
-      errno = EXDEV;
-      break;
-    default:
-      errno = EIO;
-  }
+  auto found = std::ranges::find(kErrnos, GetLastError(), &std::pair<DWORD, int>::first);
+  errno = found != std::end(kErrnos) ? found->second : EIO;
 }
 
 HANDLE Handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -79,6 +63,12 @@ HANDLE Handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 bool IsConsole(HANDLE handle) {
   DWORD mode;
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The console's own input or output (CONIN$, CONOUT$), whatever the standard handles are.
+HANDLE OpenConsole(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 // Ctrl+C and Ctrl+Break are the break; a closed console, a log-off and a
@@ -173,25 +163,20 @@ bool WriteConsoleText(HANDLE console, const char* data, size_t size) {
     }
     at = escape;
     if (at == size) break;
-    // ESC [ numbers separated by ';', then the command's letter.
+    // ESC [ numbers separated by ';', then the command's letter; a number left out is 0.
     size_t end = at + 1;
     if (end < size && data[end] == '[') ++end;
-    int number = -1;
-    std::vector<int> numbers;
-    while (end < size && ((data[end] >= '0' && data[end] <= '9') || data[end] == ';')) {
-      if (data[end] == ';') {
-        numbers.push_back(number < 0 ? 0 : number);
-        number = -1;
-      } else {
-        number = (number < 0 ? 0 : number * 10) + (data[end] - '0');
-      }
-      ++end;
+    std::vector<int> numbers = {0};
+    for (; end < size && ((data[end] >= '0' && data[end] <= '9') || data[end] == ';'); ++end) {
+      if (data[end] == ';')
+        numbers.push_back(0);
+      else
+        numbers.back() = numbers.back() * 10 + (data[end] - '0');
     }
-    numbers.push_back(number);
     if (end < size) {
       char command = data[end++];
       if (command == 'm') {
-        for (int code : numbers) Colour(console, code < 0 ? 0 : code);
+        for (int code : numbers) Colour(console, code);
       } else {
         Control(console, command, numbers[0]);
       }
@@ -224,9 +209,7 @@ void PrepareProcess() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Bytes as written: no "\r\n" for "\n", the same files and output as on
   // the other systems.
-  _setmode(0, _O_BINARY);
-  _setmode(1, _O_BINARY);
-  _setmode(2, _O_BINARY);
+  for (int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(Handle(1), &info)) foundAttributes = info.wAttributes;
 }
@@ -259,10 +242,8 @@ bool DoubleClicked() {
 
 void HoldMessage(int status) {
   if (status == 0 || !DoubleClicked()) return;
-  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, 0, nullptr);
-  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE in = OpenConsole(L"CONIN$");
+  HANDLE out = OpenConsole(L"CONOUT$");
   if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
     std::wstring text = L"Press Enter to close. ";
     if (status == 106)
@@ -316,22 +297,18 @@ bool SetTerminalModes(TerminalModes modes) {
 bool TerminalEchoesBreak() { return false; }
 
 size_t TerminalColumns() {
+  HANDLE out = OpenConsole(L"CONOUT$");
+  if (out == INVALID_HANDLE_VALUE) return 0;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
   size_t columns = 0;
-  if (out != INVALID_HANDLE_VALUE) {
-    if (GetConsoleScreenBufferInfo(out, &info))
-      columns = static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
-    CloseHandle(out);
-  }
+  if (GetConsoleScreenBufferInfo(out, &info))
+    columns = static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  CloseHandle(out);
   return columns;
 }
 
 void EchoToTerminal(const std::string& text) {
-  static HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
+  static HANDLE console = OpenConsole(L"CONOUT$");
   if (console != INVALID_HANDLE_VALUE) WriteConsoleText(console, text.data(), text.size());
 }
 
@@ -430,8 +407,6 @@ long ReadSome(unsigned char* buffer, size_t size) {
   typedAt += given;
   return static_cast<long>(given);
 }
-
-bool RetriedError(int error) { return error == EINTR || error == EAGAIN; }
 
 // ---- Files
 

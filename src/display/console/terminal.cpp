@@ -17,14 +17,12 @@ int shownColours[2] = {0, 0};  // the last background and foreground codes sent
 bool outputFailed = false;  // a failed write to standard output was reported
 int inputError = 0;         // errno of a failed read of standard input
 
-void RestoreAtExit() { RestoreTerminal(false); }
-
 // The terminal is put back on every way out once the program has touched it.
 void RestoreOnEveryEnd() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  AtCleanup(RestoreAtExit);
+  AtCleanup([] { RestoreTerminal(false); });
 }
 
 // The modes while the program runs but no line is typed: as found, but for
@@ -82,6 +80,21 @@ Wait WaitForInputActing() {
       return Wait::kResumed;
     }
     if (WaitForInput()) return Wait::kReady;  // the read tells
+  }
+}
+
+// Reads as ReadInput does; with `resumable`, kInputResumed for a stop and
+// continue while waiting.
+long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
+  for (;;) {
+    if (WaitForInputActing() == Wait::kResumed && resumable) return kInputResumed;
+    long got = ReadSome(buffer, size);
+    int error = errno;
+    CheckSignals();  // a break just before the end of input is still a break
+    if (got >= 0) return got;
+    if (error == EINTR || error == EAGAIN) continue;
+    inputError = error;
+    return -1;
   }
 }
 
@@ -164,32 +177,14 @@ void CheckSignals() {
   if (BreakPending()) ActOnBreak();
 }
 
-ssize_t ReadInput(unsigned char* buffer, size_t size) {
-  for (;;) {
-    WaitForInputActing();  // a stop and continue matters only to a typed line
-    long got = ReadSome(buffer, size);
-    int error = errno;
-    CheckSignals();  // a break just before the end of input is still a break
-    if (got >= 0) return got;
-    if (RetriedError(error)) continue;
-    inputError = error;
-    return -1;
-  }
-}
+// A stop and continue matters only to a typed line.
+ssize_t ReadInput(unsigned char* buffer, size_t size) { return ReadActing(buffer, size, false); }
 
 int ReadByte() {
-  for (;;) {
-    if (WaitForInputActing() == Wait::kResumed) return kInputResumed;
-    unsigned char byte;
-    long got = ReadSome(&byte, 1);
-    int error = errno;
-    CheckSignals();
-    if (got == 1) return byte;
-    if (got == 0) return kInputEnded;
-    if (RetriedError(error)) continue;
-    inputError = error;
-    return kInputEnded;
-  }
+  unsigned char byte;
+  long got = ReadActing(&byte, 1, true);
+  if (got == 1) return byte;
+  return got == kInputResumed ? kInputResumed : kInputEnded;
 }
 
 const char* InputFailure() { return inputError != 0 ? std::strerror(inputError) : nullptr; }
