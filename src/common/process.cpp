@@ -70,26 +70,17 @@ void EndProcess(int status) {
 
 bool ProcessEnding() { return ending; }
 
-namespace {
-
-[[noreturn]] void RuntimeErrorAt(int code, unsigned location) {
+void RuntimeError(int code) {
+  unsigned location = 0;  // WebAssembly code has no addresses: 0000:0000
+#ifndef __EMSCRIPTEN__
+  auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  location = static_cast<unsigned>(address - ImageStart());
+#endif
   std::fflush(stdout);
   std::printf("Runtime error %03d at %04X:%04X.\n", code, (location >> 16) & 0xFFFF,
               location & 0xFFFF);
   EndProcess(code);
 }
-
-}  // namespace
-
-#ifdef __EMSCRIPTEN__
-// WebAssembly code has no addresses to report: the location is 0000:0000.
-void RuntimeError(int code) { RuntimeErrorAt(code, 0); }
-#else
-void RuntimeError(int code) {
-  auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-  RuntimeErrorAt(code, static_cast<unsigned>(address - ImageStart()));
-}
-#endif
 
 void InstallSignalHandlers() { PrepareProcess(); }
 
