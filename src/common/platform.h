@@ -8,18 +8,13 @@
 #include <cstdio>
 #include <string>
 
-// ---- The process
+// ---- The process (each side also sets it up: InstallSignalHandlers, process.h)
 
-// Ctrl+Break and the ending signals (a closed console window on Windows)
-// call RaiseBreak and RaiseEnding (process.h), nothing more; standard
-// output and error take the bytes as written. Once, at start.
-void PrepareProcess();
 // After the clean-ups: the end that the signal itself gives.
 [[noreturn]] void DieOfSignal(int signal);
-// After the clean-ups of an end with this status: the console window that
-// a double-click opened (Windows) would vanish with the message, so an
-// unsuccessful end waits there for Enter, as the desktop entry does on
-// Linux.
+// After the clean-ups: an unsuccessful end waits for Enter in a console
+// window that a double-click opened (Windows), which would vanish with the
+// message, as the desktop entry waits on Linux.
 void HoldMessage(int status);
 // The program image's first byte, from which run-time errors count.
 uintptr_t ImageStart();

@@ -52,7 +52,7 @@ void Install(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-void PrepareProcess() {
+void InstallSignalHandlers() {
   sigemptyset(&caught);
   Install(SIGINT, OnBreak);
   for (int signal : kEndingSignals) Install(signal, OnEnding);
@@ -60,8 +60,7 @@ void PrepareProcess() {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnEnding);
 #endif
   // A size limit or a closed pipe makes a write fail, reported, not a kill.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  for (int signal : {SIGXFSZ, SIGPIPE}) std::signal(signal, SIG_IGN);
   // An inherited mask must not hold back the signals that cut waits short.
   sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }

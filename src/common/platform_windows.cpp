@@ -53,9 +53,11 @@ constexpr std::pair<DWORD, int> kErrnos[] = {
     {ERROR_NOT_SAME_DEVICE, EXDEV},
 };
 
-void SetErrno() {
+// Sets errno from the system's last error: false, for the caller to return.
+bool Failed() {
   auto found = std::ranges::find(kErrnos, GetLastError(), &std::pair<DWORD, int>::first);
   errno = found != std::end(kErrnos) ? found->second : EIO;
+  return false;
 }
 
 HANDLE Handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -87,8 +89,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-DWORD savedInputMode = 0;
-bool inputModeSaved = false;
+DWORD foundInputMode = 0;
 WORD foundAttributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // the console's colours
 
 // The terminal's codes that the program writes, done through the console
@@ -149,39 +150,32 @@ void Control(HANDLE console, char command, int count) {
 // UTF-8 text with the codes in it; false with errno when the console
 // refuses it.
 bool WriteConsoleText(HANDLE console, const char* data, size_t size) {
-  size_t at = 0;
-  while (at < size) {
-    size_t escape = at;
-    while (escape < size && data[escape] != '\x1b') ++escape;
-    if (escape > at) {
-      std::wstring wide = Widen(std::string(data + at, escape - at));
-      DWORD written;
-      if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-        SetErrno();
-        return false;
-      }
-    }
-    at = escape;
-    if (at == size) break;
+  const char* end = data + size;
+  while (data < end) {
+    const char* escape = std::find(data, end, '\x1b');
+    std::wstring wide = Widen(std::string(data, escape));
+    DWORD written;
+    if (!wide.empty() &&
+        !WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+      return Failed();
+    if (escape == end) break;
     // ESC [ numbers separated by ';', then the command's letter; a number left out is 0.
-    size_t end = at + 1;
-    if (end < size && data[end] == '[') ++end;
+    data = escape + 1;
+    if (data < end && *data == '[') ++data;
     std::vector<int> numbers = {0};
-    for (; end < size && ((data[end] >= '0' && data[end] <= '9') || data[end] == ';'); ++end) {
-      if (data[end] == ';')
+    for (; data < end && ((*data >= '0' && *data <= '9') || *data == ';'); ++data) {
+      if (*data == ';')
         numbers.push_back(0);
       else
-        numbers.back() = numbers.back() * 10 + (data[end] - '0');
+        numbers.back() = numbers.back() * 10 + (*data - '0');
     }
-    if (end < size) {
-      char command = data[end++];
-      if (command == 'm') {
-        for (int code : numbers) Colour(console, code);
-      } else {
-        Control(console, command, numbers[0]);
-      }
+    if (data == end) break;
+    char command = *data++;
+    if (command == 'm') {
+      for (int code : numbers) Colour(console, code);
+    } else {
+      Control(console, command, numbers[0]);
     }
-    at = end;
   }
   return true;
 }
@@ -203,7 +197,7 @@ void FullX87Precision() {
 
 }  // namespace
 
-void PrepareProcess() {
+void InstallSignalHandlers() {
   FullX87Precision();
   wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
@@ -212,6 +206,7 @@ void PrepareProcess() {
   for (int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(Handle(1), &info)) foundAttributes = info.wAttributes;
+  GetConsoleMode(Handle(0), &foundInputMode);
 }
 
 // As Windows ends a console program that its console stopped.
@@ -284,11 +279,7 @@ bool IsTerminal(int fd) { return IsConsole(Handle(fd)); }
 bool SetTerminalModes(TerminalModes modes) {
   HANDLE in = Handle(0);
   if (!IsConsole(in)) return false;
-  if (!inputModeSaved) {
-    GetConsoleMode(in, &savedInputMode);
-    inputModeSaved = true;
-  }
-  DWORD mode = savedInputMode;
+  DWORD mode = foundInputMode;
   if (modes == TerminalModes::kRaw)
     mode = (mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
   return SetConsoleMode(in, mode) != 0;
@@ -371,17 +362,15 @@ bool InputWithin(int milliseconds) {
   HANDLE in = Handle(0);
   if (typedAt < typed.size()) return true;
   if (IsConsole(in)) return WaitForCharacter(in, static_cast<DWORD>(milliseconds));
-  if (GetFileType(in) == FILE_TYPE_PIPE) {
-    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
-    for (;;) {
-      DWORD available = 0;
-      if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return true;  // its end
-      if (available > 0) return true;
-      if (GetTickCount64() >= deadline) return false;
-      Sleep(1);
-    }
+  if (GetFileType(in) != FILE_TYPE_PIPE) return true;  // a file: the read does not wait
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  for (;;) {
+    DWORD available = 0;
+    bool ended = !PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr);
+    if (ended || available > 0) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(1);
   }
-  return true;
 }
 
 // The console's characters as UTF-8, as a terminal gives them.
@@ -392,7 +381,7 @@ long ReadSome(unsigned char* buffer, size_t size) {
     wchar_t characters[64];
     DWORD count = 0;
     if (!ReadConsoleW(in, characters, 64, &count, nullptr)) {
-      SetErrno();
+      Failed();
       return -1;
     }
     typed = Narrow(characters, count);
@@ -415,9 +404,7 @@ FILE* OpenPath(const std::string& path, const char* mode) {
 }
 
 bool RemoveFile(const std::string& path) {
-  if (DeleteFileW(Widen(path).c_str())) return true;
-  SetErrno();
-  return false;
+  return DeleteFileW(Widen(path).c_str()) || Failed();
 }
 
 bool ResolveTarget(const std::string& target, std::string& file, bool& planted, bool& notRegular) {
@@ -464,7 +451,7 @@ FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary) {
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      SetErrno();
+      Failed();
       return nullptr;
     }
     temporary = Narrow(candidate.data(), candidate.size());
@@ -483,11 +470,7 @@ FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary) {
 }
 
 bool SyncAndClose(FILE* stream) {
-  bool ok = std::fflush(stream) == 0;
-  if (ok && !FlushFileBuffers(Handle(_fileno(stream)))) {
-    SetErrno();
-    ok = false;
-  }
+  bool ok = std::fflush(stream) == 0 && (FlushFileBuffers(Handle(_fileno(stream))) || Failed());
   int error = errno;
   ok = std::fclose(stream) == 0 && ok;
   if (!ok && error != 0) errno = error;
@@ -497,11 +480,9 @@ bool SyncAndClose(FILE* stream) {
 // Written through: the name points at the new bytes only once they are on
 // the disk.
 bool PutInPlace(const std::string& temporary, const std::string& file) {
-  if (MoveFileExW(Widen(temporary).c_str(), Widen(file).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  SetErrno();
-  return false;
+  return MoveFileExW(Widen(temporary).c_str(), Widen(file).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         Failed();
 }
 
 bool PlaceAsNew(const std::string& temporary, const std::string& name, bool& taken) {
@@ -509,8 +490,7 @@ bool PlaceAsNew(const std::string& temporary, const std::string& name, bool& tak
   if (MoveFileExW(Widen(temporary).c_str(), Widen(name).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
   DWORD error = GetLastError();
   taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  SetErrno();
-  return false;
+  return Failed();
 }
 
 // ---- The command line
@@ -521,7 +501,6 @@ char** Utf8Arguments(int& argc, char** argv) {
   if (!wide) return argv;
   static std::vector<std::string> arguments;
   static std::vector<char*> pointers;
-  arguments.clear();
   for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i], wcslen(wide[i])));
   LocalFree(wide);
   for (std::string& argument : arguments) pointers.push_back(argument.data());

@@ -53,11 +53,8 @@ void RunCleanups() {
 }  // namespace
 
 void AtCleanup(void (*cleanup)()) {
-  static bool atExitRegistered = false;
-  if (!atExitRegistered) {
-    std::atexit(RunCleanups);  // a return from main is an end like the others
-    atExitRegistered = true;
-  }
+  // A return from main is an end like the others.
+  [[maybe_unused]] static const bool atExit = std::atexit(RunCleanups) == 0;
   cleanups.push_back(cleanup);
 }
 
@@ -81,8 +78,6 @@ void RuntimeError(int code) {
               location & 0xFFFF);
   EndProcess(code);
 }
-
-void InstallSignalHandlers() { PrepareProcess(); }
 
 bool BreakPending() { return breakFlag != 0; }
 void ClearBreak() { breakFlag = 0; }

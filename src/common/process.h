@@ -16,9 +16,10 @@ bool ProcessEnding();
 // "Runtime error NNN at SSSS:OOOO." (the caller's address), then EndProcess(code).
 [[noreturn]] void RuntimeError(int code);
 
-// Ctrl+Break and the ending signals (a closed console on Windows) only set
-// a flag the waiting loops read; signals ignored at start stay so; SIGPIPE
-// and SIGXFSZ are ignored so that a write fails instead (common/platform.h).
+// Once, at start: Ctrl+Break and the ending signals (a closed console on
+// Windows) only call RaiseBreak and RaiseEnding; signals ignored at start stay
+// so; SIGPIPE and SIGXFSZ are ignored so that a write fails instead; standard
+// output and error take the bytes as written (common/platform.h).
 void InstallSignalHandlers();
 bool BreakPending();                 // Ctrl+Break seen and not yet acted on
 void ClearBreak();

@@ -51,8 +51,7 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
   stream_ = CreateTemporaryBeside(file_, temporary_);
   if (!stream_) {
     error = Describe("cannot write", target);
-    if (!temporary_.empty()) RemoveFile(temporary_);
-    temporary_.clear();
+    Discard();  // a temporary file made but not opened as a stream
     return false;
   }
   Track(temporary_);
@@ -114,7 +113,7 @@ void AtomicFile::Discard() {
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   FILE* file = OpenPath(path, "rb");
   if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = Describe("cannot read", path);
     return false;
   }
   uint8_t chunk[65536];
@@ -122,6 +121,6 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
   const bool read = !std::ferror(file);
   std::fclose(file);
-  if (!read) error = "cannot read " + path + ": " + std::strerror(errno);
+  if (!read) error = Describe("cannot read", path);
   return read;
 }

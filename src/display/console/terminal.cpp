@@ -64,22 +64,20 @@ void ResumeHere() {
   EndProcess(kBreakStatus);
 }
 
-enum class Wait { kReady, kResumed };
-
 // Waits until standard input has a byte, its end or an error to give,
-// acting on signals meanwhile.
-Wait WaitForInputActing() {
+// acting on signals meanwhile: true when stopped and continued instead.
+bool ResumedWhileWaiting() {
   for (;;) {
     CheckSignals();
     if (rawMode && StopRequested()) {
       StopHere();
-      return Wait::kResumed;
+      return true;
     }
     if (Continued()) {
       ResumeHere();
-      return Wait::kResumed;
+      return true;
     }
-    if (WaitForInput()) return Wait::kReady;  // the read tells
+    if (WaitForInput()) return false;  // the read tells
   }
 }
 
@@ -87,7 +85,7 @@ Wait WaitForInputActing() {
 // continue while waiting.
 long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
   for (;;) {
-    if (WaitForInputActing() == Wait::kResumed && resumable) return kInputResumed;
+    if (ResumedWhileWaiting() && resumable) return kInputResumed;
     long got = ReadSome(buffer, size);
     int error = errno;
     CheckSignals();  // a break just before the end of input is still a break
