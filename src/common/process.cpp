@@ -1,5 +1,6 @@
 #include "common/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -55,7 +56,7 @@ void RunCleanups() {
 void AtCleanup(void (*cleanup)()) {
   // A return from main is an end like the others.
   [[maybe_unused]] static const bool atExit = std::atexit(RunCleanups) == 0;
-  cleanups.push_back(cleanup);
+  if (std::ranges::find(cleanups, cleanup) == cleanups.end()) cleanups.push_back(cleanup);
 }
 
 void EndProcess(int status) {

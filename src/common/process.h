@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-// Registers a clean-up to run, newest first, before the process ends.
+// Registers a clean-up to run, newest first, before the process ends; one
+// already registered stays where it is.
 void AtCleanup(void (*cleanup)());
 
 // Runs the clean-ups and ends the process with this status.

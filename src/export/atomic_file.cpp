@@ -20,11 +20,7 @@ void RemovePending() {
 }
 
 void Track(const std::string& path) {
-  static bool registered = false;
-  if (!registered) {
-    AtCleanup(RemovePending);
-    registered = true;
-  }
+  AtCleanup(RemovePending);
   pending.push_back(path);
 }
 

@@ -18,12 +18,7 @@ bool outputFailed = false;  // a failed write to standard output was reported
 int inputError = 0;         // errno of a failed read of standard input
 
 // The terminal is put back on every way out once the program has touched it.
-void RestoreOnEveryEnd() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  AtCleanup([] { RestoreTerminal(false); });
-}
+void RestoreAtExit() { RestoreTerminal(false); }
 
 // The modes while the program runs but no line is typed: as found, but for
 // the echo of Ctrl+C, which the program writes itself.
@@ -128,7 +123,7 @@ void SendColourCode(int code) {
   bool background = (code >= 40 && code <= 47) || code >= 100;
   shownColours[background ? 0 : 1] = code;
   coloursUsed = true;
-  RestoreOnEveryEnd();
+  AtCleanup(RestoreAtExit);
   WriteOut("\x1b[" + std::to_string(code) + "m");
 }
 
@@ -142,7 +137,7 @@ void LeaveRawMode() {
 void EnterRawMode() {
   if (rawMode) return;
   if (!InputIsTerminal()) return;
-  RestoreOnEveryEnd();
+  AtCleanup(RestoreAtExit);
   if (SetTerminalModes(TerminalModes::kRaw)) {
     rawMode = true;
     CatchStop(true);
@@ -154,7 +149,7 @@ bool InRawMode() { return rawMode; }
 void QuietBreakEcho() {
   if (quietBreak || !TerminalEchoesBreak()) return;
   quietBreak = true;
-  RestoreOnEveryEnd();
+  AtCleanup(RestoreAtExit);
   if (rawMode) return;  // raw mode echoes nothing; leaving it applies the change
   SetRunningModes();
 }
