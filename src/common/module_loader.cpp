@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,12 +17,10 @@
 namespace {
 
 // The program's folder from the kernel's link: nothing the environment could
-// point elsewhere.
+// point elsewhere; empty when unreadable.
 std::string ProgramFolder() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string program(path, static_cast<size_t>(length));
+  std::error_code failure;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe", failure).string();
   return program.substr(0, program.rfind('/') + 1);
 }
 

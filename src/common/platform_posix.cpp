@@ -14,7 +14,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 
 #include "common/process.h"
 
@@ -260,14 +260,12 @@ bool FollowLinks(const std::string& path, std::string& file, bool& planted) {
       errno = EACCES;
       return false;
     }
-    std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
-    ssize_t length = readlink(file.c_str(), target.data(), target.size());
-    if (length < 0) return false;
-    if (static_cast<size_t>(length) == target.size()) {  // grew since lstat
-      errno = ENAMETOOLONG;
+    std::error_code failure;
+    std::string target = std::filesystem::read_symlink(file, failure).string();
+    if (failure) {
+      errno = failure.value();
       return false;
     }
-    target.resize(static_cast<size_t>(length));
     size_t slash = file.rfind('/');
     if (target[0] != '/' && slash != std::string::npos) target = file.substr(0, slash + 1) + target;
     file = target;

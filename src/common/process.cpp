@@ -88,12 +88,6 @@ void RaiseEnding(int signal) {
 }
 bool SignalPending() { return breakFlag != 0 || endingSignal != 0; }
 
-void EndBySignal(int signal) {
-  RunCleanups();
-  LeakCheck();
-  DieOfSignal(signal);
-}
-
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     long written = WriteSome(fd, data, size);
@@ -112,5 +106,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 void CheckEndingSignal() {
-  if (endingSignal != 0) EndBySignal(endingSignal);
+  if (endingSignal == 0) return;
+  RunCleanups();
+  LeakCheck();
+  DieOfSignal(endingSignal);
 }

@@ -28,9 +28,9 @@ void RaiseBreak();                   // Ctrl+Break from elsewhere (a window's ke
 void RaiseEnding(int signal);        // an ending signal: the first one is kept
 // A break or ending signal waits: a wait should return to its caller.
 bool SignalPending();
-[[noreturn]] void EndBySignal(int signal);  // clean up, then die of the signal
 
-// Ends the process at once when an ending signal has arrived.
+// Ends the process at once, clean-ups first, when an ending signal has
+// arrived: it dies of the signal.
 void CheckEndingSignal();
 
 // Every byte to `fd`, going on after a signal; false (errno) when refused.

@@ -8,10 +8,9 @@
 
 namespace {
 
-// Temporary files still open, removed if the process ends before they are
-// committed: as many as are open. The ending removes them in its own
-// context, not a signal handler's; the list is destroyed only after the
-// clean-ups that exit runs, which were registered after it was made.
+// Temporary files not yet committed, removed by the ending in its own context,
+// not a signal handler's; destroyed only after the clean-ups that exit runs,
+// which were registered after it was made.
 std::vector<std::string> pending;
 
 void RemovePending() {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/exit_status.h"
 #include "common/platform.h"
@@ -96,9 +97,8 @@ long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
 bool OutputIsTerminal() { return IsTerminal(1); }
 bool InputIsTerminal() { return IsTerminal(0); }
 
-// A reader that has gone or a full device does not stop the run: the
-// failure is said once on standard error.
-// A signal that cuts a write short is no failure: the write goes on.
+// A reader that has gone or a full device does not stop the run: the failure
+// is said once on standard error. A write cut short by a signal goes on.
 void WriteOut(const std::string& text) {
   errno = 0;
   bool ok = std::fflush(stdout) == 0;  // what the C library holds goes first
@@ -135,8 +135,7 @@ void LeaveRawMode() {
 }
 
 void EnterRawMode() {
-  if (rawMode) return;
-  if (!InputIsTerminal()) return;
+  if (rawMode || !InputIsTerminal()) return;
   AtCleanup(RestoreAtExit);
   if (SetTerminalModes(TerminalModes::kRaw)) {
     rawMode = true;
@@ -156,10 +155,7 @@ void QuietBreakEcho() {
 
 void RestoreTerminal(bool clear) {
   LeaveRawMode();
-  if (quietBreak) {
-    SetTerminalModes(TerminalModes::kFound);
-    quietBreak = false;
-  }
+  if (std::exchange(quietBreak, false)) SetTerminalModes(TerminalModes::kFound);
   if (!OutputIsTerminal()) return;
   if (coloursUsed || clear) WriteOut("\x1b[0m");
   if (clear) WriteOut("\x1b[2J\x1b[H");
