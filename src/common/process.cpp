@@ -56,7 +56,8 @@ void RunCleanups() {
 void AtCleanup(void (*cleanup)()) {
   // A return from main is an end like the others.
   [[maybe_unused]] static const bool atExit = std::atexit(RunCleanups) == 0;
-  if (std::ranges::find(cleanups, cleanup) == cleanups.end()) cleanups.push_back(cleanup);
+  if (std::find(cleanups.begin(), cleanups.end(), cleanup) == cleanups.end())
+    cleanups.push_back(cleanup);
 }
 
 void EndProcess(int status) {
