@@ -47,17 +47,11 @@ class SdlPresenter {
   // scaled smoothly where no whole factor fills it; the last picture is
   // shown again the new way.
   void SetFill(bool fill);
-  bool Fills() const { return fill_; }
 
  private:
-  void Show(const Raster& raster) {
-    Write(raster, {}, PixelBox());
-    Hand();
-  }
   bool OpenRenderer();
   bool OpenSurface();
   void Fit();
-  void FitRenderer();
   void PaintAll(const Raster& raster);
   void PaintSurface(const Raster& raster);
   void HandSmoothTiles(const std::vector<PixelBox>& runs);
