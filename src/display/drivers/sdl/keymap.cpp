@@ -2,6 +2,9 @@
 
 #include <SDL_keyboard.h>
 
+#include <algorithm>
+#include <bit>
+
 #include "display/keys.h"
 
 namespace {
@@ -43,20 +46,13 @@ std::string TextBytes(const char* utf8) {
   std::string bytes;
   const auto* at = reinterpret_cast<const unsigned char*>(utf8);
   while (*at) {
-    unsigned codepoint;
-    int length;
-    if (*at < 0x80) {
-      codepoint = *at, length = 1;
-    } else if ((*at & 0xE0) == 0xC0) {
-      codepoint = *at & 0x1F, length = 2;
-    } else if ((*at & 0xF0) == 0xE0) {
-      codepoint = *at & 0x0F, length = 3;
-    } else if ((*at & 0xF8) == 0xF0) {
-      codepoint = *at & 0x07, length = 4;
-    } else {
+    const int ones = std::countl_one(*at);  // 0: ASCII, 2 to 4: a sequence's length
+    if (ones == 1 || ones > 4) {
       ++at;  // a stray continuation byte
       continue;
     }
+    const int length = std::max(ones, 1);
+    unsigned codepoint = *at & (0x7F >> ones);
     int i = 1;
     for (; i < length && (at[i] & 0xC0) == 0x80; ++i) codepoint = codepoint << 6 | (at[i] & 0x3F);
     at += i;

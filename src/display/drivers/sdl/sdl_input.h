@@ -11,8 +11,8 @@
 
 class SdlInput {
  public:
-  // False for an event that is not input; positions are in picture pixels.
-  bool Handle(const SDL_Event& event);
+  // Positions are in picture pixels; an event that is not input is let be.
+  void Handle(const SDL_Event& event);
   bool Next(Event& event);  // the oldest not handed on yet
   bool Pending(Event::Kind kind) const;  // one of that kind not handed on yet
   void SetShownPicture(uint32_t number) { shownPicture_ = number; }
