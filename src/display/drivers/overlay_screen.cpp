@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "display/surface/raster.h"
 
@@ -67,13 +68,11 @@ std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& ent
 }
 
 bool OverlayScreen::Set(const Overlay& overlay, double nowMs) {
-  const std::string notice = overlay_.notice;
+  // A notice given shows from now; none leaves the last one to its time.
+  if (!overlay.notice.empty()) noticeEndMs_ = nowMs + kNoticeMs;
+  std::string notice = overlay.notice.empty() ? overlay_.notice : overlay.notice;
   overlay_ = overlay;
-  if (overlay.notice.empty()) {
-    overlay_.notice = notice;  // left to its time
-  } else {
-    noticeEndMs_ = nowMs + kNoticeMs;
-  }
+  overlay_.notice = std::move(notice);
   return Layout();
 }
 
@@ -117,17 +116,14 @@ bool OverlayScreen::Layout() {
   if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, OverlayInks().text);
   if (!overlay_.notice.empty()) addTop(overlay_.notice, OverlayInks().notice);
   boxes_.insert(boxes_.end(), top.begin(), top.end());
-  const bool same = std::equal(old.begin(), old.end(), boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
-    return a.text == b.text && a.colour == b.colour && a.box.left == b.box.left && a.box.top == b.box.top &&
-           a.box.right == b.box.right && a.box.bottom == b.box.bottom;
-  });
-  if (same) return false;
+  auto seen = [](const Box& b) {
+    return std::tie(b.text, b.colour, b.box.left, b.box.top, b.box.right, b.box.bottom);
+  };
+  if (std::ranges::equal(old, boxes_, {}, seen, seen)) return false;
   for (const Box& box : old) stale_.Add(box.box);
   for (const Box& box : boxes_) stale_.Add(box.box);
   return true;
 }
-
-std::vector<OverlayScreen::Box> OverlayScreen::Boxes() const { return boxes_; }
 
 void OverlayScreen::Paint(const Box& box) {
   Raster& r = *composed_;

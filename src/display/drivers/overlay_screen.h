@@ -35,7 +35,7 @@ class OverlayScreen {
     std::string text;
     uint8_t colour;
   };
-  std::vector<Box> Boxes() const;
+  const std::vector<Box>& Boxes() const { return boxes_; }
 
  private:
   bool Layout();  // true when the boxes changed
