@@ -3,17 +3,10 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-bool Available() { return true; }
-
-std::unique_ptr<GraphicsDriver> Create(const DriverSettings&) {
-  return std::make_unique<MemoryDriver>();
-}
-
-}  // namespace
-
-const DriverBootstrap kMemoryDriverBootstrap = {"memory", Available, Create};
+const DriverBootstrap kMemoryDriverBootstrap = {
+    "memory", [] { return true; }, [](const DriverSettings&) -> std::unique_ptr<GraphicsDriver> {
+      return std::make_unique<MemoryDriver>();
+    }};
 
 bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
   if (!displayPresent_) return false;
@@ -22,8 +15,6 @@ bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
   open_ = true;
   return true;
 }
-
-void MemoryDriver::Close() { open_ = false; }
 
 void MemoryDriver::Frame(const Raster& raster, ChangesSince&, double milliseconds) {
   ++frames_;

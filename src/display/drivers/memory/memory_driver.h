@@ -22,7 +22,7 @@ class MemoryDriver : public GraphicsDriver {
   bool IsOpen() const { return open_; }
 
   bool Open(int16_t& driver, int16_t& mode) override;
-  void Close() override;
+  void Close() override { open_ = false; }
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   void Present(const Raster& raster) override { Keep(raster); }
   bool PollEvent(Event& event, double waitMs) override;
