@@ -47,8 +47,6 @@ std::vector<std::string> Pieces(const std::string& text, size_t width) {
 
 }  // namespace
 
-OverlayScreen::OverlayScreen() : composed_(std::make_unique<Raster>()) {}
-
 std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& entries, size_t width) {
   std::vector<std::string> lines;
   std::string line;
@@ -103,19 +101,18 @@ bool OverlayScreen::Layout() {
     box.Add(0, top, kScreenWidth - 1, i + 1 == help.size() ? foot - 1 : top + kRow - 1);
     boxes_.push_back({box, 4, top + 2, help[i], OverlayInks().text});
   }
-  std::vector<Box> top;
+  int topLines = 0;
   auto addTop = [&](const std::string& text, uint8_t colour) {
     for (const std::string& line : Wrap({text}, kLineChars - 1)) {
-      const int y = static_cast<int>(top.size()) * kRow;
+      const int y = topLines++ * kRow;
       const int width = kGlyph * static_cast<int>(line.size()) + kGlyph;
       PixelBox box;
       box.Add(kScreenWidth - width, y, kScreenWidth - 1, y + kRow - 1);
-      top.push_back({box, box.left + kGlyph / 2, y + 1, line, colour});
+      boxes_.push_back({box, box.left + kGlyph / 2, y + 1, line, colour});
     }
   };
   if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, OverlayInks().text);
   if (!overlay_.notice.empty()) addTop(overlay_.notice, OverlayInks().notice);
-  boxes_.insert(boxes_.end(), top.begin(), top.end());
   auto seen = [](const Box& b) {
     return std::tie(b.text, b.colour, b.box.left, b.box.top, b.box.right, b.box.bottom);
   };

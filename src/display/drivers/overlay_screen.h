@@ -12,7 +12,6 @@
 
 class OverlayScreen {
  public:
-  OverlayScreen();
   // What the screen is to show for `raster`, whose pixels outside
   // `changed` are those of the raster last composed; `changed` widened by
   // what the overlay changed, and `overlaid` (if given) set to where the
@@ -41,7 +40,7 @@ class OverlayScreen {
   bool Layout();  // true when the boxes changed
   void Paint(const Box& box);
 
-  std::unique_ptr<Raster> composed_;
+  std::unique_ptr<Raster> composed_ = std::make_unique<Raster>();
   bool composedOk_ = false;  // composed_ is the picture with the boxes over it
   Overlay overlay_;
   bool fullScreen_ = false;

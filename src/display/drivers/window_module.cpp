@@ -1,4 +1,4 @@
-#include "display/drivers/window_module.h"
+#include "display/drivers/bootstrap.h"
 
 #include <cstdio>
 #include <string>

@@ -23,16 +23,6 @@ void MemoryDriver::Frame(const Raster& raster, ChangesSince&, double millisecond
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
 }
 
-bool MemoryDriver::PollEvent(Event& event, double waitMs) {
-  if (waitMs != 0) event = {.kind = Event::Kind::kNoUser};
-  return waitMs != 0;
-}
-
-void MemoryDriver::ShowOverlay(const Overlay& overlay) {
-  overlay_ = overlay;
-  if (!overlay.notice.empty()) notices_.push_back(overlay.notice);
-}
-
 std::string MemoryDriver::Help() const {
   std::string line;
   for (const std::string& entry : overlay_.help) line += (line.empty() ? "" : "   ") + entry;

@@ -1,7 +1,7 @@
 // The window. It keeps the picture on the screen (and, for a key that came
 // before the last hand, what that hand replaced): S saves what was seen,
 // which the surface has moved past by the time the key is read.
-#include "display/drivers/sdl/sdl_driver.h"
+#include "display/drivers/bootstrap.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,6 @@
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
-#include "display/drivers/sdl/x_kiosk.h"
 #include "display/drivers/sdl/x_window_watch.h"
 #include "display/surface/raster.h"
 
@@ -47,9 +46,7 @@ double NowMs() { return Ms(std::chrono::steady_clock::now().time_since_epoch()).
 class SdlDriver : public GraphicsDriver {
  public:
   explicit SdlDriver(const DriverSettings& settings)
-      : scale_(settings.scale),
-        fullscreen_(settings.fullscreen),
-        fit_(settings.fit) {}
+      : scale_(settings.scale), fullscreen_(settings.fullscreen), fit_(settings.fit) {}
 
   bool Open(int16_t& driver, int16_t& mode) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers stay in charge
@@ -64,10 +61,8 @@ class SdlDriver : public GraphicsDriver {
     int fitting = FittingScale(usable);
     int scale = scale_ > 0 ? scale_ : fitting;
     if (scale > fitting && usable) {
-      std::fprintf(stderr,
-                   "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
-                   "using scale %d\n",
-                   scale, usable->w, usable->h, fitting);
+      std::fprintf(stderr, "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
+                   "using scale %d\n", scale, usable->w, usable->h, fitting);
       scale = fitting;
     }
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
@@ -105,11 +100,9 @@ class SdlDriver : public GraphicsDriver {
 
   bool HidesTextScreen() const override { return true; }
 
-  // The animation's pace need not be the screen's: frames are shown on a
-  // clock of the screen's refresh rate (show_clock.h), so the screen shows
-  // the same frames at the same times while the process wakes only for
-  // those. The frame's changes are written before the pause, while they are
-  // at hand, and handed to the display when it ends.
+  // Frames are shown on a clock of the screen's refresh rate (show_clock.h),
+  // so the process wakes only for those the screen shows. A frame's changes
+  // are written before its pause, while at hand, and handed over when it ends.
   bool TakesChanges() const override { return true; }
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override {
     changes_ = &changes;
@@ -146,8 +139,7 @@ class SdlDriver : public GraphicsDriver {
   }
 
   void ShowOverlay(const Overlay& overlay) override {
-    const bool set = overlay_.Set(overlay, NowMs());
-    if ((overlay_.Update(NowMs(), FullScreen()) || set) && window_) Reshow();  // the run may be waiting for a key
+    ShowOverlayChanges(overlay_.Set(overlay, NowMs()));  // the run may be waiting for a key
   }
 
   // A frame is handed to the screen when its pause begins and the keys of
@@ -155,10 +147,7 @@ class SdlDriver : public GraphicsDriver {
   // with the picture that was on the screen when it came.
   const Raster* ShownPicture(uint32_t seen) const override {
     if (!window_ || handed_ == 0) return nullptr;
-    if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
-    before_ = onScreen_;
-    CopyBox(before_, underLastHand_, lastHand_);
-    return &before_;
+    return seen != 0 && seen + 1 == handed_ && beforeKept_ ? &before_ : &onScreen_;
   }
 
   void ShowStatus(const std::string& status) override {
@@ -188,15 +177,11 @@ class SdlDriver : public GraphicsDriver {
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it
-  // came while the picture before was up: what this hand changes of that
-  // is kept too.
+  // came while the picture before was up: that one is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
     beforeKept_ = input_.Pending(Event::Kind::kKey);
-    if (beforeKept_) {
-      CopyBox(underLastHand_, onScreen_, written_);
-      lastHand_ = written_;
-    }
+    if (beforeKept_) before_ = onScreen_;
     CopyBox(onScreen_, raster, written_);
     onScreen_.background = raster.background;
     written_ = PixelBox();
@@ -206,15 +191,15 @@ class SdlDriver : public GraphicsDriver {
   bool FullScreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   }
-  // A notice's time ran out, or full screen came or went, while the run
-  // waits.
-  void ShowOverlayChanges() {
-    if (overlay_.Update(NowMs(), FullScreen()) && window_) Reshow();
+  // The overlay set anew, or by itself (a notice's time ran out, full
+  // screen came or went) while the run waits.
+  void ShowOverlayChanges(bool set = false) {
+    if (overlay_.Update(NowMs(), FullScreen()) || set) Reshow();
   }
   // The picture on the screen again with the overlay as it is now: not the
   // surface's, which may have moved on (a frame's wipe) since it was shown.
   void Reshow() {
-    if (handed_ == 0) return;
+    if (!window_ || handed_ == 0) return;
     PixelBox none, area;
     const Raster& shown = overlay_.Compose(onScreen_, none, &area);
     presenter_.Write(shown, {}, area);
@@ -386,14 +371,12 @@ class SdlDriver : public GraphicsDriver {
   OverlayScreen overlay_;  // what lies over the picture
   // The picture on the screen (without the overlay), counted by handed_,
   // and what was written since it was handed; for a key that came before
-  // the last hand, the pixels that hand changed as they were before it.
+  // the last hand, the picture that hand replaced.
   Raster onScreen_{};
   uint32_t handed_ = 0;
   PixelBox written_;
   bool beforeKept_ = false;
-  Raster underLastHand_{};
-  PixelBox lastHand_;
-  mutable Raster before_{};  // made when asked for
+  Raster before_{};
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
   double nextPumpMs_ = 0;  // when SDL's events are pumped even if nothing came
   SdlInput input_;
