@@ -1,7 +1,5 @@
 #include "display/drivers/sdl/keymap.h"
 
-#include <SDL_keyboard.h>
-
 #include <algorithm>
 #include <bit>
 
@@ -14,19 +12,11 @@ std::string ScanCodeBytes(uint8_t scan) { return std::string{'\0', static_cast<c
 }  // namespace
 
 std::string KeyPressBytes(SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers) {
-  switch (scancode) {
-    case SDL_SCANCODE_ESCAPE:
-      return "\x1b";
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      return "\r";
-    case SDL_SCANCODE_BACKSPACE:
-      return "\b";
-    case SDL_SCANCODE_TAB:
-      return (modifiers & KMOD_SHIFT) ? ScanCodeBytes(kShiftTabScan) : "\t";
-    default:
-      break;
-  }
+  if (scancode == SDL_SCANCODE_ESCAPE) return "\x1b";
+  if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) return "\r";
+  if (scancode == SDL_SCANCODE_BACKSPACE) return "\b";
+  if (scancode == SDL_SCANCODE_TAB)
+    return (modifiers & KMOD_SHIFT) ? ScanCodeBytes(kShiftTabScan) : "\t";
   // Keys without a character go by position (the layout does not move
   // them); the keypad with Num Lock off doubles as the cursor block, with
   // it on its digits arrive as text.

@@ -1,7 +1,5 @@
 #include "display/drivers/sdl/sdl_input.h"
 
-#include <algorithm>
-
 #include "display/drivers/sdl/keymap.h"
 
 void SdlInput::Handle(const SDL_Event& event) {
@@ -36,10 +34,6 @@ bool SdlInput::Next(Event& event) {
   event = pending_.front();
   pending_.pop_front();
   return true;
-}
-
-bool SdlInput::Pending(Event::Kind kind) const {
-  return std::any_of(pending_.begin(), pending_.end(), [kind](const Event& e) { return e.kind == kind; });
 }
 
 // A key without a character comes as 0 and its scan code; the rest as one
