@@ -75,16 +75,11 @@ bool OverlayScreen::Set(const Overlay& overlay, double nowMs) {
 }
 
 bool OverlayScreen::Update(double nowMs, bool fullScreen) {
-  bool changed = false;
-  if (!overlay_.notice.empty() && nowMs >= noticeEndMs_) {
-    overlay_.notice.clear();
-    changed = true;
-  }
-  if (fullScreen != fullScreen_) {
-    fullScreen_ = fullScreen;
-    changed |= !overlay_.caption.empty() && !overlay_.captionAsked;
-  }
-  return changed && Layout();
+  const bool expired = !overlay_.notice.empty() && nowMs >= noticeEndMs_;
+  if (expired) overlay_.notice.clear();
+  if (!expired && fullScreen == fullScreen_) return false;
+  fullScreen_ = fullScreen;
+  return Layout();
 }
 
 // The help across the picture's foot; caption, then notice, at its top right.

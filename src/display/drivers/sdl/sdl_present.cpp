@@ -18,10 +18,8 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-  if (!name) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    if (std::strstr(name, soft)) return true;
-  return false;
+  auto says = [&](const char* soft) { return name && std::strstr(name, soft); };
+  return says("llvmpipe") || says("softpipe") || says("Software Rasterizer") || says("SWR");
 }
 
 // Rounding down: a point left of or above the picture never lands on it.
