@@ -342,8 +342,8 @@ class SdlDriver : public GraphicsDriver {
   // The window goes at once; the video subsystem stays up until the process
   // ends: shutting it down collects any X error still in flight about the
   // window, and Xlib's default handler then ends the process with status 1.
-  // Nothing is destroyed over a cut connection (SDL would wait for ever) nor
-  // by an ending process, the destructor's included: its connection's end
+  // Nothing is destroyed over a cut connection (SDL would wait for ever), nor
+  // as the process ends (the destructor leaves SDL be): the connection's end
   // takes the window, and the server may be going at the same moment.
   void Destroy() {
     if (!ProcessEnding() && !XConnectionLostNow()) {
