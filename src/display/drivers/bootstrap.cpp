@@ -1,15 +1,5 @@
 #include "display/drivers/bootstrap.h"
 
-#include "display/drivers/memory/memory_driver.h"
-#if ELLIPSE_DRIVER_SDL_MODULE
-#include "display/drivers/window_module.h"
-#elif ELLIPSE_DRIVER_SDL
-#include "display/drivers/sdl/sdl_driver.h"
-#endif
-#if ELLIPSE_DRIVER_WEB
-#include "display/drivers/web/web_driver.h"
-#endif
-
 const DriverBootstrap kDriverBootstraps[] = {
 #if ELLIPSE_DRIVER_SDL_MODULE
     kWindowModuleBootstrap,

@@ -20,6 +20,11 @@ struct DriverBootstrap {
 
 // The table, ending with an entry whose name is null.
 extern const DriverBootstrap kDriverBootstraps[];
+// Its entries, each defined where its driver is built.
+extern const DriverBootstrap kSdlDriverBootstrap;     // the window
+extern const DriverBootstrap kWindowModuleBootstrap;  // the window, loaded from its module
+extern const DriverBootstrap kWebDriverBootstrap;
+extern const DriverBootstrap kMemoryDriverBootstrap;
 
 // The named driver, or null when there is none or it cannot be used here.
 std::unique_ptr<GraphicsDriver> CreateDriver(const std::string& name,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "display/surface/raster.h"
 
@@ -46,8 +47,6 @@ std::vector<std::string> Pieces(const std::string& text, size_t width) {
 
 }  // namespace
 
-OverlayScreen::OverlayScreen() : composed_(std::make_unique<Raster>()) {}
-
 std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& entries, size_t width) {
   std::vector<std::string> lines;
   std::string line;
@@ -67,27 +66,20 @@ std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& ent
 }
 
 bool OverlayScreen::Set(const Overlay& overlay, double nowMs) {
-  const std::string notice = overlay_.notice;
+  // A notice given shows from now; none leaves the last one to its time.
+  if (!overlay.notice.empty()) noticeEndMs_ = nowMs + kNoticeMs;
+  std::string notice = overlay.notice.empty() ? overlay_.notice : overlay.notice;
   overlay_ = overlay;
-  if (overlay.notice.empty()) {
-    overlay_.notice = notice;  // left to its time
-  } else {
-    noticeEndMs_ = nowMs + kNoticeMs;
-  }
+  overlay_.notice = std::move(notice);
   return Layout();
 }
 
 bool OverlayScreen::Update(double nowMs, bool fullScreen) {
-  bool changed = false;
-  if (!overlay_.notice.empty() && nowMs >= noticeEndMs_) {
-    overlay_.notice.clear();
-    changed = true;
-  }
-  if (fullScreen != fullScreen_) {
-    fullScreen_ = fullScreen;
-    changed |= !overlay_.caption.empty() && !overlay_.captionAsked;
-  }
-  return changed && Layout();
+  const bool expired = !overlay_.notice.empty() && nowMs >= noticeEndMs_;
+  if (expired) overlay_.notice.clear();
+  if (!expired && fullScreen == fullScreen_) return false;
+  fullScreen_ = fullScreen;
+  return Layout();
 }
 
 // The help across the picture's foot; caption, then notice, at its top right.
@@ -104,30 +96,26 @@ bool OverlayScreen::Layout() {
     box.Add(0, top, kScreenWidth - 1, i + 1 == help.size() ? foot - 1 : top + kRow - 1);
     boxes_.push_back({box, 4, top + 2, help[i], OverlayInks().text});
   }
-  std::vector<Box> top;
+  int topLines = 0;
   auto addTop = [&](const std::string& text, uint8_t colour) {
     for (const std::string& line : Wrap({text}, kLineChars - 1)) {
-      const int y = static_cast<int>(top.size()) * kRow;
+      const int y = topLines++ * kRow;
       const int width = kGlyph * static_cast<int>(line.size()) + kGlyph;
       PixelBox box;
       box.Add(kScreenWidth - width, y, kScreenWidth - 1, y + kRow - 1);
-      top.push_back({box, box.left + kGlyph / 2, y + 1, line, colour});
+      boxes_.push_back({box, box.left + kGlyph / 2, y + 1, line, colour});
     }
   };
   if (!overlay_.caption.empty() && (overlay_.captionAsked || fullScreen_)) addTop(overlay_.caption, OverlayInks().text);
   if (!overlay_.notice.empty()) addTop(overlay_.notice, OverlayInks().notice);
-  boxes_.insert(boxes_.end(), top.begin(), top.end());
-  const bool same = std::equal(old.begin(), old.end(), boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) {
-    return a.text == b.text && a.colour == b.colour && a.box.left == b.box.left && a.box.top == b.box.top &&
-           a.box.right == b.box.right && a.box.bottom == b.box.bottom;
-  });
-  if (same) return false;
+  auto seen = [](const Box& b) {
+    return std::tie(b.text, b.colour, b.box.left, b.box.top, b.box.right, b.box.bottom);
+  };
+  if (std::ranges::equal(old, boxes_, {}, seen, seen)) return false;
   for (const Box& box : old) stale_.Add(box.box);
   for (const Box& box : boxes_) stale_.Add(box.box);
   return true;
 }
-
-std::vector<OverlayScreen::Box> OverlayScreen::Boxes() const { return boxes_; }
 
 void OverlayScreen::Paint(const Box& box) {
   Raster& r = *composed_;

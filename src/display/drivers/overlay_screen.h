@@ -12,7 +12,6 @@
 
 class OverlayScreen {
  public:
-  OverlayScreen();
   // What the screen is to show for `raster`, whose pixels outside
   // `changed` are those of the raster last composed; `changed` widened by
   // what the overlay changed, and `overlaid` (if given) set to where the
@@ -35,13 +34,13 @@ class OverlayScreen {
     std::string text;
     uint8_t colour;
   };
-  std::vector<Box> Boxes() const;
+  const std::vector<Box>& Boxes() const { return boxes_; }
 
  private:
   bool Layout();  // true when the boxes changed
   void Paint(const Box& box);
 
-  std::unique_ptr<Raster> composed_;
+  std::unique_ptr<Raster> composed_ = std::make_unique<Raster>();
   bool composedOk_ = false;  // composed_ is the picture with the boxes over it
   Overlay overlay_;
   bool fullScreen_ = false;

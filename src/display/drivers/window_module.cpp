@@ -1,4 +1,4 @@
-#include "display/drivers/window_module.h"
+#include "display/drivers/bootstrap.h"
 
 #include <cstdio>
 #include <string>
@@ -13,8 +13,6 @@ constexpr char kModuleName[] = "ellipse-envelope-window.so";
 
 using CreateFunction = GraphicsDriver* (*)(const DriverSettings&);
 
-bool Available() { return true; }  // a module that cannot be loaded is reported at Create
-
 std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
   std::string error;
   auto create = reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateWindowDriver", error));
@@ -27,4 +25,5 @@ std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
 
 }  // namespace
 
-const DriverBootstrap kWindowModuleBootstrap = {"sdl", Available, Create};
+// A module that cannot be loaded is reported at Create.
+const DriverBootstrap kWindowModuleBootstrap = {"sdl", [] { return true; }, Create};

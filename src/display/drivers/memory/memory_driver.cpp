@@ -3,17 +3,10 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-bool Available() { return true; }
-
-std::unique_ptr<GraphicsDriver> Create(const DriverSettings&) {
-  return std::make_unique<MemoryDriver>();
-}
-
-}  // namespace
-
-const DriverBootstrap kMemoryDriverBootstrap = {"memory", Available, Create};
+const DriverBootstrap kMemoryDriverBootstrap = {
+    "memory", [] { return true; }, [](const DriverSettings&) -> std::unique_ptr<GraphicsDriver> {
+      return std::make_unique<MemoryDriver>();
+    }};
 
 bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
   if (!displayPresent_) return false;
@@ -23,23 +16,11 @@ bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
   return true;
 }
 
-void MemoryDriver::Close() { open_ = false; }
-
 void MemoryDriver::Frame(const Raster& raster, ChangesSince&, double milliseconds) {
   ++frames_;
   Keep(raster);
   if (milliseconds > 0)  // 0 unless a pause was asked for
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
-}
-
-bool MemoryDriver::PollEvent(Event& event, double waitMs) {
-  if (waitMs != 0) event = {.kind = Event::Kind::kNoUser};
-  return waitMs != 0;
-}
-
-void MemoryDriver::ShowOverlay(const Overlay& overlay) {
-  overlay_ = overlay;
-  if (!overlay.notice.empty()) notices_.push_back(overlay.notice);
 }
 
 std::string MemoryDriver::Help() const {

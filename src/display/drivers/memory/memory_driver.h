@@ -22,13 +22,19 @@ class MemoryDriver : public GraphicsDriver {
   bool IsOpen() const { return open_; }
 
   bool Open(int16_t& driver, int16_t& mode) override;
-  void Close() override;
+  void Close() override { open_ = false; }
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   void Present(const Raster& raster) override { Keep(raster); }
-  bool PollEvent(Event& event, double waitMs) override;
+  bool PollEvent(Event& event, double waitMs) override {
+    if (waitMs != 0) event = {.kind = Event::Kind::kNoUser};
+    return waitMs != 0;
+  }
   void ShowStatus(const std::string& status) override { status_ = status; }
   const std::string& Status() const { return status_; }
-  void ShowOverlay(const Overlay& overlay) override;
+  void ShowOverlay(const Overlay& overlay) override {
+    overlay_ = overlay;
+    if (!overlay.notice.empty()) notices_.push_back(overlay.notice);
+  }
   const Raster* ShownPicture(uint32_t) const override { return shown_.get(); }
   // The help's entries as one line, three spaces apart; empty: hidden.
   std::string Help() const;
@@ -48,5 +54,3 @@ class MemoryDriver : public GraphicsDriver {
   bool open_ = false;
   bool displayPresent_ = true;
 };
-
-extern const DriverBootstrap kMemoryDriverBootstrap;

@@ -1,6 +1,7 @@
 #include "display/drivers/sdl/keymap.h"
 
-#include <SDL_keyboard.h>
+#include <algorithm>
+#include <bit>
 
 #include "display/keys.h"
 
@@ -11,19 +12,11 @@ std::string ScanCodeBytes(uint8_t scan) { return std::string{'\0', static_cast<c
 }  // namespace
 
 std::string KeyPressBytes(SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers) {
-  switch (scancode) {
-    case SDL_SCANCODE_ESCAPE:
-      return "\x1b";
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      return "\r";
-    case SDL_SCANCODE_BACKSPACE:
-      return "\b";
-    case SDL_SCANCODE_TAB:
-      return (modifiers & KMOD_SHIFT) ? ScanCodeBytes(kShiftTabScan) : "\t";
-    default:
-      break;
-  }
+  if (scancode == SDL_SCANCODE_ESCAPE) return "\x1b";
+  if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) return "\r";
+  if (scancode == SDL_SCANCODE_BACKSPACE) return "\b";
+  if (scancode == SDL_SCANCODE_TAB)
+    return (modifiers & KMOD_SHIFT) ? ScanCodeBytes(kShiftTabScan) : "\t";
   // Keys without a character go by position (the layout does not move
   // them); the keypad with Num Lock off doubles as the cursor block, with
   // it on its digits arrive as text.
@@ -43,20 +36,13 @@ std::string TextBytes(const char* utf8) {
   std::string bytes;
   const auto* at = reinterpret_cast<const unsigned char*>(utf8);
   while (*at) {
-    unsigned codepoint;
-    int length;
-    if (*at < 0x80) {
-      codepoint = *at, length = 1;
-    } else if ((*at & 0xE0) == 0xC0) {
-      codepoint = *at & 0x1F, length = 2;
-    } else if ((*at & 0xF0) == 0xE0) {
-      codepoint = *at & 0x0F, length = 3;
-    } else if ((*at & 0xF8) == 0xF0) {
-      codepoint = *at & 0x07, length = 4;
-    } else {
+    const int ones = std::countl_one(*at);  // 0: ASCII, 2 to 4: a sequence's length
+    if (ones == 1 || ones > 4) {
       ++at;  // a stray continuation byte
       continue;
     }
+    const int length = std::max(ones, 1);
+    unsigned codepoint = *at & (0x7F >> ones);
     int i = 1;
     for (; i < length && (at[i] & 0xC0) == 0x80; ++i) codepoint = codepoint << 6 | (at[i] & 0x3F);
     at += i;

@@ -1,7 +1,7 @@
 // The window. It keeps the picture on the screen (and, for a key that came
 // before the last hand, what that hand replaced): S saves what was seen,
 // which the surface has moved past by the time the key is read.
-#include "display/drivers/sdl/sdl_driver.h"
+#include "display/drivers/bootstrap.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,6 @@
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
-#include "display/drivers/sdl/x_kiosk.h"
 #include "display/drivers/sdl/x_window_watch.h"
 #include "display/surface/raster.h"
 
@@ -32,22 +31,22 @@ constexpr char kTitle[] = "ellipse-envelope";
 constexpr int kWaitSliceMs = 250;
 
 // Each pump looks at the display, and input acts only between frames anyway.
-constexpr std::chrono::milliseconds kPumpInterval{50};
+constexpr double kPumpIntervalMs = 50;
 
 // When the display does not say how often it refreshes.
 constexpr int kDefaultRefreshHz = 60;
 
-using Clock = std::chrono::steady_clock;
+// What a picture shown before the first frame changed: nothing counted.
+const std::vector<Change> kNoChanges;
+
+using Ms = std::chrono::duration<double, std::milli>;
+
+double NowMs() { return Ms(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 class SdlDriver : public GraphicsDriver {
  public:
   explicit SdlDriver(const DriverSettings& settings)
-      : scale_(settings.scale),
-        fullscreen_(settings.fullscreen),
-        fit_(settings.fit) {}
-  // Nothing of SDL is touched once the process ends: the connection to the
-  // display goes with the process (see Destroy).
-  ~SdlDriver() override = default;
+      : scale_(settings.scale), fullscreen_(settings.fullscreen), fit_(settings.fit) {}
 
   bool Open(int16_t& driver, int16_t& mode) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers stay in charge
@@ -62,10 +61,8 @@ class SdlDriver : public GraphicsDriver {
     int fitting = FittingScale(usable);
     int scale = scale_ > 0 ? scale_ : fitting;
     if (scale > fitting && usable) {
-      std::fprintf(stderr,
-                   "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
-                   "using scale %d\n",
-                   scale, usable->w, usable->h, fitting);
+      std::fprintf(stderr, "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
+                   "using scale %d\n", scale, usable->w, usable->h, fitting);
       scale = fitting;
     }
     int width = kScreenWidth * scale, height = kScreenHeight * scale;
@@ -103,11 +100,9 @@ class SdlDriver : public GraphicsDriver {
 
   bool HidesTextScreen() const override { return true; }
 
-  // The animation's pace need not be the screen's: frames are shown on a
-  // clock of the screen's refresh rate (show_clock.h), so the screen shows
-  // the same frames at the same times while the process wakes only for
-  // those. The frame's changes are written before the pause, while they are
-  // at hand, and handed to the display when it ends.
+  // Frames are shown on a clock of the screen's refresh rate (show_clock.h),
+  // so the process wakes only for those the screen shows. A frame's changes
+  // are written before its pause, while at hand, and handed over when it ends.
   bool TakesChanges() const override { return true; }
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override {
     changes_ = &changes;
@@ -119,24 +114,18 @@ class SdlDriver : public GraphicsDriver {
       HandlePendingEvents();
       return;
     }
-    Write(raster, &changes.Take().pixels);
+    Write(raster, changes.Take().pixels);
     sinceFrame_ = PixelBox();
-    PauseUntil(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(start))));
+    PauseUntil(start);
     if (Interrupted()) return;
     Handed(raster);
     showClock_.Shown(start);
   }
 
-  static double NowMs() {
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-  }
-
   // Input is acted on as it comes; the wait is slept in SDL's event wait,
   // in slices, so that a signal ends it soon.
   bool PollEvent(Event& event, double waitMs) override {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double, std::milli>(waitMs));
+    const double endMs = waitMs < 0 ? HUGE_VAL : NowMs() + waitMs;  // < 0: for ever
     for (;;) {
       HandlePendingEvents();
       if (waitMs != 0) ShowOverlayChanges();
@@ -145,17 +134,12 @@ class SdlDriver : public GraphicsDriver {
         return true;
       }
       if (input_.Next(event)) return true;
-      if (SignalPending()) return false;  // the caller acts on it
-      double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
-      if (waitMs < 0) left = kWaitSliceMs;
-      if (left < 0.5) return false;
-      WaitForEvent(std::max(1, static_cast<int>(std::min<double>(left, kWaitSliceMs))));
+      if (SignalPending() || !WaitSlice(endMs)) return false;  // a signal: the caller acts on it
     }
   }
 
   void ShowOverlay(const Overlay& overlay) override {
-    const bool set = overlay_.Set(overlay, NowMs());
-    if ((overlay_.Update(NowMs(), FullScreen()) || set) && window_) Reshow();  // the run may be waiting for a key
+    ShowOverlayChanges(overlay_.Set(overlay, NowMs()));  // the run may be waiting for a key
   }
 
   // A frame is handed to the screen when its pause begins and the keys of
@@ -163,10 +147,7 @@ class SdlDriver : public GraphicsDriver {
   // with the picture that was on the screen when it came.
   const Raster* ShownPicture(uint32_t seen) const override {
     if (!window_ || handed_ == 0) return nullptr;
-    if (seen == 0 || seen + 1 != handed_ || !beforeKept_) return &onScreen_;
-    before_ = onScreen_;
-    CopyBox(before_, underLastHand_, lastHand_);
-    return &before_;
+    return seen != 0 && seen + 1 == handed_ && beforeKept_ ? &before_ : &onScreen_;
   }
 
   void ShowStatus(const std::string& status) override {
@@ -174,33 +155,33 @@ class SdlDriver : public GraphicsDriver {
   }
 
   // What is shown for a wait: the user (or a screenshot) looks at it, so
-  // it is on the screen when the wait begins.
-  void Present(const Raster& raster) override { Show(raster); }
+  // it is on the screen when the wait begins. Its changes are the box
+  // touched since the last frame, written again with the next frame shown.
+  void Present(const Raster& raster) override {
+    sinceFrame_.Add(raster.touched);
+    Write(raster, changes_ ? changes_->Take().pixels : kNoChanges);
+    Handed(raster);
+  }
 
  private:
   // Changes since the frame last shown count from every frame, shown or
   // not. The overlay goes over the picture for the screen alone: the
   // picture itself, and every export of it, never holds it.
-  void Write(const Raster& raster, const std::vector<Change>* changes) {
+  void Write(const Raster& raster, const std::vector<Change>& changes) {
     pending_.Add(raster.touched);
     written_.Add(pending_);  // the picture's own changes, without the overlay's
     PixelBox area;
     const Raster& shown = overlay_.Compose(raster, pending_, &area);
     area.Add(sinceFrame_);
-    static const std::vector<Change> kNone;
-    presenter_.Write(shown, changes ? *changes : kNone, area);
+    presenter_.Write(shown, changes, area);
     pending_ = PixelBox();
   }
   // The picture written is on the screen now. Where a key is waiting, it
-  // came while the picture before was up: what this hand changes of that
-  // is kept too.
+  // came while the picture before was up: that one is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
     beforeKept_ = input_.Pending(Event::Kind::kKey);
-    if (beforeKept_) {
-      CopyBox(underLastHand_, onScreen_, written_);
-      lastHand_ = written_;
-    }
+    if (beforeKept_) before_ = onScreen_;
     CopyBox(onScreen_, raster, written_);
     onScreen_.background = raster.background;
     written_ = PixelBox();
@@ -210,28 +191,20 @@ class SdlDriver : public GraphicsDriver {
   bool FullScreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   }
-  // A notice's time ran out, or full screen came or went, while the run
-  // waits.
-  void ShowOverlayChanges() {
-    if (overlay_.Update(NowMs(), FullScreen()) && window_) Reshow();
+  // The overlay set anew, or by itself (a notice's time ran out, full
+  // screen came or went) while the run waits.
+  void ShowOverlayChanges(bool set = false) {
+    if (overlay_.Update(NowMs(), FullScreen()) || set) Reshow();
   }
   // The picture on the screen again with the overlay as it is now: not the
   // surface's, which may have moved on (a frame's wipe) since it was shown.
   void Reshow() {
-    if (handed_ == 0) return;
+    if (!window_ || handed_ == 0) return;
     PixelBox none, area;
     const Raster& shown = overlay_.Compose(onScreen_, none, &area);
     presenter_.Write(shown, {}, area);
     presenter_.Hand();
   }
-  // A picture shown between frames: its changes are the box touched since
-  // the last frame, written again with the next frame shown.
-  void Show(const Raster& raster) {
-    sinceFrame_.Add(raster.touched);
-    Write(raster, changes_ ? &changes_->Take().pixels : nullptr);
-    Handed(raster);
-  }
-
   bool CloseRequested() const { return closeRequested_ || XWindowGone(); }
   bool Interrupted() const {
     return CloseRequested() || SignalPending() || input_.Pending(Event::Kind::kBreak);
@@ -240,33 +213,34 @@ class SdlDriver : public GraphicsDriver {
   // A short pause is a plain sleep: a key acts only after it anyway, and
   // SDL's wait would look at the display for nothing. A longer one waits in
   // SDL's wait, which a signal or a close ends.
-  void PauseUntil(Clock::time_point deadline) {
+  void PauseUntil(double endMs) {
     HandlePendingEvents();
     if (Interrupted()) return;
-    if (deadline - Clock::now() <= kPumpInterval) {
-      std::this_thread::sleep_until(deadline);
+    if (endMs - NowMs() <= kPumpIntervalMs) {
+      std::this_thread::sleep_for(Ms(endMs - NowMs()));
       return;
     }
-    for (;;) {
-      auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
-      if (left < 0.5) return;
-      WaitForEvent(std::min(kWaitSliceMs, static_cast<int>(std::lround(left))));
+    while (WaitSlice(endMs)) {
       HandlePendingEvents();
       if (Interrupted()) return;
     }
   }
 
-  void WaitForEvent(int ms) {
+  // One slice at most of SDL's wait, and the event it brought; false once `endMs` has come.
+  bool WaitSlice(double endMs) {
+    const double left = std::min<double>(endMs - NowMs(), kWaitSliceMs);
+    if (left < 0.5) return false;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(left)))) Handle(event);
+    return true;
   }
 
   void HandlePendingEvents() {
-    auto now = Clock::now();
-    if (now < nextPump_ &&
+    const double now = NowMs();
+    if (now < nextPumpMs_ &&
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
       return;
-    nextPump_ = now + kPumpInterval;
+    nextPumpMs_ = now + kPumpIntervalMs;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
   }
@@ -325,14 +299,10 @@ class SdlDriver : public GraphicsDriver {
   // '=' is the window's own key, as F11 is: pixel-exact or filling. It is
   // found in the text, wherever the layout puts it.
   void InputText(const SDL_Event& event) {
-    std::string rest;
-    for (const char* c = event.text.text; *c; ++c) {
-      if (*c == '=') {
-        (fullscreen_ ? fillFullscreen_ : fit_) = !Fills();
-        presenter_.SetFill(Fills());
-      } else {
-        rest += *c;
-      }
+    std::string rest = event.text.text;
+    for (auto toggles = std::erase(rest, '='); toggles > 0; --toggles) {
+      (fullscreen_ ? fillFullscreen_ : fit_) = !Fills();
+      presenter_.SetFill(Fills());
     }
     if (rest.empty()) return;
     SDL_Event taken = event;
@@ -369,15 +339,12 @@ class SdlDriver : public GraphicsDriver {
     return bounds;
   }
 
-  // The window goes at once; the video subsystem stays up until the
-  // process ends. Shutting it down closes the X connection, which collects
-  // any error still in flight about the window just destroyed, and Xlib's
-  // default handler then ends the process with status 1. Nothing is
-  // destroyed over a connection that was cut (SDL would wait for the
-  // server's answer for ever, and the server has let go of it all already),
-  // nor by a process that is ending, whose connection's end takes the
-  // window with it: the server may be going at the same moment (an ending
-  // signal as the session ends).
+  // The window goes at once; the video subsystem stays up until the process
+  // ends: shutting it down collects any X error still in flight about the
+  // window, and Xlib's default handler then ends the process with status 1.
+  // Nothing is destroyed over a cut connection (SDL would wait for ever), nor
+  // as the process ends (the destructor leaves SDL be): the connection's end
+  // takes the window, and the server may be going at the same moment.
   void Destroy() {
     if (!ProcessEnding() && !XConnectionLostNow()) {
       presenter_.Close();
@@ -404,26 +371,22 @@ class SdlDriver : public GraphicsDriver {
   OverlayScreen overlay_;  // what lies over the picture
   // The picture on the screen (without the overlay), counted by handed_,
   // and what was written since it was handed; for a key that came before
-  // the last hand, the pixels that hand changed as they were before it.
+  // the last hand, the picture that hand replaced.
   Raster onScreen_{};
   uint32_t handed_ = 0;
   PixelBox written_;
   bool beforeKept_ = false;
-  Raster underLastHand_{};
-  PixelBox lastHand_;
-  mutable Raster before_{};  // made when asked for
+  Raster before_{};
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
-  Clock::time_point nextPump_;  // when SDL's events are pumped even if nothing came
+  double nextPumpMs_ = 0;  // when SDL's events are pumped even if nothing came
   SdlInput input_;
   bool closeRequested_ = false;  // the close button, or the session's end
 };
 
-bool Available() { return true; }  // whether a display answers is found out at Open
-
-std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
-  return std::make_unique<SdlDriver>(settings);
-}
-
 }  // namespace
 
-const DriverBootstrap kSdlDriverBootstrap = {"sdl", Available, Create};
+const DriverBootstrap kSdlDriverBootstrap = {
+    "sdl", [] { return true; },  // whether a display answers is found out at Open
+    [](const DriverSettings& settings) -> std::unique_ptr<GraphicsDriver> {
+      return std::make_unique<SdlDriver>(settings);
+    }};

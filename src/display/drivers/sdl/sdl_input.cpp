@@ -1,10 +1,8 @@
 #include "display/drivers/sdl/sdl_input.h"
 
-#include <algorithm>
-
 #include "display/drivers/sdl/keymap.h"
 
-bool SdlInput::Handle(const SDL_Event& event) {
+void SdlInput::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
@@ -12,24 +10,22 @@ bool SdlInput::Handle(const SDL_Event& event) {
         Add(Event::Kind::kBreak);
       else
         AddKey(KeyPressBytes(key.scancode, key.sym, key.mod), (key.mod & KMOD_SHIFT) != 0);
-      return true;
+      break;
     }
     case SDL_TEXTINPUT:
       for (char c : TextBytes(event.text.text)) AddKey(std::string(1, c), false);
-      return true;
+      break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button == SDL_BUTTON_LEFT) Add(Event::Kind::kRelease);
-      return true;
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT)
         Add(Event::Kind::kPress, event.button.x, event.button.y);
-      return true;
+      break;
     case SDL_MOUSEMOTION:
       if (event.motion.state & SDL_BUTTON_LMASK)
         Add(Event::Kind::kMove, event.motion.x, event.motion.y);
-      return true;
-    default:
-      return false;
+      break;
   }
 }
 
@@ -38,10 +34,6 @@ bool SdlInput::Next(Event& event) {
   event = pending_.front();
   pending_.pop_front();
   return true;
-}
-
-bool SdlInput::Pending(Event::Kind kind) const {
-  return std::any_of(pending_.begin(), pending_.end(), [kind](const Event& e) { return e.kind == kind; });
 }
 
 // A key without a character comes as 0 and its scan code; the rest as one

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -11,10 +12,12 @@
 
 class SdlInput {
  public:
-  // False for an event that is not input; positions are in picture pixels.
-  bool Handle(const SDL_Event& event);
+  // Positions are in picture pixels; an event that is not input is let be.
+  void Handle(const SDL_Event& event);
   bool Next(Event& event);  // the oldest not handed on yet
-  bool Pending(Event::Kind kind) const;  // one of that kind not handed on yet
+  bool Pending(Event::Kind kind) const {  // one of that kind not handed on yet
+    return std::ranges::find(pending_, kind, &Event::kind) != pending_.end();
+  }
   void SetShownPicture(uint32_t number) { shownPicture_ = number; }
   void Clear() { pending_.clear(); }
 

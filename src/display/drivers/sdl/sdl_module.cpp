@@ -1,5 +1,5 @@
 // The window driver's module, loaded by drivers/window_module.cpp.
-#include "display/drivers/sdl/sdl_driver.h"
+#include "display/drivers/bootstrap.h"
 
 extern "C" [[gnu::visibility("default")]] GraphicsDriver* EllipseCreateWindowDriver(
     const DriverSettings& settings) {

@@ -19,10 +19,8 @@ bool DrawsOnProcessor(SDL_Renderer* renderer) {
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-  if (!name) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    if (std::strstr(name, soft)) return true;
-  return false;
+  auto says = [&](const char* soft) { return name && std::strstr(name, soft); };
+  return says("llvmpipe") || says("softpipe") || says("Software Rasterizer") || says("SWR");
 }
 
 // Rounding down: a point left of or above the picture never lands on it.
@@ -49,24 +47,20 @@ int WholeFactor(int shownW, int shownH) {
 
 bool SdlPresenter::Open(SDL_Window* window) {
   window_ = window;
-  whole_ = true;
   if (OpenRenderer() || OpenSurface()) return true;
   Close();
   return false;
 }
 
-// SDL's preferred renderer, with a graphics card behind it or named by SDL_RENDER_DRIVER.
+// SDL's preferred renderer, kept with a graphics card behind it or named by SDL_RENDER_DRIVER.
 bool SdlPresenter::OpenRenderer() {
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return false;
-  if (!std::getenv("SDL_RENDER_DRIVER") && DrawsOnProcessor(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    return false;
+  if (std::getenv("SDL_RENDER_DRIVER") || !DrawsOnProcessor(renderer_)) {
+    format_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
   }
-  format_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
   if (!format_ || !texture_) {  // the renderer goes, so that the window's surface can be had
     SDL_Window* window = window_;
     Close();
@@ -113,14 +107,9 @@ void SdlPresenter::Forget() {
 
 // A renderer's logical size already gives them in picture pixels.
 void SdlPresenter::ToPicture(int& x, int& y) const {
-  if (!surface_) return;
-  if (scale_ > 0) {
-    x = FloorDivide(x - left_, scale_);
-    y = FloorDivide(y - top_, scale_);
-  } else if (shownW_ > 0 && shownH_ > 0) {
-    x = FloorDivide((x - left_) * kScreenWidth, shownW_);
-    y = FloorDivide((y - top_) * kScreenHeight, shownH_);
-  }
+  if (!surface_ || shownW_ <= 0 || shownH_ <= 0) return;
+  x = FloorDivide((x - left_) * kScreenWidth, shownW_);
+  y = FloorDivide((y - top_) * kScreenHeight, shownH_);
 }
 
 void SdlPresenter::SetFill(bool fill) {
@@ -129,11 +118,18 @@ void SdlPresenter::SetFill(bool fill) {
 }
 
 // Whole factors keep the pixels square and sharp; a smaller window shrinks the
-// picture rather than cutting it off; filling, whole only where that fills.
+// picture rather than cutting it off; filling, whole only where that fills,
+// else smoothly.
 void SdlPresenter::Fit() {
   whole_ = true;
   if (renderer_) {
-    FitRenderer();
+    int w = 0, h = 0, shownW = 0, shownH = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    Filling(w, h, shownW, shownH);
+    const bool fits = w >= kScreenWidth && h >= kScreenHeight;
+    const bool smooth = fill_ && WholeFactor(shownW, shownH) == 0;
+    SDL_RenderSetIntegerScale(renderer_, fits && !fill_ ? SDL_TRUE : SDL_FALSE);
+    SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return;
   }
   surface_ = SDL_GetWindowSurface(window_);  // a new one after every resize
@@ -153,22 +149,12 @@ void SdlPresenter::Fit() {
   top_ = (h - shownH_) / 2;
 }
 
-// By whole factors where the window holds one, else to its height or width,
-// smoothly when filling.
-void SdlPresenter::FitRenderer() {
-  int w = 0, h = 0, shownW = 0, shownH = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  Filling(w, h, shownW, shownH);
-  const bool fits = w >= kScreenWidth && h >= kScreenHeight;
-  const bool smooth = fill_ && WholeFactor(shownW, shownH) == 0;
-  SDL_RenderSetIntegerScale(renderer_, fits && !fill_ ? SDL_TRUE : SDL_FALSE);
-  SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-}
-
 void SdlPresenter::Refit() {
   if (!format_) return;
   Fit();
-  if (last_) Show(*last_);
+  if (!last_) return;
+  Write(*last_, {}, PixelBox());
+  Hand();
 }
 
 void SdlPresenter::Repaint() {
@@ -223,10 +209,10 @@ void SdlPresenter::PaintAll(const Raster& raster) {
   paintedAll_ = true;
   background_ = raster.background;
   colours_ = raster.Colours([&](Rgb c) { return SDL_MapRGB(format_, c.r, c.g, c.b); });
+  const uint8_t* indexes = raster.pixels[0];
   if (!argb_.empty())
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x)
-        argb_[static_cast<size_t>(y) * kScreenWidth + x] = colours_[raster.pixels[y][x]];
+    std::transform(indexes, indexes + kScreenWidth * kScreenHeight, argb_.begin(),
+                   [&](uint8_t index) { return colours_[index]; });
   if (renderer_) return;
   if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
   PaintSurface(raster);

@@ -22,13 +22,11 @@ class SdlPresenter {
   SdlPresenter& operator=(const SdlPresenter&) = delete;
   ~SdlPresenter() { Close(); }
 
-  // Takes the window over for showing; false (SDL's error set) when it
-  // cannot be shown in at all. Trying a renderer may replace the window
-  // underneath, so the window is shown only after this.
+  // False (SDL's error set) when nothing can be shown in the window. Trying
+  // a renderer may replace the window underneath: show it only after this.
   bool Open(SDL_Window* window);
   void Close();
-  // The connection to the display is gone: let go of everything without a
-  // word to it (it has let go of it all already).
+  // Lets go of everything without a word to the display, whose connection is gone.
   void Forget();
 
   // Shows `raster` in two steps: its changes written, then handed to the
@@ -36,28 +34,19 @@ class SdlPresenter {
   // from the last picture written.
   void Write(const Raster& raster, const std::vector<Change>& changes, const PixelBox& area);
   void Hand();
-  // The window's size changed, or its picture was lost: the next Write
-  // paints everything, and the last picture is shown again now.
+  // The window's size changed, or its picture was lost: the last one painted anew.
   void Refit();
-  // The window was uncovered: the last picture again.
-  void Repaint();
+  void Repaint();  // the window was uncovered
   // A position that SDL gives the pointer in, in picture pixels.
   void ToPicture(int& x, int& y) const;
   // Whether the picture fills the window's height or width, aspect kept,
-  // scaled smoothly where no whole factor fills it; the last picture is
-  // shown again the new way.
+  // scaled smoothly where no whole factor fills it; shown again at once.
   void SetFill(bool fill);
-  bool Fills() const { return fill_; }
 
  private:
-  void Show(const Raster& raster) {
-    Write(raster, {}, PixelBox());
-    Hand();
-  }
   bool OpenRenderer();
   bool OpenSurface();
   void Fit();
-  void FitRenderer();
   void PaintAll(const Raster& raster);
   void PaintSurface(const Raster& raster);
   void HandSmoothTiles(const std::vector<PixelBox>& runs);

@@ -47,10 +47,8 @@ void SmoothScale::Resize(int sourceWidth, int sourceHeight, int width, int heigh
 // (first, first + 1) reaches into it. `first` never falls along the area.
 void SmoothScale::Range(const std::vector<Sample>& samples, int from, int to, int& begin,
                         int& end) {
-  auto low = std::lower_bound(samples.begin(), samples.end(), from - 1,
-                              [](const Sample& s, int value) { return s.first < value; });
-  auto high = std::lower_bound(low, samples.end(), to,
-                               [](const Sample& s, int value) { return s.first < value; });
+  auto low = std::ranges::lower_bound(samples, from - 1, {}, &Sample::first);
+  auto high = std::ranges::lower_bound(low, samples.end(), to, {}, &Sample::first);
   begin = static_cast<int>(low - samples.begin());
   end = static_cast<int>(high - samples.begin());
 }

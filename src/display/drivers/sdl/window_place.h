@@ -9,3 +9,9 @@ const char* WindowDrivers();
 int FittingScale(const SDL_Rect* usable);
 // Centred, the top-left corner (and title bar) kept on a smaller screen.
 int WindowPosition(const SDL_Rect* usable, bool vertical, int size);
+
+// Without a window manager (a kiosk) nothing grants full screen and SDL waits
+// for it in vain: the window itself covers the screen (x_kiosk.cpp).
+// On X, whether a client redirects the root window's changes; elsewhere true.
+bool WindowManagerRuns();
+void PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& place);

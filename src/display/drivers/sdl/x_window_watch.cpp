@@ -36,7 +36,7 @@ void OnConnectionLost(Display*, void*) {
 
 }  // namespace
 
-void WatchXWindow(SDL_Window* window) {
+void WatchXWindow([[maybe_unused]] SDL_Window* window) {
 #ifdef SDL_VIDEO_DRIVER_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -51,20 +51,16 @@ void WatchXWindow(SDL_Window* window) {
   XSetIOErrorHandler(QuietIOError);
   XSetIOErrorExitHandler(info.info.x11.display, OnConnectionLost, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-#else
-  (void)window;
 #endif
 }
 
-void NoteWindowSystemEvent(const SDL_Event& event) {
+void NoteWindowSystemEvent([[maybe_unused]] const SDL_Event& event) {
 #ifdef SDL_VIDEO_DRIVER_X11
   const SDL_SysWMmsg* message = event.syswm.msg;
   if (message && message->subsystem == SDL_SYSWM_X11 &&
       message->msg.x11.event.type == DestroyNotify &&
       message->msg.x11.event.xdestroywindow.window == xWindow)
     xWindowGone = true;
-#else
-  (void)event;
 #endif
 }
 
