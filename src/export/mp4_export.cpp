@@ -32,22 +32,9 @@ constexpr int kIoBufferSize = 1 << 16;
 constexpr char kPreset[] = "medium";
 constexpr char kQuantizer[] = "1";
 constexpr char kX264Params[] =
-    "me=esa:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
+    ":subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
 constexpr int kReferenceFrames = 4;
 constexpr int kKeyframeInterval = 250;
-
-// Threads fixed so the file is the same on every machine; past scale 2 fewer
-// threads and a search without sums of its own keep the memory near scale 1's.
-struct EncoderShape {
-  int threads;
-  const char* params;
-};
-EncoderShape ShapeFor(int scale) {
-  static constexpr char kLargeParams[] =
-      "me=umh:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
-  if (scale <= 2) return {6, kX264Params};
-  return {scale == 3 ? 6 : 3, kLargeParams};
-}
 
 // libx264 prints some failures itself: stderr points at nothing while it runs.
 class QuietStderr {
@@ -83,10 +70,12 @@ Yuv ToYuv(Rgb c) {
           Level(128 + 224 * (r - y) / 1.402)};
 }
 
-// The file as libavformat writes it; `error` keeps the system's reason.
+// The file as libavformat writes it; `error` keeps the system's reason. It is
+// read back from the file itself, where asked, with the stream flushed first.
 struct Output {
   FILE* stream = nullptr;
   int error = 0;
+  int64_t readAt = 0;
 };
 
 int WriteOut(void* opaque, WrittenBytes data, int size) {
@@ -113,57 +102,45 @@ int64_t SeekOut(void* opaque, int64_t offset, int whence) {
   return ftello(out->stream);
 }
 
-// Reading back: the stream flushed first, then the file read where asked.
-struct ReadBack {
-  FILE* stream;
-  int64_t at = 0;
-};
-
-int ReadBackPacket(void* opaque, uint8_t* data, int size) {
-  auto* back = static_cast<ReadBack*>(opaque);
-  if (std::fflush(back->stream) != 0) return AVERROR(errno);
-  ssize_t got = pread(fileno(back->stream), data, static_cast<size_t>(size), back->at);
+int ReadBack(void* opaque, uint8_t* data, int size) {
+  auto* out = static_cast<Output*>(opaque);
+  if (std::fflush(out->stream) != 0) return AVERROR(errno);
+  ssize_t got = pread(fileno(out->stream), data, static_cast<size_t>(size), out->readAt);
   if (got < 0) return AVERROR(errno);
   if (got == 0) return AVERROR_EOF;
-  back->at += got;
+  out->readAt += got;
   return static_cast<int>(got);
 }
 
+// libavformat seeks its callbacks only from the start (SEEK_CUR made absolute).
 int64_t SeekBack(void* opaque, int64_t offset, int whence) {
-  auto* back = static_cast<ReadBack*>(opaque);
-  whence &= ~AVSEEK_FORCE;
-  if (whence == AVSEEK_SIZE) return FileSize(back->stream);
-  if (whence == SEEK_END) {
-    int64_t size = FileSize(back->stream);
-    if (size < 0) return size;
-    offset += size;
-  } else if (whence == SEEK_CUR) {
-    offset += back->at;
-  }
-  if (offset < 0) return AVERROR(EINVAL);
-  back->at = offset;
+  auto* out = static_cast<Output*>(opaque);
+  if (whence == AVSEEK_SIZE) return FileSize(out->stream);
+  if ((whence & ~AVSEEK_FORCE) != SEEK_SET || offset < 0) return AVERROR(EINVAL);
+  out->readAt = offset;
   return offset;
+}
+
+void FreeIo(AVIOContext*& pb) {
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
 }
 
 int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags,
                  AVDictionary**) {
   if (flags & AVIO_FLAG_WRITE) return AVERROR(EINVAL);
   auto* out = static_cast<Output*>(format->opaque);
-  auto* back = new (std::nothrow) ReadBack{out->stream};
+  out->readAt = 0;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-  *pb = back && buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, back, ReadBackPacket,
-                                            nullptr, SeekBack)
-                       : nullptr;
+  *pb = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, out, ReadBack, nullptr, SeekBack)
+               : nullptr;
   if (*pb) return 0;
   av_free(buffer);
-  delete back;
   return AVERROR(ENOMEM);
 }
 
 int CloseReadBack(AVFormatContext*, AVIOContext* pb) {
-  delete static_cast<ReadBack*>(pb->opaque);
-  av_freep(&pb->buffer);
-  avio_context_free(&pb);
+  FreeIo(pb);
   return 0;
 }
 
@@ -182,10 +159,8 @@ class Mp4Recorder : public SurfaceRecorder {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
     if (!failed_) Check(av_write_trailer(format_));
-    if (!failed_) {
-      avio_flush(format_->pb);
-      if (format_->pb->error < 0) Check(format_->pb->error);
-    }
+    if (!failed_) avio_flush(format_->pb);
+    if (!failed_) Check(format_->pb->error);
     if (!failed_ && !file_.Commit(error_)) failed_ = true;
     Release();
     if (failed_) {
@@ -240,13 +215,15 @@ class Mp4Recorder : public SurfaceRecorder {
     return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
   }
 
-  // As many threads as asked or as the system lets start, down to one.
+  // Threads fixed so the file is the same on every machine; past scale 2 fewer
+  // threads and a search without sums of its own keep the memory near scale 1's.
+  // Then as many as the system lets start, down to one.
   bool OpenEncoder(const AVCodec* h264) {
-    const EncoderShape shape = ShapeFor(scale_);
+    const std::string params = (scale_ <= 2 ? "me=esa" : "me=umh") + std::string(kX264Params);
     int opened = AVERROR_EXTERNAL;
-    for (int threads = shape.threads; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
+    for (int threads = scale_ <= 3 ? 6 : 3; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
       avcodec_free_context(&codec_);
-      opened = OpenEncoder(h264, shape.params, threads);
+      opened = OpenEncoder(h264, params.c_str(), threads);
     }
     return CheckEncoder(opened);
   }
@@ -300,9 +277,7 @@ class Mp4Recorder : public SurfaceRecorder {
     av_dict_set(&options, "movflags", "+faststart", 0);
     int written = avformat_write_header(format_, &options);
     av_dict_free(&options);
-    if (!Check(written)) return false;
-    timeBase_ = stream->time_base;
-    return true;
+    return Check(written);
   }
 
   bool AllocateFrame() {
@@ -370,19 +345,16 @@ class Mp4Recorder : public SurfaceRecorder {
       int got = avcodec_receive_packet(codec_, packet_);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       if (!CheckEncoder(got)) return;
-      packet_->duration = TakeDuration();
-      av_packet_rescale_ts(packet_, kTimeBase, timeBase_);
+      // Without B-frames packets come in frame order.
+      packet_->duration = 0;
+      if (!durations_.empty()) {
+        packet_->duration = durations_.front();
+        durations_.pop_front();
+      }
+      av_packet_rescale_ts(packet_, kTimeBase, format_->streams[0]->time_base);
       packet_->stream_index = 0;
       if (!Check(av_write_frame(format_, packet_))) return;
     }
-  }
-
-  // The packet's frame's length; without B-frames packets come in frame order.
-  int64_t TakeDuration() {
-    if (durations_.empty()) return 0;
-    const int64_t duration = durations_.front();
-    durations_.pop_front();
-    return duration;
   }
 
   void Release() {
@@ -395,10 +367,7 @@ class Mp4Recorder : public SurfaceRecorder {
     if (quiet_) std::fclose(quiet_);
     quiet_ = nullptr;
     if (format_) {
-      if (format_->pb) {
-        av_freep(&format_->pb->buffer);
-        avio_context_free(&format_->pb);
-      }
+      if (format_->pb) FreeIo(format_->pb);
       avformat_free_context(format_);
       format_ = nullptr;
     }
@@ -413,7 +382,6 @@ class Mp4Recorder : public SurfaceRecorder {
   AVFormatContext* format_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
-  AVRational timeBase_ = kTimeBase;
   int64_t elapsed_ = 0;                              // ms, the next frame's start
   std::deque<int64_t> durations_;  // the lengths of the frames in the encoder, in order
   bool failed_ = false;

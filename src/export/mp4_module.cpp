@@ -11,11 +11,6 @@ constexpr char kModuleName[] = "ellipse-envelope-mp4.so";
 
 using CreateFunction = SurfaceRecorder* (*)(const std::string&, int);
 
-// Taken from where the window driver's module is (common/module_loader.h).
-CreateFunction LoadModule(std::string& error) {
-  return reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error));
-}
-
 // Without its module the run goes on and its end says why, as for any failed export.
 class UnloadedRecorder : public SurfaceRecorder {
  public:
@@ -35,7 +30,9 @@ class UnloadedRecorder : public SurfaceRecorder {
 
 std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path, int scale) {
   std::string error;
-  CreateFunction create = LoadModule(error);
+  // Taken from where the window driver's module is (common/module_loader.h).
+  auto create = reinterpret_cast<CreateFunction>(
+      LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error));
   if (!create) return std::make_unique<UnloadedRecorder>(path, error);
   return std::unique_ptr<SurfaceRecorder>(create(path, scale));
 }

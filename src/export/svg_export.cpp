@@ -174,13 +174,6 @@ std::string Element(const Figure& f, const Raster& raster) {
   return "";
 }
 
-void Place(std::vector<Figure>& list, const Figure& figure) {
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const Figure& earlier) { return earlier.SameShape(figure); }),
-             list.end());
-  if (figure.colour != 0) list.push_back(figure);
-}
-
 class SvgRecorder : public SurfaceRecorder {
  public:
   explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
@@ -212,7 +205,9 @@ void FigureList::Add(const Figure& figure) {
     seen_.clear();
     return;
   }
-  Place(figure.beneath ? beneath_ : seen_, figure);
+  std::vector<Figure>& list = figure.beneath ? beneath_ : seen_;
+  std::erase_if(list, [&](const Figure& earlier) { return earlier.SameShape(figure); });
+  if (figure.colour != 0) list.push_back(figure);
 }
 
 std::string SvgDocument(const FigureList& figures, const Raster& raster) {
