@@ -34,9 +34,8 @@ class GifRecorder : public SurfaceRecorder {
     if (failed_) {
       file_.Discard();
       error = error_;
-      return false;
     }
-    return true;
+    return !failed_;
   }
 
  private:
@@ -47,10 +46,8 @@ class GifRecorder : public SurfaceRecorder {
   }
 
   bool Start(const Raster& raster) {
-    if (!file_.Open(path_, error_)) {
-      failed_ = true;
-      return false;
-    }
+    failed_ = !file_.Open(path_, error_);
+    if (failed_) return false;
     stream_ = std::make_unique<gif::Stream>(file_.Stream());
     gif::Stream& out = *stream_;
     out.Bytes("GIF89a", 6);

@@ -166,9 +166,8 @@ class Mp4Recorder : public SurfaceRecorder {
     if (failed_) {
       file_.Discard();
       error = error_;
-      return false;
     }
-    return true;
+    return !failed_;
   }
 
  private:
@@ -206,10 +205,8 @@ class Mp4Recorder : public SurfaceRecorder {
       Fail("libavcodec was built without the H.264 encoder (libx264)");
       return false;
     }
-    if (!file_.Open(path_, error_)) {
-      failed_ = true;
-      return false;
-    }
+    failed_ = !file_.Open(path_, error_);
+    if (failed_) return false;
     output_.stream = file_.Stream();
     quiet_ = std::fopen("/dev/null", "w");  // none: x264's lines are let through
     return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,9 +12,6 @@
 #include "export/gif_export.h"
 #include "export/webp_container.h"
 #include "export/webp_encoder.h"
-
-// Each frame is written as soon as it is encoded, so that memory stays the
-// same however long the run.
 
 namespace {
 
@@ -57,11 +53,8 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame done;
     while (!failed_ && encoder_->Next(done, true)) Store(done);
     if (!failed_) Finish();
-    if (failed_) {
-      error = error_;
-      return false;
-    }
-    return true;
+    if (failed_) error = error_;
+    return !failed_;
   }
 
  private:
@@ -97,19 +90,14 @@ class WebpRecorder : public SurfaceRecorder {
   void AddFrame(const Raster& raster, const FrameChanges& changes, int milliseconds) {
     if (failed_) return;
     if (first_ && !Start()) return;
-    PixelBox rect;
-    if (first_) {
-      rect.Whole();
-    } else {
-      rect = changes.box;
-      if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
-      rect.left &= ~1;
-      rect.top &= ~1;
-    }
+    PixelBox rect = changes.box;
+    if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
+    if (first_) rect.Whole();
+    rect.left &= ~1;
+    rect.top &= ~1;
     // Room for the frame first: its pixels are made once the frames in
     // hand leave room for them.
-    const size_t pixels = static_cast<size_t>(rect.right - rect.left + 1) * (rect.bottom - rect.top + 1) *
-                          scale_ * scale_;
+    const size_t pixels = static_cast<size_t>(rect.Width()) * rect.Height() * scale_ * scale_;
     WebpFrame done;
     while (!failed_ && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
     if (failed_) return;
@@ -118,8 +106,8 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame frame;
     frame.left = rect.left;
     frame.top = rect.top;
-    frame.width = rect.right - rect.left + 1;
-    frame.height = rect.bottom - rect.top + 1;
+    frame.width = rect.Width();
+    frame.height = rect.Height();
     frame.milliseconds = milliseconds;
     frame.blend = !first_;
     frame.argb.assign(static_cast<size_t>(frame.width) * frame.height, 0);  // transparent
