@@ -195,9 +195,6 @@ class Mp4Recorder : public SurfaceRecorder {
   // With these settings libx264 fails only for want of memory or threads.
   bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
 
-  int Width() const { return kScreenWidth * scale_; }
-  int Height() const { return kScreenHeight * scale_; }
-
   bool Start() {
     av_log_set_level(AV_LOG_QUIET);  // failures are told as the other exports tell them
     const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
@@ -228,8 +225,8 @@ class Mp4Recorder : public SurfaceRecorder {
   int OpenEncoder(const AVCodec* h264, const char* params, int threads) {
     codec_ = avcodec_alloc_context3(h264);
     if (!codec_) return AVERROR(ENOMEM);
-    codec_->width = Width();
-    codec_->height = Height();
+    codec_->width = kScreenWidth * scale_;
+    codec_->height = kScreenHeight * scale_;
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     codec_->time_base = kTimeBase;
     codec_->framerate = {1000 / (kGifMinDelay * kMillisecondsPerGifUnit), 1};  // the usual pace
@@ -282,8 +279,8 @@ class Mp4Recorder : public SurfaceRecorder {
     packet_ = av_packet_alloc();
     if (!frame_ || !packet_) return Check(AVERROR(ENOMEM));
     frame_->format = AV_PIX_FMT_YUV420P;
-    frame_->width = Width();
-    frame_->height = Height();
+    frame_->width = kScreenWidth * scale_;
+    frame_->height = kScreenHeight * scale_;
     return Check(av_frame_get_buffer(frame_, 0));
   }
 

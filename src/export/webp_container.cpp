@@ -63,11 +63,12 @@ std::string WebpAnimationWriter::Begin() {
   return Put(head, sizeof head);
 }
 
-std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
+std::string WebpAnimationWriter::Add(const WebpFrame& frame) {
+  const uint8_t* image = frame.encoded.get();
   size_t chunk = 0;
   WebPBitstreamFeatures features;
-  if (!LosslessChunk(frame.image, frame.size, chunk) ||
-      WebPGetFeatures(frame.image, frame.size, &features) != VP8_STATUS_OK)
+  if (!LosslessChunk(image, frame.encodedSize, chunk) ||
+      WebPGetFeatures(image, frame.encodedSize, &features) != VP8_STATUS_OK)
     return "a frame could not be encoded";
   const std::string begun = begun_ ? "" : Begin();
   if (!begun.empty()) return begun;
@@ -83,7 +84,7 @@ std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
   PutLe(head + 20, static_cast<uint32_t>(frame.milliseconds), 3);
   head[23] = frame.blend ? 0 : kNoBlend;
   std::string failed = Put(head, sizeof head);
-  return failed.empty() ? Put(frame.image + kRiffHeader, chunk) : failed;
+  return failed.empty() ? Put(image + kRiffHeader, chunk) : failed;
 }
 
 std::string WebpAnimationWriter::Finish() {

@@ -114,7 +114,6 @@ void WebpFrameEncoder::Submit(WebpFrame frame) {
   pixels_[slot] = frame.argb.size();
   inHand_ += pixels_[slot];
   slots_[slot] = std::move(frame);
-  done_[slot] = 0;
   jobReady_.notify_one();
 }
 

@@ -158,8 +158,7 @@ class WebpRecorder : public SurfaceRecorder {
   }
 
   void Write(const WebpFrame& frame) {
-    std::string failed = writer_->Add({frame.encoded.get(), frame.encodedSize, frame.left, frame.top,
-                                       frame.milliseconds, frame.blend});
+    std::string failed = writer_->Add(frame);
     if (!failed.empty()) Fail(failed);
   }
 
