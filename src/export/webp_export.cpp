@@ -123,8 +123,6 @@ class WebpRecorder : public SurfaceRecorder {
     }
     if (scale_ > 1) Enlarge(frame);
     first_ = false;
-    while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);  // a slot
-    if (failed_) return;
     encoder_->Submit(std::move(frame));
     while (!failed_ && encoder_->Next(done, false)) Store(done);
   }
