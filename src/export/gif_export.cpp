@@ -7,8 +7,7 @@
 #include "export/atomic_file.h"
 #include "export/gif_lzw.h"
 
-// The GIF89a stream is written here directly, LZW included: the frames of a
-// turn are large and mostly unchanged, and transparent runs taken whole leave
+// The GIF89a stream and its LZW are written here: transparent runs taken whole leave
 // the time to the changed pixels, where a general encoder looks up every pixel.
 
 namespace {
@@ -28,7 +27,7 @@ class GifRecorder : public SurfaceRecorder {
     AddImage(raster, changes, kGifFinalHold);
     if (!failed_) {
       stream_->Byte(0x3B);  // trailer
-      if (!stream_->Flush()) Fail();
+      if (!stream_->Ok()) Fail();
     }
     if (!failed_ && !file_.Commit(error_)) failed_ = true;
     if (failed_) {
@@ -94,9 +93,8 @@ class GifRecorder : public SurfaceRecorder {
     if (!out.Ok()) Fail();
   }
 
-  // The image with each picture pixel as a scale x scale block: the first
-  // whole, the others the rectangle's pixels row after row, transparent but
-  // for the changes, which come in that order.
+  // Each picture pixel as a scale x scale block: the first image whole, the others
+  // the rectangle row after row, transparent but for the changes (in that order).
   void EncodeImage(const Raster& raster, const std::vector<Change>& changes, const PixelBox& rect,
                    bool first, gif::Stream& out) {
     const int k = scale_;

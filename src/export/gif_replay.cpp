@@ -154,8 +154,8 @@ bool GifReplay::Draw(Raster& raster, int& delay) {
   pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!DecodeLzw(bytes_, image.data, pixels_)) return false;
   raster.background = background_;
-  raster.touched = PixelBox();
-  raster.touched.Add(image.left, image.top, image.left + image.width - 1, image.top + image.height - 1);
+  raster.touched = {image.left, image.top, image.left + image.width - 1,
+                    image.top + image.height - 1};
   const uint8_t* pixel = pixels_.data();
   for (int y = image.top; y < image.top + image.height; ++y)
     for (int x = image.left; x < image.left + image.width; ++x, ++pixel) {

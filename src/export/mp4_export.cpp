@@ -70,8 +70,7 @@ Yuv ToYuv(Rgb c) {
           Level(128 + 224 * (r - y) / 1.402)};
 }
 
-// The file as libavformat writes it; `error` keeps the system's reason. It is
-// read back from the file itself, where asked, with the stream flushed first.
+// The file as libavformat writes and reads it back; `error` keeps the system's reason.
 struct Output {
   FILE* stream = nullptr;
   int error = 0;
@@ -158,9 +157,7 @@ class Mp4Recorder : public SurfaceRecorder {
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
-    if (!failed_) Check(av_write_trailer(format_));
-    if (!failed_) avio_flush(format_->pb);
-    if (!failed_) Check(format_->pb->error);
+    if (!failed_) Check(av_write_trailer(format_));  // flushed, and its write errors told
     if (!failed_ && !file_.Commit(error_)) failed_ = true;
     Release();
     if (failed_) {

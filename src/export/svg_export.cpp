@@ -85,7 +85,8 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   const double b = std::sqrt(half * half - a * a);
   const double ex = (x2 - x1) / (2 * half), ey = (y2 - y1) / (2 * half);
   // Every point farther from the centre than its farthest corner lies outside the picture.
-  const double reach = std::hypot(std::max(mx, kScreenWidth - mx), std::max(my, kScreenHeight - my));
+  const double reach =
+      std::hypot(std::max(mx, kScreenWidth - mx), std::max(my, kScreenHeight - my));
   const double end = std::asinh((reach + 2) / half);
   const int pieces = static_cast<int>(std::ceil(2 * end / 0.05));
   const double step = 2 * end / pieces;

@@ -45,7 +45,7 @@ std::string WebpAnimationWriter::Put(const void* bytes, size_t size) {
 }
 
 std::string WebpAnimationWriter::Begin() {
-  begun_ = true;
+  if (written_ > 0) return "";
   uint8_t head[kRiffHeader + 2 * kChunkHeader + kVp8xPayload + kAnimPayload] = {};
   uint8_t* at = head;
   std::memcpy(at, "RIFFxxxxWEBP", kRiffHeader);  // the size comes at the end
@@ -70,8 +70,7 @@ std::string WebpAnimationWriter::Add(const WebpFrame& frame) {
   if (!LosslessChunk(image, frame.encodedSize, chunk) ||
       WebPGetFeatures(image, frame.encodedSize, &features) != VP8_STATUS_OK)
     return "a frame could not be encoded";
-  const std::string begun = begun_ ? "" : Begin();
-  if (!begun.empty()) return begun;
+  if (std::string failed = Begin(); !failed.empty()) return failed;
   uint8_t head[kChunkHeader + kAnmfHeader];
   if (written_ + sizeof head + chunk - kChunkHeader > kMostRiffSize) return "too large for a WebP file";
   alpha_ |= features.has_alpha != 0;
@@ -88,8 +87,7 @@ std::string WebpAnimationWriter::Add(const WebpFrame& frame) {
 }
 
 std::string WebpAnimationWriter::Finish() {
-  const std::string begun = begun_ ? "" : Begin();
-  if (!begun.empty()) return begun;
+  if (std::string failed = Begin(); !failed.empty()) return failed;
   uint8_t size[4];
   PutLe(size, static_cast<uint32_t>(written_ - kChunkHeader), 4);
   const uint8_t flags = kAnimationFlag | (alpha_ ? kAlphaFlag : 0);

@@ -20,14 +20,13 @@ class WebpAnimationWriter {
   std::string Finish();
 
  private:
-  std::string Begin();
+  std::string Begin();  // the header, unless written
   std::string Put(const void* bytes, size_t size);
 
   FILE* out_;
   int width_, height_;
   uint32_t background_;
   int loops_;
-  bool begun_ = false;
   bool alpha_ = false;     // some frame has transparent pixels
   uint64_t written_ = 0;   // bytes so far
 };

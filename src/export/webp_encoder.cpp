@@ -132,9 +132,8 @@ bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
     const uint64_t slot = handedBack_ % ring_;
     if (done_[slot]) {
       if (slots_[slot].outcome == WebpFrame::Outcome::kOutOfMemory && (allowed_ > 0 || active_ > 0)) {
-        // Too many frames at a time for the memory there is: from here on
-        // one at a time, on this thread, this frame again first once the
-        // threads have finished theirs.
+        // Too many frames at once for the memory: from here on one at a time on
+        // this thread, this frame again first once the threads have finished theirs.
         allowed_ = 0;
         jobDone_.wait(lock, [this] { return active_ == 0 || broken_; });
         EncodeHere(slot, lock);
