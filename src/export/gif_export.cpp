@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 #include "export/gif_lzw.h"
 
 // The GIF89a stream and its LZW are written here: transparent runs taken whole leave
@@ -12,38 +12,26 @@
 
 namespace {
 
-class GifRecorder : public SurfaceRecorder {
+class GifRecorder : public FileRecorder {
  public:
-  GifRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  GifRecorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
 
   void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
     AddImage(raster, changes, GifDelay(milliseconds));
   }
 
-  std::string FileName() const override { return path_; }
   bool TakesChanges() const override { return true; }
 
   bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
     AddImage(raster, changes, kGifFinalHold);
     if (!failed_) {
       stream_->Byte(0x3B);  // trailer
-      if (!stream_->Ok()) Fail();
+      if (!stream_->Ok()) Fail(std::strerror(errno));
     }
-    if (!failed_ && !file_.Commit(error_)) failed_ = true;
-    if (failed_) {
-      file_.Discard();
-      error = error_;
-    }
-    return !failed_;
+    return Commit(error);
   }
 
  private:
-  void Fail() {
-    if (failed_) return;
-    failed_ = true;
-    error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-  }
-
   bool Start(const Raster& raster) {
     failed_ = !file_.Open(path_, error_);
     if (failed_) return false;
@@ -90,7 +78,7 @@ class GifRecorder : public SurfaceRecorder {
     lzw_.Begin(out);
     EncodeImage(raster, changes.pixels, rect, first, out);
     lzw_.End(out);
-    if (!out.Ok()) Fail();
+    if (!out.Ok()) Fail(std::strerror(errno));
   }
 
   // Each picture pixel as a scale x scale block: the first image whole, the others
@@ -124,13 +112,9 @@ class GifRecorder : public SurfaceRecorder {
     lzw_.TransparentRun(width * rect.Height() * k - at, out);
   }
 
-  std::string path_;
   int scale_;
-  AtomicFile file_;
   std::unique_ptr<gif::Stream> stream_;
   gif::LzwEncoder lzw_;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace

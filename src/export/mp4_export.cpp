@@ -16,7 +16,7 @@ extern "C" {
 #include <deque>
 #include <utility>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 #include "export/gif_export.h"
 
 // libavformat writes through the atomic file's stream and, to put the index
@@ -143,37 +143,24 @@ int CloseReadBack(AVFormatContext*, AVIOContext* pb) {
   return 0;
 }
 
-class Mp4Recorder : public SurfaceRecorder {
+class Mp4Recorder : public FileRecorder {
  public:
-  Mp4Recorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  Mp4Recorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
   ~Mp4Recorder() override { Release(); }
 
   void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
-  std::string FileName() const override { return path_; }
-
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
     if (!failed_) Check(av_write_trailer(format_));  // flushed, and its write errors told
-    if (!failed_ && !file_.Commit(error_)) failed_ = true;
     Release();
-    if (failed_) {
-      file_.Discard();
-      error = error_;
-    }
-    return !failed_;
+    return Commit(error);
   }
 
  private:
-  void Fail(const std::string& why) {
-    if (failed_) return;
-    failed_ = true;
-    error_ = "cannot write " + path_ + ": " + why;
-  }
-
   // False, with the run's failure set, for a libav error code.
   bool Check(int code) {
     if (code >= 0) return true;
@@ -364,9 +351,7 @@ class Mp4Recorder : public SurfaceRecorder {
     }
   }
 
-  std::string path_;
   int scale_;
-  AtomicFile file_;
   Output output_;
   FILE* quiet_ = nullptr;  // where x264's own lines go
   AVCodecContext* codec_ = nullptr;
@@ -375,8 +360,6 @@ class Mp4Recorder : public SurfaceRecorder {
   AVPacket* packet_ = nullptr;
   int64_t elapsed_ = 0;                              // ms, the next frame's start
   std::deque<int64_t> durations_;  // the lengths of the frames in the encoder, in order
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/module_loader.h"
+#include "export/file_recorder.h"
 #include "export/mp4_export.h"
 
 namespace {
@@ -12,18 +13,16 @@ constexpr char kModuleName[] = "ellipse-envelope-mp4.so";
 using CreateFunction = SurfaceRecorder* (*)(const std::string&, int);
 
 // Without its module the run goes on and its end says why, as for any failed export.
-class UnloadedRecorder : public SurfaceRecorder {
+class UnloadedRecorder : public FileRecorder {
  public:
-  UnloadedRecorder(std::string path, std::string why) : path_(std::move(path)), why_(std::move(why)) {}
+  UnloadedRecorder(std::string path, const std::string& why) : FileRecorder(std::move(path)) {
+    Fail("cannot load the video encoder: " + why);
+  }
   void OnDelay(const Raster&, const FrameChanges&, double) override {}
   bool OnFinal(const Raster&, const FrameChanges&, std::string& error) override {
-    error = "cannot write " + path_ + ": cannot load the video encoder: " + why_;
+    error = error_;
     return false;
   }
-  std::string FileName() const override { return path_; }
-
- private:
-  std::string path_, why_;
 };
 
 }  // namespace

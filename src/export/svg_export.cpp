@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "display/surface/raster.h"
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 
 namespace {
 
@@ -169,26 +169,21 @@ std::string Element(const Figure& f, const Raster& raster) {
   return "";
 }
 
-class SvgRecorder : public SurfaceRecorder {
+class SvgRecorder : public FileRecorder {
  public:
-  explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
+  explicit SvgRecorder(std::string path) : FileRecorder(std::move(path)) {}
   void OnDelay(const Raster&, const FrameChanges&, double) override {}
   void OnFigure(const Figure& figure) override { figures_.Add(figure); }
-  std::string FileName() const override { return path_; }
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     std::string document = SvgDocument(figures_, raster);
-    AtomicFile file;
-    if (!file.Open(path_, error)) return false;
+    if (!file_.Open(path_, error)) return false;
     errno = 0;
-    if (std::fwrite(document.data(), 1, document.size(), file.Stream()) != document.size()) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
-      return false;  // the temporary file goes with `file`
-    }
-    return file.Commit(error);
+    if (std::fwrite(document.data(), 1, document.size(), file_.Stream()) != document.size())
+      Fail(std::strerror(errno != 0 ? errno : EIO));
+    return Commit(error);
   }
 
  private:
-  std::string path_;
   FigureList figures_;
 };
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 #include "export/gif_export.h"
 #include "export/webp_container.h"
 #include "export/webp_encoder.h"
@@ -34,14 +34,13 @@ int Workers() {
 // picture at scale 1, and a larger scale keeps to that, a frame at a time if need be.
 constexpr size_t kMostPixelsInHand = size_t{24} * kScreenWidth * kScreenHeight;
 
-class WebpRecorder : public SurfaceRecorder {
+class WebpRecorder : public FileRecorder {
  public:
   WebpRecorder(std::string path, int scale)
-      : path_(std::move(path)),
+      : FileRecorder(std::move(path)),
         scale_(scale),
         encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand, scale > 2)) {}
 
-  std::string FileName() const override { return path_; }
   bool TakesChanges() const override { return true; }
 
   void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
@@ -53,14 +52,12 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame done;
     while (!failed_ && encoder_->Next(done, true)) Store(done);
     if (!failed_) Finish();
-    if (failed_) error = error_;
-    return !failed_;
+    return Commit(error);
   }
 
  private:
   void Fail(const std::string& why) {
-    if (failed_) return;
-    error_ = "cannot write " + path_ + ": " + why;
+    FileRecorder::Fail(why);
     GiveUp();
   }
 
@@ -168,21 +165,16 @@ class WebpRecorder : public SurfaceRecorder {
     } else {
       failed = writer_->Finish();
     }
-    if (!failed.empty()) return Fail(failed);
-    if (!file_.Commit(error_)) GiveUp();
+    if (!failed.empty()) Fail(failed);
   }
 
-  std::string path_;
   int scale_;
   std::vector<char> buffer_;  // the file's, so outlives it
-  AtomicFile file_;
   std::optional<WebpAnimationWriter> writer_;
   std::unique_ptr<WebpFrameEncoder> encoder_;
   WebpFrame held_;
   size_t stored_ = 0;  // frames encoded and taken in
   bool first_ = true;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace
