@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "export/file_recorder.h"
@@ -145,11 +146,8 @@ class WebpRecorder : public FileRecorder {
       held_ = std::move(frame);
       return;
     }
-    if (held_.encoded) {
-      Write(held_);
-      held_ = WebpFrame{};
-    }
-    Write(frame);
+    if (held_.encoded) Write(std::exchange(held_, WebpFrame{}));
+    if (!failed_) Write(frame);  // a failure has closed the file
   }
 
   void Write(const WebpFrame& frame) {
