@@ -77,13 +77,17 @@ WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels, bool largeFrames)
   pthread_attr_t attributes;
   const bool made = pthread_attr_init(&attributes) == 0;
   const bool sized = made && pthread_attr_setstacksize(&attributes, kThreadStack) == 0;
+  auto run = [](void* encoder) -> void* {
+    static_cast<WebpFrameEncoder*>(encoder)->Work();
+    return nullptr;
+  };
   {
     QuietThreadStart quiet;  // signals come to the main thread's waits
     // As many as the system gives: the first refusal (no memory for a stack,
     // no more processes for the user) ends the starting.
     for (int i = 0; i < workers; ++i) {
       pthread_t thread;
-      if (pthread_create(&thread, sized ? &attributes : nullptr, Run, this) != 0) break;
+      if (pthread_create(&thread, sized ? &attributes : nullptr, run, this) != 0) break;
       threads_.push_back(thread);
     }
   }
@@ -158,11 +162,6 @@ bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
     if (!wait) return false;
     jobDone_.wait(lock);
   }
-}
-
-void* WebpFrameEncoder::Run(void* encoder) {
-  static_cast<WebpFrameEncoder*>(encoder)->Work();
-  return nullptr;
 }
 
 // A worker thread's whole life. Only a lock the system refuses could throw:

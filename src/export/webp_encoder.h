@@ -45,7 +45,6 @@ class WebpFrameEncoder {
   bool Next(WebpFrame& frame, bool wait);
 
  private:
-  static void* Run(void* encoder);
   void Work();
   void EncodeHere(uint64_t slot, std::unique_lock<std::mutex>& lock);
 
