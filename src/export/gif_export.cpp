@@ -1,74 +1,52 @@
 #include "export/gif_export.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 #include "export/gif_lzw.h"
 
-// The GIF89a stream is written here directly, LZW included: the frames of a
-// turn are large and mostly unchanged, and transparent runs taken whole leave
+// The GIF89a stream and its LZW are written here: transparent runs taken whole leave
 // the time to the changed pixels, where a general encoder looks up every pixel.
 
 namespace {
 
-using gif::kTableBits;
-using gif::kTableSize;
-using gif::kTransparent;
-
-class GifRecorder : public SurfaceRecorder {
+class GifRecorder : public FileRecorder {
  public:
-  GifRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  GifRecorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
 
   void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
     AddImage(raster, changes, GifDelay(milliseconds));
   }
 
-  std::string FileName() const override { return path_; }
   bool TakesChanges() const override { return true; }
 
   bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
     AddImage(raster, changes, kGifFinalHold);
     if (!failed_) {
       stream_->Byte(0x3B);  // trailer
-      if (!stream_->Flush()) Fail();
+      if (!stream_->Ok()) Fail(std::strerror(errno));
     }
-    if (!failed_ && !file_.Commit(error_)) failed_ = true;
-    if (failed_) {
-      file_.Discard();
-      error = error_;
-      return false;
-    }
-    return true;
+    return Commit(error);
   }
 
  private:
-  void Fail() {
-    if (failed_) return;
-    failed_ = true;
-    error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-  }
-
   bool Start(const Raster& raster) {
-    if (!file_.Open(path_, error_)) {
-      failed_ = true;
-      return false;
-    }
+    failed_ = !file_.Open(path_, error_);
+    if (failed_) return false;
     stream_ = std::make_unique<gif::Stream>(file_.Stream());
     gif::Stream& out = *stream_;
     out.Bytes("GIF89a", 6);
     out.Word(static_cast<uint16_t>(kScreenWidth * scale_));
     out.Word(static_cast<uint16_t>(kScreenHeight * scale_));
-    out.Byte(0x80 | (7 << 4) | (kTableBits - 1));  // global table, 8-bit colour
+    out.Byte(0x80 | (7 << 4) | (gif::kTableBits - 1));  // global table, 8-bit colour
     out.Byte(0);                                    // background: index 0
     out.Byte(0);                                    // square pixels
-    for (int i = 0; i < kTableSize; ++i) {
-      Rgb shown = i < 16 ? raster.Shown(i) : Rgb{0, 0, 0};
-      out.Byte(shown.r);
-      out.Byte(shown.g);
-      out.Byte(shown.b);
+    for (int i = 0; i < gif::kTableSize; ++i) {
+      const Rgb shown = i < gif::kColours ? raster.Shown(i) : Rgb{0, 0, 0};
+      const uint8_t rgb[] = {shown.r, shown.g, shown.b};
+      out.Bytes(rgb, 3);
     }
     // Loop for ever: the application extension that viewers look for.
     out.Bytes("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
@@ -83,37 +61,36 @@ class GifRecorder : public SurfaceRecorder {
     rect.Whole();
     if (!first) rect = changes.box.Empty() ? PixelBox{0, 0, 0, 0}  // nothing changed: one clear pixel
                                            : changes.box;
-    gif::Stream& gif = *stream_;
+    gif::Stream& out = *stream_;
     // Graphic control: drawn over what is there, the delay, transparency.
-    gif.Bytes("\x21\xF9\x04", 3);
-    gif.Byte((1 << 2) | (first ? 0 : 1));
-    gif.Word(delay);
-    gif.Byte(first ? 0 : kTransparent);
-    gif.Byte(0);
-    gif.Byte(0x2C);  // image descriptor, no table of its own
-    gif.Word(static_cast<uint16_t>(rect.left * scale_));
-    gif.Word(static_cast<uint16_t>(rect.top * scale_));
-    gif.Word(static_cast<uint16_t>(rect.Width() * scale_));
-    gif.Word(static_cast<uint16_t>(rect.Height() * scale_));
-    gif.Byte(0);
-    gif.Byte(kTableBits);  // LZW minimum code size
-    lzw_.Begin(gif);
-    EncodeImage(raster, changes.pixels, rect, first, gif);
-    lzw_.End(gif);
-    if (!gif.Ok()) Fail();
+    out.Bytes("\x21\xF9\x04", 3);
+    out.Byte((1 << 2) | (first ? 0 : 1));
+    out.Word(delay);
+    out.Byte(first ? 0 : gif::kTransparent);
+    out.Byte(0);
+    out.Byte(0x2C);  // image descriptor, no table of its own
+    out.Word(static_cast<uint16_t>(rect.left * scale_));
+    out.Word(static_cast<uint16_t>(rect.top * scale_));
+    out.Word(static_cast<uint16_t>(rect.Width() * scale_));
+    out.Word(static_cast<uint16_t>(rect.Height() * scale_));
+    out.Byte(0);
+    out.Byte(gif::kTableBits);  // LZW minimum code size
+    lzw_.Begin(out);
+    EncodeImage(raster, changes.pixels, rect, first, out);
+    lzw_.End(out);
+    if (!out.Ok()) Fail(std::strerror(errno));
   }
 
-  // The image with each picture pixel as a scale x scale block: the first
-  // whole, the others the rectangle's pixels row after row, transparent but
-  // for the changes, which come in that order.
+  // Each picture pixel as a scale x scale block: the first image whole, the others
+  // the rectangle row after row, transparent but for the changes (in that order).
   void EncodeImage(const Raster& raster, const std::vector<Change>& changes, const PixelBox& rect,
-                   bool first, gif::Stream& gif) {
+                   bool first, gif::Stream& out) {
     const int k = scale_;
     if (first) {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int rep = 0; rep < k; ++rep)
           for (int x = 0; x < kScreenWidth; ++x)
-            for (int i = 0; i < k; ++i) lzw_.Pixel(raster.pixels[y][x], gif);
+            for (int i = 0; i < k; ++i) lzw_.Pixel(raster.pixels[y][x], out);
       return;
     }
     const size_t width = static_cast<size_t>(rect.Width()) * k;
@@ -125,23 +102,19 @@ class GifRecorder : public SurfaceRecorder {
         const size_t rowStart = static_cast<size_t>(row * k + rep) * width;
         for (size_t c = rowFirst; c < rowEnd; ++c) {
           const size_t index = rowStart + static_cast<size_t>(changes[c].x - rect.left) * k;
-          lzw_.TransparentRun(index - at, gif);
-          for (int i = 0; i < k; ++i) lzw_.Pixel(changes[c].value, gif);
+          lzw_.TransparentRun(index - at, out);
+          for (int i = 0; i < k; ++i) lzw_.Pixel(changes[c].value, out);
           at = index + k;
         }
       }
       rowFirst = rowEnd;
     }
-    lzw_.TransparentRun(width * rect.Height() * k - at, gif);
+    lzw_.TransparentRun(width * rect.Height() * k - at, out);
   }
 
-  std::string path_;
   int scale_;
-  AtomicFile file_;
   std::unique_ptr<gif::Stream> stream_;
   gif::LzwEncoder lzw_;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
-// The run as a looping GIF: an image a frame, then the final picture held.
-// Each image after the first holds only the rectangle that changed, unchanged
-// pixels transparent, so a whole turn stays small; the file is written whole
-// or not at all.
+// The run as a looping GIF: an image a frame, then the final picture held. Each image
+// after the first holds only the rectangle that changed, unchanged pixels transparent,
+// so a whole turn stays small; the file is written whole or not at all.
 #pragma once
 
 #include <cmath>

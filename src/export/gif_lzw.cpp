@@ -30,10 +30,7 @@ void LzwEncoder::Pixel(int pixel, Stream& out) {
     prefix_ = pixel;
     return;
   }
-  if (pixel == kTransparent) {
-    TransparentRun(1, out);
-    return;
-  }
+  if (pixel == kTransparent) return TransparentRun(1, out);
   uint16_t& longer = next_[static_cast<size_t>(prefix_) * kColours + pixel];
   if (longer) {
     prefix_ = longer;

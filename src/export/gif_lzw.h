@@ -19,26 +19,17 @@ class Stream {
  public:
   explicit Stream(FILE* file) : file_(file) {}
 
-  bool Ok() const { return ok_; }
+  bool Ok() const { return ok_; }  // every byte taken by the FILE so far
   void Byte(int value) {
-    buffer_.push_back(static_cast<uint8_t>(value));
-    if (buffer_.size() >= 65536) Flush();
+    const uint8_t byte = static_cast<uint8_t>(value);
+    Bytes(&byte, 1);
   }
   void Word(int value) {
     Byte(value & 0xFF);
     Byte(value >> 8);
   }
   void Bytes(const void* data, size_t count) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    buffer_.insert(buffer_.end(), bytes, bytes + count);
-    if (buffer_.size() >= 65536) Flush();
-  }
-  bool Flush() {
-    if (ok_ && !buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-      ok_ = false;
-    buffer_.clear();
-    return ok_;
+    if (std::fwrite(data, 1, count, file_) != count) ok_ = false;
   }
 
   // LZW codes packed from the low bit up, in sub-blocks of up to 255 bytes.
@@ -69,7 +60,6 @@ class Stream {
 
   FILE* file_;
   bool ok_ = true;
-  std::vector<uint8_t> buffer_;
   uint64_t bits_ = 0;
   int bitCount_ = 0;
   uint8_t block_[255];

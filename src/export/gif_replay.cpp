@@ -1,5 +1,6 @@
 #include "export/gif_replay.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "export/atomic_file.h"
@@ -93,13 +94,11 @@ bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
       (b[10] & 0x87) != (0x80 | (gif::kTableBits - 1)))
     return false;
   const Rgb* palette = ShownPalette();
-  for (int i = 0; i < 16; ++i) {
-    if (palette[i].r == b[kTableAt] && palette[i].g == b[kTableAt + 1] && palette[i].b == b[kTableAt + 2]) {
-      background = static_cast<uint8_t>(i);
-      return true;
-    }
-  }
-  return false;
+  const Rgb* found = std::find_if(palette, palette + gif::kColours, [&](Rgb c) {
+    return c.r == b[kTableAt] && c.g == b[kTableAt + 1] && c.b == b[kTableAt + 2];
+  });
+  background = static_cast<uint8_t>(found - palette);
+  return found != palette + gif::kColours;
 }
 
 }  // namespace
@@ -154,8 +153,8 @@ bool GifReplay::Draw(Raster& raster, int& delay) {
   pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!DecodeLzw(bytes_, image.data, pixels_)) return false;
   raster.background = background_;
-  raster.touched = PixelBox();
-  raster.touched.Add(image.left, image.top, image.left + image.width - 1, image.top + image.height - 1);
+  raster.touched = {image.left, image.top, image.left + image.width - 1,
+                    image.top + image.height - 1};
   const uint8_t* pixel = pixels_.data();
   for (int y = image.top; y < image.top + image.height; ++y)
     for (int x = image.left; x < image.left + image.width; ++x, ++pixel) {

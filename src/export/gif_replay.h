@@ -1,7 +1,6 @@
-// The GIF export's file read back image by image, each drawn over the one
-// before, so that the page makes the WebP afterwards instead of while the
-// animation runs. Only what the GIF export writes is read: one global table,
-// no local tables, not interlaced.
+// The GIF export's file read back image by image, each over the one before, so the
+// page makes the WebP afterwards, not while the animation runs. Only what the GIF
+// export writes is read: one global table, no local ones, not interlaced.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@ extern "C" {
 #include <deque>
 #include <utility>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 #include "export/gif_export.h"
 
 // libavformat writes through the atomic file's stream and, to put the index
@@ -32,22 +32,9 @@ constexpr int kIoBufferSize = 1 << 16;
 constexpr char kPreset[] = "medium";
 constexpr char kQuantizer[] = "1";
 constexpr char kX264Params[] =
-    "me=esa:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
+    ":subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
 constexpr int kReferenceFrames = 4;
 constexpr int kKeyframeInterval = 250;
-
-// Threads fixed so the file is the same on every machine; past scale 2 fewer
-// threads and a search without sums of its own keep the memory near scale 1's.
-struct EncoderShape {
-  int threads;
-  const char* params;
-};
-EncoderShape ShapeFor(int scale) {
-  static constexpr char kLargeParams[] =
-      "me=umh:subme=2:partitions=all:scenecut=0:rc-lookahead=0:no-deblock=1:psy=0:weightp=0";
-  if (scale <= 2) return {6, kX264Params};
-  return {scale == 3 ? 6 : 3, kLargeParams};
-}
 
 // libx264 prints some failures itself: stderr points at nothing while it runs.
 class QuietStderr {
@@ -83,10 +70,11 @@ Yuv ToYuv(Rgb c) {
           Level(128 + 224 * (r - y) / 1.402)};
 }
 
-// The file as libavformat writes it; `error` keeps the system's reason.
+// The file as libavformat writes and reads it back; `error` keeps the system's reason.
 struct Output {
   FILE* stream = nullptr;
   int error = 0;
+  int64_t readAt = 0;
 };
 
 int WriteOut(void* opaque, WrittenBytes data, int size) {
@@ -113,96 +101,66 @@ int64_t SeekOut(void* opaque, int64_t offset, int whence) {
   return ftello(out->stream);
 }
 
-// Reading back: the stream flushed first, then the file read where asked.
-struct ReadBack {
-  FILE* stream;
-  int64_t at = 0;
-};
-
-int ReadBackPacket(void* opaque, uint8_t* data, int size) {
-  auto* back = static_cast<ReadBack*>(opaque);
-  if (std::fflush(back->stream) != 0) return AVERROR(errno);
-  ssize_t got = pread(fileno(back->stream), data, static_cast<size_t>(size), back->at);
+int ReadBack(void* opaque, uint8_t* data, int size) {
+  auto* out = static_cast<Output*>(opaque);
+  if (std::fflush(out->stream) != 0) return AVERROR(errno);
+  ssize_t got = pread(fileno(out->stream), data, static_cast<size_t>(size), out->readAt);
   if (got < 0) return AVERROR(errno);
   if (got == 0) return AVERROR_EOF;
-  back->at += got;
+  out->readAt += got;
   return static_cast<int>(got);
 }
 
+// libavformat seeks its callbacks only from the start (SEEK_CUR made absolute).
 int64_t SeekBack(void* opaque, int64_t offset, int whence) {
-  auto* back = static_cast<ReadBack*>(opaque);
-  whence &= ~AVSEEK_FORCE;
-  if (whence == AVSEEK_SIZE) return FileSize(back->stream);
-  if (whence == SEEK_END) {
-    int64_t size = FileSize(back->stream);
-    if (size < 0) return size;
-    offset += size;
-  } else if (whence == SEEK_CUR) {
-    offset += back->at;
-  }
-  if (offset < 0) return AVERROR(EINVAL);
-  back->at = offset;
+  auto* out = static_cast<Output*>(opaque);
+  if (whence == AVSEEK_SIZE) return FileSize(out->stream);
+  if ((whence & ~AVSEEK_FORCE) != SEEK_SET || offset < 0) return AVERROR(EINVAL);
+  out->readAt = offset;
   return offset;
+}
+
+void FreeIo(AVIOContext*& pb) {
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
 }
 
 int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags,
                  AVDictionary**) {
   if (flags & AVIO_FLAG_WRITE) return AVERROR(EINVAL);
   auto* out = static_cast<Output*>(format->opaque);
-  auto* back = new (std::nothrow) ReadBack{out->stream};
+  out->readAt = 0;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-  *pb = back && buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, back, ReadBackPacket,
-                                            nullptr, SeekBack)
-                       : nullptr;
+  *pb = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, out, ReadBack, nullptr, SeekBack)
+               : nullptr;
   if (*pb) return 0;
   av_free(buffer);
-  delete back;
   return AVERROR(ENOMEM);
 }
 
 int CloseReadBack(AVFormatContext*, AVIOContext* pb) {
-  delete static_cast<ReadBack*>(pb->opaque);
-  av_freep(&pb->buffer);
-  avio_context_free(&pb);
+  FreeIo(pb);
   return 0;
 }
 
-class Mp4Recorder : public SurfaceRecorder {
+class Mp4Recorder : public FileRecorder {
  public:
-  Mp4Recorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  Mp4Recorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
   ~Mp4Recorder() override { Release(); }
 
   void OnDelay(const Raster& raster, const FrameChanges&, double milliseconds) override {
     AddFrame(raster, GifDelay(milliseconds) * kMillisecondsPerGifUnit);
   }
 
-  std::string FileName() const override { return path_; }
-
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
     if (!failed_) Encode(nullptr);  // the frames the encoder still holds
-    if (!failed_) Check(av_write_trailer(format_));
-    if (!failed_) {
-      avio_flush(format_->pb);
-      if (format_->pb->error < 0) Check(format_->pb->error);
-    }
-    if (!failed_ && !file_.Commit(error_)) failed_ = true;
+    if (!failed_) Check(av_write_trailer(format_));  // flushed, and its write errors told
     Release();
-    if (failed_) {
-      file_.Discard();
-      error = error_;
-      return false;
-    }
-    return true;
+    return Commit(error);
   }
 
  private:
-  void Fail(const std::string& why) {
-    if (failed_) return;
-    failed_ = true;
-    error_ = "cannot write " + path_ + ": " + why;
-  }
-
   // False, with the run's failure set, for a libav error code.
   bool Check(int code) {
     if (code >= 0) return true;
@@ -221,9 +179,6 @@ class Mp4Recorder : public SurfaceRecorder {
   // With these settings libx264 fails only for want of memory or threads.
   bool CheckEncoder(int code) { return Check(code == AVERROR_EXTERNAL ? AVERROR(ENOMEM) : code); }
 
-  int Width() const { return kScreenWidth * scale_; }
-  int Height() const { return kScreenHeight * scale_; }
-
   bool Start() {
     av_log_set_level(AV_LOG_QUIET);  // failures are told as the other exports tell them
     const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
@@ -231,22 +186,22 @@ class Mp4Recorder : public SurfaceRecorder {
       Fail("libavcodec was built without the H.264 encoder (libx264)");
       return false;
     }
-    if (!file_.Open(path_, error_)) {
-      failed_ = true;
-      return false;
-    }
+    failed_ = !file_.Open(path_, error_);
+    if (failed_) return false;
     output_.stream = file_.Stream();
     quiet_ = std::fopen("/dev/null", "w");  // none: x264's lines are let through
     return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
   }
 
-  // As many threads as asked or as the system lets start, down to one.
+  // Threads fixed so the file is the same on every machine; past scale 2 fewer
+  // threads and a search without sums of its own keep the memory near scale 1's.
+  // Then as many as the system lets start, down to one.
   bool OpenEncoder(const AVCodec* h264) {
-    const EncoderShape shape = ShapeFor(scale_);
+    const std::string params = (scale_ <= 2 ? "me=esa" : "me=umh") + std::string(kX264Params);
     int opened = AVERROR_EXTERNAL;
-    for (int threads = shape.threads; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
+    for (int threads = scale_ <= 3 ? 6 : 3; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
       avcodec_free_context(&codec_);
-      opened = OpenEncoder(h264, shape.params, threads);
+      opened = OpenEncoder(h264, params.c_str(), threads);
     }
     return CheckEncoder(opened);
   }
@@ -254,8 +209,8 @@ class Mp4Recorder : public SurfaceRecorder {
   int OpenEncoder(const AVCodec* h264, const char* params, int threads) {
     codec_ = avcodec_alloc_context3(h264);
     if (!codec_) return AVERROR(ENOMEM);
-    codec_->width = Width();
-    codec_->height = Height();
+    codec_->width = kScreenWidth * scale_;
+    codec_->height = kScreenHeight * scale_;
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     codec_->time_base = kTimeBase;
     codec_->framerate = {1000 / (kGifMinDelay * kMillisecondsPerGifUnit), 1};  // the usual pace
@@ -300,9 +255,7 @@ class Mp4Recorder : public SurfaceRecorder {
     av_dict_set(&options, "movflags", "+faststart", 0);
     int written = avformat_write_header(format_, &options);
     av_dict_free(&options);
-    if (!Check(written)) return false;
-    timeBase_ = stream->time_base;
-    return true;
+    return Check(written);
   }
 
   bool AllocateFrame() {
@@ -310,8 +263,8 @@ class Mp4Recorder : public SurfaceRecorder {
     packet_ = av_packet_alloc();
     if (!frame_ || !packet_) return Check(AVERROR(ENOMEM));
     frame_->format = AV_PIX_FMT_YUV420P;
-    frame_->width = Width();
-    frame_->height = Height();
+    frame_->width = kScreenWidth * scale_;
+    frame_->height = kScreenHeight * scale_;
     return Check(av_frame_get_buffer(frame_, 0));
   }
 
@@ -370,19 +323,16 @@ class Mp4Recorder : public SurfaceRecorder {
       int got = avcodec_receive_packet(codec_, packet_);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       if (!CheckEncoder(got)) return;
-      packet_->duration = TakeDuration();
-      av_packet_rescale_ts(packet_, kTimeBase, timeBase_);
+      // Without B-frames packets come in frame order.
+      packet_->duration = 0;
+      if (!durations_.empty()) {
+        packet_->duration = durations_.front();
+        durations_.pop_front();
+      }
+      av_packet_rescale_ts(packet_, kTimeBase, format_->streams[0]->time_base);
       packet_->stream_index = 0;
       if (!Check(av_write_frame(format_, packet_))) return;
     }
-  }
-
-  // The packet's frame's length; without B-frames packets come in frame order.
-  int64_t TakeDuration() {
-    if (durations_.empty()) return 0;
-    const int64_t duration = durations_.front();
-    durations_.pop_front();
-    return duration;
   }
 
   void Release() {
@@ -395,29 +345,21 @@ class Mp4Recorder : public SurfaceRecorder {
     if (quiet_) std::fclose(quiet_);
     quiet_ = nullptr;
     if (format_) {
-      if (format_->pb) {
-        av_freep(&format_->pb->buffer);
-        avio_context_free(&format_->pb);
-      }
+      if (format_->pb) FreeIo(format_->pb);
       avformat_free_context(format_);
       format_ = nullptr;
     }
   }
 
-  std::string path_;
   int scale_;
-  AtomicFile file_;
   Output output_;
   FILE* quiet_ = nullptr;  // where x264's own lines go
   AVCodecContext* codec_ = nullptr;
   AVFormatContext* format_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
-  AVRational timeBase_ = kTimeBase;
   int64_t elapsed_ = 0;                              // ms, the next frame's start
   std::deque<int64_t> durations_;  // the lengths of the frames in the encoder, in order
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace

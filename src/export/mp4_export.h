@@ -12,8 +12,7 @@ constexpr int kMp4DefaultScale = 2;
 // The largest scale within H.264 level 5.1, which phones and tablets play.
 constexpr int kMp4LargestScale = 4;
 
-// Why this build refuses an MP4, or null when it makes them: FFmpeg is not
-// built for Windows.
+// Why this build refuses an MP4 (FFmpeg is not built for Windows), or null.
 #ifdef _WIN32
 inline constexpr const char* kMp4Unavailable = "MP4 is not available on Windows";
 #else

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/module_loader.h"
+#include "export/file_recorder.h"
 #include "export/mp4_export.h"
 
 namespace {
@@ -11,31 +12,26 @@ constexpr char kModuleName[] = "ellipse-envelope-mp4.so";
 
 using CreateFunction = SurfaceRecorder* (*)(const std::string&, int);
 
-// Taken from where the window driver's module is (common/module_loader.h).
-CreateFunction LoadModule(std::string& error) {
-  return reinterpret_cast<CreateFunction>(LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error));
-}
-
 // Without its module the run goes on and its end says why, as for any failed export.
-class UnloadedRecorder : public SurfaceRecorder {
+class UnloadedRecorder : public FileRecorder {
  public:
-  UnloadedRecorder(std::string path, std::string why) : path_(std::move(path)), why_(std::move(why)) {}
+  UnloadedRecorder(std::string path, const std::string& why) : FileRecorder(std::move(path)) {
+    Fail("cannot load the video encoder: " + why);
+  }
   void OnDelay(const Raster&, const FrameChanges&, double) override {}
   bool OnFinal(const Raster&, const FrameChanges&, std::string& error) override {
-    error = "cannot write " + path_ + ": cannot load the video encoder: " + why_;
+    error = error_;
     return false;
   }
-  std::string FileName() const override { return path_; }
-
- private:
-  std::string path_, why_;
 };
 
 }  // namespace
 
 std::unique_ptr<SurfaceRecorder> MakeMp4Recorder(const std::string& path, int scale) {
   std::string error;
-  CreateFunction create = LoadModule(error);
+  // Taken from where the window driver's module is (common/module_loader.h).
+  auto create = reinterpret_cast<CreateFunction>(
+      LoadCheckedModule(kModuleName, "EllipseCreateMp4Recorder", error));
   if (!create) return std::make_unique<UnloadedRecorder>(path, error);
   return std::unique_ptr<SurfaceRecorder>(create(path, scale));
 }

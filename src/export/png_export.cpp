@@ -49,14 +49,6 @@ void WriteBytes(png_structp png, png_bytep data, size_t length) {
   }
 }
 
-void FlushBytes(png_structp png) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  if (std::fflush(sink->stream) != 0) {
-    sink->error = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
-}
-
 // Quiet: the caller writes the one message.
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
@@ -71,7 +63,8 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_set_write_fn(png, &sink, WriteBytes, FlushBytes);
+  // libpng flushes only when told to; the commit flushes and says why it failed.
+  png_set_write_fn(png, &sink, WriteBytes, [](png_structp) {});
   png_set_IHDR(png, info, kScreenWidth * scale, kScreenHeight * scale, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -94,26 +87,29 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   return true;
 }
 
-// What a failed encoding says, for the file it was meant for.
-std::string EncodeError(const std::string& path, const PngSink& sink) {
-  return "cannot write " + path + ": " +
-         (sink.error != 0 ? std::strerror(sink.error)
-          : sink.outOfMemory ? "out of memory"
-                             : "PNG encoding failed");
+// The picture into a temporary file beside `target`; a failure is told for `name`.
+bool EncodeFile(AtomicFile& file, const Raster& raster, int scale, const std::string& target,
+                const std::string& name, std::string& error) {
+  if (!file.Open(target, error)) {
+    const std::string said = "cannot write " + target;
+    if (error.rfind(said, 0) == 0) error = "cannot write " + name + error.substr(said.size());
+    return false;
+  }
+  std::vector<png_byte> wide(scale > 1 ? static_cast<size_t>(kScreenWidth) * scale : 0);
+  PngSink sink = {file.Stream(), 0, false};
+  if (Encode(raster, scale, wide.data(), sink)) return true;
+  error = "cannot write " + name + ": " +
+          (sink.error != 0 ? std::strerror(sink.error)
+           : sink.outOfMemory ? "out of memory"
+                              : "PNG encoding failed");
+  return false;  // the temporary file goes with `file`
 }
 
 }  // namespace
 
 bool WritePng(const Raster& raster, const std::string& path, std::string& error, int scale) {
   AtomicFile file;
-  if (!file.Open(path, error)) return false;
-  std::vector<png_byte> wide(scale > 1 ? static_cast<size_t>(kScreenWidth) * scale : 0);
-  PngSink sink = {file.Stream(), 0, false};
-  if (!Encode(raster, scale, wide.data(), sink)) {
-    error = EncodeError(path, sink);
-    return false;  // the temporary file goes with `file`
-  }
-  return file.Commit(error);
+  return EncodeFile(file, raster, scale, path, path, error) && file.Commit(error);
 }
 
 bool WriteNewPng(const Raster& raster, const std::string& stem,
@@ -122,16 +118,8 @@ bool WriteNewPng(const Raster& raster, const std::string& stem,
   constexpr int kMostNames = 10000;
   const std::string first = nameFor(stem, 1);
   AtomicFile file;
-  if (!file.Open(stem, error)) {  // the temporary file beside the names tried
-    const std::string said = "cannot write " + stem;
-    if (error.rfind(said, 0) == 0) error = "cannot write " + first + error.substr(said.size());
-    return false;
-  }
-  PngSink sink = {file.Stream(), 0, false};
-  if (!Encode(raster, 1, nullptr, sink)) {
-    error = EncodeError(first, sink);
-    return false;
-  }
+  // The temporary file beside the names tried.
+  if (!EncodeFile(file, raster, 1, stem, first, error)) return false;
   for (int attempt = 1; attempt <= kMostNames; ++attempt) {
     const std::string name = nameFor(stem, attempt);
     bool taken = false;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "display/surface/raster.h"
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 
 namespace {
 
@@ -36,17 +36,14 @@ std::string TextPath(const Figure& f, const std::string& colour) {
   std::string d;
   int right = std::min(kScreenWidth, f.x1 + 8 * static_cast<int>(f.text.size()));
   for (int y = std::max(0, static_cast<int>(f.y1)); y < std::min(kScreenHeight, f.y1 + 8); ++y) {
-    for (int x = std::max(0, static_cast<int>(f.x1)); x < right;) {
-      if (!scratch.pixels[y][x]) {
-        ++x;
-        continue;
-      }
-      int run = 0;
+    for (int x = std::max(0, static_cast<int>(f.x1)); x < right; ++x) {
+      if (!scratch.pixels[y][x]) continue;
+      int run = 1;
       while (x + run < right && scratch.pixels[y][x + run]) ++run;
       char step[64];
       std::snprintf(step, sizeof step, "M%d %dh%dv1h-%dz", x, y, run, run);
       d += step;
-      x += run;
+      x += run;  // on the clear pixel after the run, which the loop steps over
     }
   }
   if (d.empty()) return "";
@@ -87,10 +84,9 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   if (half == a) return "";  // no curve
   const double b = std::sqrt(half * half - a * a);
   const double ex = (x2 - x1) / (2 * half), ey = (y2 - y1) / (2 * half);
-  // Every point farther than this from the centre lies outside the picture.
-  double reach = 0;
-  for (double cx : {0.0, double(kScreenWidth)})
-    for (double cy : {0.0, double(kScreenHeight)}) reach = std::max(reach, std::hypot(cx - mx, cy - my));
+  // Every point farther from the centre than its farthest corner lies outside the picture.
+  const double reach =
+      std::hypot(std::max(mx, kScreenWidth - mx), std::max(my, kScreenHeight - my));
   const double end = std::asinh((reach + 2) / half);
   const int pieces = static_cast<int>(std::ceil(2 * end / 0.05));
   const double step = 2 * end / pieces;
@@ -108,7 +104,6 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
     double px, py, dx, dy;
     at(-end, px, py, dx, dy);
     // Piece by piece: a chain of + makes GCC warn of an impossible overlap.
-
     std::string d;
     auto point = [&d](char command, double x, double y) {
       if (command) d += command;
@@ -174,33 +169,21 @@ std::string Element(const Figure& f, const Raster& raster) {
   return "";
 }
 
-void Place(std::vector<Figure>& list, const Figure& figure) {
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const Figure& earlier) { return earlier.SameShape(figure); }),
-             list.end());
-  if (figure.colour != 0) list.push_back(figure);
-}
-
-class SvgRecorder : public SurfaceRecorder {
+class SvgRecorder : public FileRecorder {
  public:
-  explicit SvgRecorder(std::string path) : path_(std::move(path)) {}
+  explicit SvgRecorder(std::string path) : FileRecorder(std::move(path)) {}
   void OnDelay(const Raster&, const FrameChanges&, double) override {}
   void OnFigure(const Figure& figure) override { figures_.Add(figure); }
-  std::string FileName() const override { return path_; }
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     std::string document = SvgDocument(figures_, raster);
-    AtomicFile file;
-    if (!file.Open(path_, error)) return false;
+    if (!file_.Open(path_, error)) return false;
     errno = 0;
-    if (std::fwrite(document.data(), 1, document.size(), file.Stream()) != document.size()) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
-      return false;  // the temporary file goes with `file`
-    }
-    return file.Commit(error);
+    if (std::fwrite(document.data(), 1, document.size(), file_.Stream()) != document.size())
+      Fail(std::strerror(errno != 0 ? errno : EIO));
+    return Commit(error);
   }
 
  private:
-  std::string path_;
   FigureList figures_;
 };
 
@@ -212,7 +195,9 @@ void FigureList::Add(const Figure& figure) {
     seen_.clear();
     return;
   }
-  Place(figure.beneath ? beneath_ : seen_, figure);
+  std::vector<Figure>& list = figure.beneath ? beneath_ : seen_;
+  std::erase_if(list, [&](const Figure& earlier) { return earlier.SameShape(figure); });
+  if (figure.colour != 0) list.push_back(figure);
 }
 
 std::string SvgDocument(const FigureList& figures, const Raster& raster) {

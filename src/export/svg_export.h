@@ -1,7 +1,6 @@
-// The final picture as SVG 1.1 for print and slides: the background, the
-// traced chords, then the figures still seen in the order drawn, one pixel
-// wide at pixel centres; texts as their glyphs' paths, so no font is needed.
-// Written whole or not at all.
+// The final picture as SVG 1.1 for print and slides: the background, the traced
+// chords, then the figures still seen in the order drawn, one pixel wide at pixel
+// centres; texts as their glyphs' paths, so no font is needed. Written whole or not at all.
 #pragma once
 
 #include <memory>

@@ -18,14 +18,9 @@ constexpr uint8_t kNoBlend = 0x02;  // ANMF flags: overwrite, do not dispose
 // The largest RIFF size readers take (libwebp's limit on a chunk's payload).
 constexpr uint64_t kMostRiffSize = 0xFFFFFFFFu - kChunkHeader - 1;
 
-void Put24(uint8_t* at, uint32_t value) {
-  at[0] = value & 0xFF;
-  at[1] = (value >> 8) & 0xFF;
-  at[2] = (value >> 16) & 0xFF;
-}
-void Put32(uint8_t* at, uint32_t value) {
-  Put24(at, value);
-  at[3] = value >> 24;
+// `value`'s low `bytes` bytes, little-endian.
+void PutLe(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 uint32_t Get32(const uint8_t* at) {
   return at[0] | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
@@ -50,53 +45,51 @@ std::string WebpAnimationWriter::Put(const void* bytes, size_t size) {
 }
 
 std::string WebpAnimationWriter::Begin() {
-  begun_ = true;
+  if (written_ > 0) return "";
   uint8_t head[kRiffHeader + 2 * kChunkHeader + kVp8xPayload + kAnimPayload] = {};
   uint8_t* at = head;
   std::memcpy(at, "RIFFxxxxWEBP", kRiffHeader);  // the size comes at the end
   at += kRiffHeader;
   std::memcpy(at, "VP8X", 4);
-  Put32(at + 4, kVp8xPayload);
+  PutLe(at + 4, kVp8xPayload, 4);
   at[8] = kAnimationFlag;
-  Put24(at + 12, static_cast<uint32_t>(width_ - 1));
-  Put24(at + 15, static_cast<uint32_t>(height_ - 1));
+  PutLe(at + 12, static_cast<uint32_t>(width_ - 1), 3);
+  PutLe(at + 15, static_cast<uint32_t>(height_ - 1), 3);
   at += kChunkHeader + kVp8xPayload;
   std::memcpy(at, "ANIM", 4);
-  Put32(at + 4, kAnimPayload);
-  Put32(at + 8, background_);
-  at[12] = loops_ & 0xFF;
-  at[13] = (loops_ >> 8) & 0xFF;
+  PutLe(at + 4, kAnimPayload, 4);
+  PutLe(at + 8, background_, 4);
+  PutLe(at + 12, static_cast<uint32_t>(loops_), 2);
   return Put(head, sizeof head);
 }
 
-std::string WebpAnimationWriter::Add(const WebpFramePlacement& frame) {
+std::string WebpAnimationWriter::Add(const WebpFrame& frame) {
+  const uint8_t* image = frame.encoded.get();
   size_t chunk = 0;
   WebPBitstreamFeatures features;
-  if (!LosslessChunk(frame.image, frame.size, chunk) ||
-      WebPGetFeatures(frame.image, frame.size, &features) != VP8_STATUS_OK)
+  if (!LosslessChunk(image, frame.encodedSize, chunk) ||
+      WebPGetFeatures(image, frame.encodedSize, &features) != VP8_STATUS_OK)
     return "a frame could not be encoded";
-  const std::string begun = begun_ ? "" : Begin();
-  if (!begun.empty()) return begun;
+  if (std::string failed = Begin(); !failed.empty()) return failed;
   uint8_t head[kChunkHeader + kAnmfHeader];
   if (written_ + sizeof head + chunk - kChunkHeader > kMostRiffSize) return "too large for a WebP file";
   alpha_ |= features.has_alpha != 0;
   std::memcpy(head, "ANMF", 4);
-  Put32(head + 4, static_cast<uint32_t>(kAnmfHeader + chunk));
-  Put24(head + 8, static_cast<uint32_t>(frame.left / 2));
-  Put24(head + 11, static_cast<uint32_t>(frame.top / 2));
-  Put24(head + 14, static_cast<uint32_t>(features.width - 1));
-  Put24(head + 17, static_cast<uint32_t>(features.height - 1));
-  Put24(head + 20, static_cast<uint32_t>(frame.milliseconds));
+  PutLe(head + 4, static_cast<uint32_t>(kAnmfHeader + chunk), 4);
+  PutLe(head + 8, static_cast<uint32_t>(frame.left / 2), 3);
+  PutLe(head + 11, static_cast<uint32_t>(frame.top / 2), 3);
+  PutLe(head + 14, static_cast<uint32_t>(features.width - 1), 3);
+  PutLe(head + 17, static_cast<uint32_t>(features.height - 1), 3);
+  PutLe(head + 20, static_cast<uint32_t>(frame.milliseconds), 3);
   head[23] = frame.blend ? 0 : kNoBlend;
   std::string failed = Put(head, sizeof head);
-  return failed.empty() ? Put(frame.image + kRiffHeader, chunk) : failed;
+  return failed.empty() ? Put(image + kRiffHeader, chunk) : failed;
 }
 
 std::string WebpAnimationWriter::Finish() {
-  const std::string begun = begun_ ? "" : Begin();
-  if (!begun.empty()) return begun;
+  if (std::string failed = Begin(); !failed.empty()) return failed;
   uint8_t size[4];
-  Put32(size, static_cast<uint32_t>(written_ - kChunkHeader));
+  PutLe(size, static_cast<uint32_t>(written_ - kChunkHeader), 4);
   const uint8_t flags = kAnimationFlag | (alpha_ ? kAlphaFlag : 0);
   if (std::fflush(out_) != 0 || std::fseek(out_, 4, SEEK_SET) != 0 ||
       std::fwrite(size, 1, 4, out_) != 4 || std::fseek(out_, kVp8xFlagsAt, SEEK_SET) != 0 ||

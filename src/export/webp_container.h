@@ -6,14 +6,7 @@
 #include <cstdio>
 #include <string>
 
-// A frame as libwebp encodes it, at an even place on the canvas.
-struct WebpFramePlacement {
-  const uint8_t* image = nullptr;
-  size_t size = 0;
-  int left = 0, top = 0;
-  int milliseconds = 0;
-  bool blend = false;
-};
+#include "export/webp_encoder.h"
 
 class WebpAnimationWriter {
  public:
@@ -21,20 +14,19 @@ class WebpAnimationWriter {
   WebpAnimationWriter(FILE* out, int width, int height, uint32_t background, int loops)
       : out_(out), width_(width), height_(height), background_(background), loops_(loops) {}
 
-  // Each returns "" when it worked, else why not.
-  std::string Add(const WebpFramePlacement& frame);
+  // Each returns "" when it worked, else why not. `frame` is encoded, at an even place.
+  std::string Add(const WebpFrame& frame);
   // Patches the sizes and flags; the stream is left for its owner to flush.
   std::string Finish();
 
  private:
-  std::string Begin();
+  std::string Begin();  // the header, unless written
   std::string Put(const void* bytes, size_t size);
 
   FILE* out_;
   int width_, height_;
   uint32_t background_;
   int loops_;
-  bool begun_ = false;
   bool alpha_ = false;     // some frame has transparent pixels
   uint64_t written_ = 0;   // bytes so far
 };

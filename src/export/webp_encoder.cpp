@@ -7,33 +7,25 @@
 
 #include "common/platform.h"
 
-
-// Lossless at the effort where this animation's frames come out smallest
-// for their cost.
+// Lossless at the effort where these frames come out smallest for their cost.
 constexpr int kMethod = 1;
 constexpr float kQuality = 25;
 
-// A worker's stack: the encoder keeps its buffers on the heap and needs
-// little of it, and the system's default (as large as the main thread's)
-// would take address space from the frames under a memory limit.
+// The encoder keeps its buffers on the heap; the system's default stack (the
+// main thread's size) would take address space from the frames under a limit.
 constexpr size_t kThreadStack = 256 * 1024;
 
-// The C library's malloc gives each thread a heap of its own, which keeps
-// what the thread's frames freed (and, under a limit on the address space,
-// reserves a large part of it): with large frames, or under such a limit,
-// the threads share the program's heap, and a large frame's buffers are
-// mapped apart, going back to the system when freed instead of leaving
-// holes that a larger frame cannot use. Small frames keep malloc's own
-// tuning, which is faster.
+// malloc's per-thread heaps keep what their frames freed (and reserve much of
+// a limited address space): with large frames, or under a limit, the threads
+// share one heap and large buffers are mapped apart, going back to the system
+// when freed. Small frames keep malloc's own tuning, which is faster.
 constexpr int kMappedApart = 4 << 20;
 
-void ShareHeap(bool largeFrames) {
+void ShareHeap([[maybe_unused]] bool largeFrames) {
 #ifdef M_ARENA_MAX
   if (!largeFrames && !AddressSpaceLimited()) return;
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, kMappedApart);
-#else
-  (void)largeFrames;
 #endif
 }
 
@@ -83,22 +75,23 @@ WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels, bool largeFrames)
   threads_.reserve(static_cast<size_t>(workers));
   ShareHeap(largeFrames);
   pthread_attr_t attributes;
-  bool sized = pthread_attr_init(&attributes) == 0;
-  if (sized && pthread_attr_setstacksize(&attributes, kThreadStack) != 0) {
-    pthread_attr_destroy(&attributes);
-    sized = false;
-  }
+  const bool made = pthread_attr_init(&attributes) == 0;
+  const bool sized = made && pthread_attr_setstacksize(&attributes, kThreadStack) == 0;
+  auto run = [](void* encoder) -> void* {
+    static_cast<WebpFrameEncoder*>(encoder)->Work();
+    return nullptr;
+  };
   {
     QuietThreadStart quiet;  // signals come to the main thread's waits
     // As many as the system gives: the first refusal (no memory for a stack,
     // no more processes for the user) ends the starting.
     for (int i = 0; i < workers; ++i) {
       pthread_t thread;
-      if (pthread_create(&thread, sized ? &attributes : nullptr, Run, this) != 0) break;
+      if (pthread_create(&thread, sized ? &attributes : nullptr, run, this) != 0) break;
       threads_.push_back(thread);
     }
   }
-  if (sized) pthread_attr_destroy(&attributes);
+  if (made) pthread_attr_destroy(&attributes);
   std::lock_guard<std::mutex> lock(mutex_);
   allowed_ = static_cast<int>(threads_.size());
   ring_ = threads_.empty() ? 1 : 2 * threads_.size();
@@ -125,7 +118,6 @@ void WebpFrameEncoder::Submit(WebpFrame frame) {
   pixels_[slot] = frame.argb.size();
   inHand_ += pixels_[slot];
   slots_[slot] = std::move(frame);
-  done_[slot] = 0;
   jobReady_.notify_one();
 }
 
@@ -144,9 +136,8 @@ bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
     const uint64_t slot = handedBack_ % ring_;
     if (done_[slot]) {
       if (slots_[slot].outcome == WebpFrame::Outcome::kOutOfMemory && (allowed_ > 0 || active_ > 0)) {
-        // Too many frames at a time for the memory there is: from here on
-        // one at a time, on this thread, this frame again first once the
-        // threads have finished theirs.
+        // Too many frames at once for the memory: from here on one at a time on
+        // this thread, this frame again first once the threads have finished theirs.
         allowed_ = 0;
         jobDone_.wait(lock, [this] { return active_ == 0 || broken_; });
         EncodeHere(slot, lock);
@@ -173,16 +164,8 @@ bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
   }
 }
 
-void* WebpFrameEncoder::Run(void* encoder) {
-  static_cast<WebpFrameEncoder*>(encoder)->Work();
-  return nullptr;
-}
-
-// A worker thread's whole life. No exception leaves it to end the program:
-// the encoding is libwebp's C and allocates nothing of the C++ runtime's,
-// the frames wait in slots made before the thread; should anything throw
-// all the same (a lock the system refuses), it is caught here and the
-// recorder waiting on the frames is told that they will not come.
+// A worker thread's whole life. Only a lock the system refuses could throw:
+// it is caught, and the recorder waiting on the frames told they will not come.
 void WebpFrameEncoder::Work() {
   try {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -34,8 +34,6 @@ class WebpFrameEncoder {
   // when a frame may pass a few megabytes; ending signals stay on the main thread.
   explicit WebpFrameEncoder(int workers, size_t pixels = SIZE_MAX, bool largeFrames = false);
   ~WebpFrameEncoder();
-  WebpFrameEncoder(const WebpFrameEncoder&) = delete;
-  WebpFrameEncoder& operator=(const WebpFrameEncoder&) = delete;
 
   int Workers() const { return static_cast<int>(threads_.size()); }
   // No room for a next frame of `pixels` until one is taken back with Next.
@@ -47,7 +45,6 @@ class WebpFrameEncoder {
   bool Next(WebpFrame& frame, bool wait);
 
  private:
-  static void* Run(void* encoder);
   void Work();
   void EncodeHere(uint64_t slot, std::unique_lock<std::mutex>& lock);
 

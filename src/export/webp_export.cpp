@@ -2,20 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 #include "export/gif_export.h"
 #include "export/webp_container.h"
 #include "export/webp_encoder.h"
-
-// Each frame is written as soon as it is encoded, so that memory stays the
-// same however long the run.
 
 namespace {
 
@@ -38,14 +35,13 @@ int Workers() {
 // picture at scale 1, and a larger scale keeps to that, a frame at a time if need be.
 constexpr size_t kMostPixelsInHand = size_t{24} * kScreenWidth * kScreenHeight;
 
-class WebpRecorder : public SurfaceRecorder {
+class WebpRecorder : public FileRecorder {
  public:
   WebpRecorder(std::string path, int scale)
-      : path_(std::move(path)),
+      : FileRecorder(std::move(path)),
         scale_(scale),
         encoder_(std::make_unique<WebpFrameEncoder>(Workers(), kMostPixelsInHand, scale > 2)) {}
 
-  std::string FileName() const override { return path_; }
   bool TakesChanges() const override { return true; }
 
   void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) override {
@@ -57,17 +53,12 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame done;
     while (!failed_ && encoder_->Next(done, true)) Store(done);
     if (!failed_) Finish();
-    if (failed_) {
-      error = error_;
-      return false;
-    }
-    return true;
+    return Commit(error);
   }
 
  private:
   void Fail(const std::string& why) {
-    if (failed_) return;
-    error_ = "cannot write " + path_ + ": " + why;
+    FileRecorder::Fail(why);
     GiveUp();
   }
 
@@ -97,19 +88,14 @@ class WebpRecorder : public SurfaceRecorder {
   void AddFrame(const Raster& raster, const FrameChanges& changes, int milliseconds) {
     if (failed_) return;
     if (first_ && !Start()) return;
-    PixelBox rect;
-    if (first_) {
-      rect.Whole();
-    } else {
-      rect = changes.box;
-      if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
-      rect.left &= ~1;
-      rect.top &= ~1;
-    }
+    PixelBox rect = changes.box;
+    if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
+    if (first_) rect.Whole();
+    rect.left &= ~1;
+    rect.top &= ~1;
     // Room for the frame first: its pixels are made once the frames in
     // hand leave room for them.
-    const size_t pixels = static_cast<size_t>(rect.right - rect.left + 1) * (rect.bottom - rect.top + 1) *
-                          scale_ * scale_;
+    const size_t pixels = static_cast<size_t>(rect.Width()) * rect.Height() * scale_ * scale_;
     WebpFrame done;
     while (!failed_ && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
     if (failed_) return;
@@ -118,8 +104,8 @@ class WebpRecorder : public SurfaceRecorder {
     WebpFrame frame;
     frame.left = rect.left;
     frame.top = rect.top;
-    frame.width = rect.right - rect.left + 1;
-    frame.height = rect.bottom - rect.top + 1;
+    frame.width = rect.Width();
+    frame.height = rect.Height();
     frame.milliseconds = milliseconds;
     frame.blend = !first_;
     frame.argb.assign(static_cast<size_t>(frame.width) * frame.height, 0);  // transparent
@@ -135,8 +121,6 @@ class WebpRecorder : public SurfaceRecorder {
     }
     if (scale_ > 1) Enlarge(frame);
     first_ = false;
-    while (!failed_ && encoder_->Full() && encoder_->Next(done, true)) Store(done);  // a slot
-    if (failed_) return;
     encoder_->Submit(std::move(frame));
     while (!failed_ && encoder_->Next(done, false)) Store(done);
   }
@@ -162,16 +146,12 @@ class WebpRecorder : public SurfaceRecorder {
       held_ = std::move(frame);
       return;
     }
-    if (held_.encoded) {
-      Write(held_);
-      held_ = WebpFrame{};
-    }
-    Write(frame);
+    if (held_.encoded) Write(std::exchange(held_, WebpFrame{}));
+    if (!failed_) Write(frame);  // a failure has closed the file
   }
 
   void Write(const WebpFrame& frame) {
-    std::string failed = writer_->Add({frame.encoded.get(), frame.encodedSize, frame.left, frame.top,
-                                       frame.milliseconds, frame.blend});
+    std::string failed = writer_->Add(frame);
     if (!failed.empty()) Fail(failed);
   }
 
@@ -183,21 +163,16 @@ class WebpRecorder : public SurfaceRecorder {
     } else {
       failed = writer_->Finish();
     }
-    if (!failed.empty()) return Fail(failed);
-    if (!file_.Commit(error_)) GiveUp();
+    if (!failed.empty()) Fail(failed);
   }
 
-  std::string path_;
   int scale_;
   std::vector<char> buffer_;  // the file's, so outlives it
-  AtomicFile file_;
   std::optional<WebpAnimationWriter> writer_;
   std::unique_ptr<WebpFrameEncoder> encoder_;
   WebpFrame held_;
   size_t stored_ = 0;  // frames encoded and taken in
   bool first_ = true;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace

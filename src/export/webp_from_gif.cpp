@@ -3,10 +3,6 @@
 #include "export/gif_export.h"
 #include "export/webp_export.h"
 
-WebpFromGif::WebpFromGif()
-    : raster_(std::make_unique<Raster>()), changes_(std::make_unique<ChangeFinder>()) {}
-WebpFromGif::~WebpFromGif() = default;
-
 bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, std::string& error) {
   gifPath_ = gifPath;
   if (!replay_.Open(gifPath, error)) return false;

@@ -11,8 +11,6 @@
 
 class WebpFromGif {
  public:
-  WebpFromGif();
-  ~WebpFromGif();
   // Reads the GIF; false (with `error` set) when it cannot be read.
   bool Open(const std::string& gifPath, const std::string& webpPath, std::string& error);
   int Images() const { return replay_.Images(); }
@@ -25,7 +23,7 @@ class WebpFromGif {
   GifReplay replay_;
   std::string gifPath_;
   std::unique_ptr<SurfaceRecorder> webp_;
-  std::unique_ptr<Raster> raster_;
+  std::unique_ptr<Raster> raster_ = std::make_unique<Raster>();
   // The GIF gives each picture, not its changes: worked out against the one before.
-  std::unique_ptr<ChangeFinder> changes_;
+  std::unique_ptr<ChangeFinder> changes_ = std::make_unique<ChangeFinder>();
 };

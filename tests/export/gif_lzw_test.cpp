@@ -82,7 +82,7 @@ std::vector<uint8_t> EncoderLzw(const std::vector<uint8_t>& pixels, bool byRuns)
       }
     }
     lzw.End(stream);
-    EXPECT_TRUE(stream.Flush());
+    EXPECT_TRUE(stream.Ok());
   }
   std::vector<uint8_t> blocks, codes;
   std::rewind(memory);

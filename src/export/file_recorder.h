@@ -1,0 +1,36 @@
+// A recorder of one file, written whole or not at all, whose run's first
+// failure is the one told.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "display/graphics.h"
+#include "export/atomic_file.h"
+
+class FileRecorder : public SurfaceRecorder {
+ public:
+  explicit FileRecorder(std::string path) : path_(std::move(path)) {}
+  std::string FileName() const override { return path_; }
+
+ protected:
+  void Fail(const std::string& why) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = "cannot write " + path_ + ": " + why;
+  }
+  // Puts the file in place unless the run failed; false with the failure in `error`.
+  bool Commit(std::string& error) {
+    if (!failed_ && !file_.Commit(error_)) failed_ = true;
+    if (failed_) {
+      file_.Discard();
+      error = error_;
+    }
+    return !failed_;
+  }
+
+  const std::string path_;
+  AtomicFile file_;
+  bool failed_ = false;
+  std::string error_;
+};
