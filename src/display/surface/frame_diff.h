@@ -104,15 +104,13 @@ class ChangedTiles {
     runs_.clear();
     for (int ty = 0; ty < kDown; ++ty) {
       uint8_t* row = &marks_[static_cast<size_t>(ty) * kAcross];
-      for (int tx = 0; tx < kAcross;) {
-        if (!row[tx]) {
-          ++tx;
-          continue;
-        }
-        int end = tx;
-        while (end < kAcross && row[end]) row[end++] = 0;
-        runs_.push_back({tx * Tile, ty * Tile, end * Tile - 1, (ty + 1) * Tile - 1});
-        tx = end;
+      uint8_t* const rowEnd = row + kAcross;
+      for (uint8_t* at = std::find(row, rowEnd, 1); at != rowEnd; at = std::find(at, rowEnd, 1)) {
+        uint8_t* const end = std::find(at, rowEnd, 0);
+        std::fill(at, end, 0);
+        const int tx = static_cast<int>(at - row), endX = static_cast<int>(end - row);
+        runs_.push_back({tx * Tile, ty * Tile, endX * Tile - 1, (ty + 1) * Tile - 1});
+        at = end;
       }
     }
     return runs_;
