@@ -28,19 +28,13 @@ class PageLineSource : public TypedLineSource {
  protected:
   int NextKey() override { return WaitPageKey(); }
   void Show(LineEditor::Result result, const std::string& before) override {
-    switch (result) {
-      case LineEditor::Result::kEntered:
-        PageConsoleWrite("\n", background, foreground);
-        break;
-      case LineEditor::Result::kAdded:
-        PageConsoleWrite(editor_.Text().substr(before.size()), background, foreground);
-        break;
-      case LineEditor::Result::kReplaced:
-        PageConsoleErase(static_cast<int>(before.size()));
-        PageConsoleWrite(editor_.Text(), background, foreground);
-        break;
-      case LineEditor::Result::kUnchanged:
-        break;
+    if (result == LineEditor::Result::kEntered) {
+      PageConsoleWrite("\n", background, foreground);
+    } else if (result == LineEditor::Result::kAdded) {
+      PageConsoleWrite(editor_.Text().substr(before.size()), background, foreground);
+    } else if (result == LineEditor::Result::kReplaced) {
+      PageConsoleErase(static_cast<int>(before.size()));
+      PageConsoleWrite(editor_.Text(), background, foreground);
     }
   }
 };
