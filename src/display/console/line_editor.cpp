@@ -58,19 +58,16 @@ bool TypedLineSource::CollectLine() {
   line_.clear();
   at_ = 0;
   Begin();
-  for (;;) {
-    const int key = NextKey();
-    if (key < 0) {
-      End();
-      return false;
-    }
+  int key;
+  while ((key = NextKey()) >= 0) {
     const std::string before = editor_.Text();
     const LineEditor::Result result = editor_.Feed(key);
     Show(result, before);
     if (result == LineEditor::Result::kEntered) {
       line_ = editor_.Text() + '\n';
-      End();
-      return true;
+      break;
     }
   }
+  End();
+  return key >= 0;
 }

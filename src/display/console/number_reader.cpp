@@ -30,18 +30,14 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
   const char* end = run + length;
   std::string text;  // the number rewritten for strtold: sign, digits, '.', digits, 'e', exponent
   if (at < end && (*at == '+' || *at == '-')) text += *at++;
-  bool anyMark = false;  // a digit or the point
-  text += '0';            // so that "." alone and ".5" read as numbers
-  while (at < end && IsDigit(*at)) {
-    text += *at++;
-    anyMark = true;
-  }
+  text += '0';  // so that "." alone and ".5" read as numbers
+  const char* mantissa = at;
+  while (at < end && IsDigit(*at)) text += *at++;
   if (at < end && *at == '.') {
-    anyMark = true;
     text += *at++;
     while (at < end && IsDigit(*at)) text += *at++;
   }
-  if (!anyMark) return false;
+  if (at == mantissa) return false;  // neither a digit nor the point
   if (at < end && (*at == 'E' || *at == 'e')) {
     long exponent = 0;
     if (!ParseExponent(at + 1, end, exponent)) return false;

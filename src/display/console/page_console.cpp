@@ -18,15 +18,12 @@ constexpr int kKeyPollMs = 15;
 
 int background = kBlack, foreground = kLightGray;
 
-// Sleeping lets the page run.
-int WaitPageKey() {
-  while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
-  return PageNextKey();
-}
-
 class PageLineSource : public TypedLineSource {
  protected:
-  int NextKey() override { return WaitPageKey(); }
+  int NextKey() override {
+    while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);  // sleeping lets the page run
+    return PageNextKey();
+  }
   void Show(LineEditor::Result result, const std::string& before) override {
     if (result == LineEditor::Result::kEntered) {
       PageConsoleWrite("\n", background, foreground);

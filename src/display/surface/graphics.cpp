@@ -45,7 +45,11 @@ struct Surface {
   ChangeFinder changes;    // the frame before, for what each frame changed
 };
 
-const FrameChanges& FindChanges(const PixelBox& touched);
+Surface surface;
+
+const FrameChanges& FindChanges(const PixelBox& touched) {
+  return surface.changes.Find(surface.raster, touched);
+}
 
 // The driver's changes: where a recorder takes each frame's, those since
 // the driver last took them; else worked out when it takes them.
@@ -67,7 +71,6 @@ class DriverChanges final : public ChangesSince {
     frames_.pixels.insert(frames_.pixels.end(), changes.pixels.begin(), changes.pixels.end());
     frames_.box.Add(changes.box);
   }
-  void Clear() { *this = DriverChanges(); }
 
  private:
   PixelBox touched_;
@@ -75,13 +78,8 @@ class DriverChanges final : public ChangesSince {
   bool taken_ = false;
 };
 
-Surface surface;
 DriverChanges driverChanges;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
-
-const FrameChanges& FindChanges(const PixelBox& touched) {
-  return surface.changes.Find(surface.raster, touched);
-}
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
@@ -165,10 +163,9 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& /*dr
   ClearUnderlay();
   s.opened = s.initialised = true;
   s.colour = kWhite;
-  s.drawingFigureLayer = s.figureLayerHeld = false;
   s.raster.background = kBlack;
   s.raster.touched.Whole();
-  driverChanges.Clear();
+  driverChanges = DriverChanges();
 }
 
 void SetBkColor(int colour) {
