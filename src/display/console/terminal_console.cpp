@@ -1,6 +1,4 @@
 // The console at a terminal, or on piped and redirected input.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <ctime>

@@ -153,8 +153,7 @@ bool Figure::SameShape(const Figure& other) const {
 
 // The driver path is the caller's: nothing is loaded from files.
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& /*driverPath*/) {
-  if (surface.initialised || !driver) return;
-  if (!driver->Open(graphDriver, graphMode)) return;
+  if (surface.initialised || !driver || !driver->Open(graphDriver, graphMode)) return;
   Surface& s = surface;
   if (s.opened)
     FillRaster(s.raster, kBlack);
