@@ -50,9 +50,7 @@ int TypedLineSource::Next() {
 }
 
 bool TypedLineSource::CollectLine() {
-  editor_.Clear();
-  line_.clear();
-  at_ = 0;
+  editor_ = LineEditor();
   Begin();
   int key;
   while ((key = NextKey()) >= 0) {
@@ -61,6 +59,7 @@ bool TypedLineSource::CollectLine() {
     Show(result, before);
     if (result == LineEditor::Result::kEntered) {
       line_ = editor_.Text() + '\n';
+      at_ = 0;
       break;
     }
   }

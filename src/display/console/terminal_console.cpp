@@ -1,4 +1,5 @@
 // The console at a terminal, or on piped and redirected input.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -35,9 +36,7 @@ bool EscWasAlone() {
 
 // Columns a line takes: UTF-8 continuation bytes share their character's.
 size_t Columns(const std::string& text) {
-  size_t columns = 0;
-  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
-  return columns;
+  return std::ranges::count_if(text, [](unsigned char c) { return (c & 0xC0) != 0x80; });
 }
 
 // Piped or redirected input: the bytes as given, read in blocks.
@@ -90,8 +89,7 @@ class TerminalLineSource : public TypedLineSource {
   // its first row (`shown` columns back); the pending wrap keeps a full
   // row's cursor on that row.
   void Redraw(size_t shown) {
-    size_t width = TerminalWidth();
-    size_t up = shown == 0 ? 0 : (shown - 1) / width;
+    const size_t up = shown == 0 ? 0 : (shown - 1) / TerminalWidth();
     std::string out = "\r";
     if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
     out += "\x1b[J" + editor_.Text();

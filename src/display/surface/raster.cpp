@@ -216,22 +216,21 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis) {
 // The curve f = 0 within `box`, row by row: `fill(y, f, pixels)` works f
 // out along row y and sets the pixels the curve passes between there; then
 // of each pair stacked on rows y - 1 and y that f changes sign between, the
-// one with the smaller |f| is set.
+// one with the smaller |f| is set. `box` is not empty.
 template <class Fill>
 void PlotCurve(Raster& raster, const PixelBox& box, uint8_t colour, Fill fill) {
   double rows[2][kScreenWidth];
   double* above = rows[0];
   double* row = rows[1];
-  for (int y = box.top; y <= box.bottom; ++y) {
+  fill(box.top, above, raster.pixels[box.top]);
+  for (int y = box.top + 1; y <= box.bottom; ++y) {
     fill(y, row, raster.pixels[y]);
-    if (y > box.top) {
-      for (int x = box.left; x <= box.right; ++x) {
-        if ((above[x] < 0) == (row[x] < 0)) continue;
-        if (std::fabs(above[x]) <= std::fabs(row[x]))
-          raster.pixels[y - 1][x] = colour;
-        else
-          raster.pixels[y][x] = colour;
-      }
+    for (int x = box.left; x <= box.right; ++x) {
+      if ((above[x] < 0) == (row[x] < 0)) continue;
+      if (std::fabs(above[x]) <= std::fabs(row[x]))
+        raster.pixels[y - 1][x] = colour;
+      else
+        raster.pixels[y][x] = colour;
     }
     std::swap(above, row);
   }
