@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,20 +14,6 @@
 #include "display/graphics.h"
 
 namespace frame_diff {
-
-// The index of the lowest set byte of a mask with the top bit of each byte
-// of interest set, in memory order; that byte is then cleared.
-inline int TakeFirstByte(uint64_t& highBits) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  const int bit = 63 - __builtin_clzll(highBits);
-  highBits &= ~(uint64_t{1} << bit);
-  return (63 - bit) / 8;
-#else
-  const int bit = __builtin_ctzll(highBits);
-  highBits &= highBits - 1;
-  return bit / 8;
-#endif
-}
 
 // The differing bytes of `words` 8-byte words from `x` on row `y`, left to
 // right; `before` takes the new bytes.
@@ -41,8 +28,10 @@ void EachChangedByte(const uint8_t* row, uint8_t* before, int x, int words, int 
     if (!d) continue;
     std::memcpy(before + x, row + x, 8);
     uint64_t differing = (((d & kLow7) + kLow7) | d) & kHigh;  // top bit of each non-zero byte
-    while (differing) {
-      const int at = x + TakeFirstByte(differing);
+    // The lowest byte first, as in memory.
+    if constexpr (std::endian::native == std::endian::big) differing = __builtin_bswap64(differing);
+    for (; differing; differing &= differing - 1) {
+      const int at = x + std::countr_zero(differing) / 8;
       each(at, y, row[at]);
     }
   }
