@@ -123,16 +123,14 @@ void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
   }
 }
 
-void Tell(const Figure& figure) {
-  if (Recording()) TellRecorders(figure);
-}
-
 void RequireInit() {
   if (surface.initialised) return;
   std::fflush(stdout);
   std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
   EndProcess(kGraphicsNotInitialisedStatus);
 }
+
+using Kind = Figure::Kind;
 
 uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
@@ -181,7 +179,7 @@ void ClearDevice() {
   ClearUnderlay();
   s.figureLayerHeld = false;
   if (s.drawingFigureLayer) FillRaster(s.figureLayer, kBlack);
-  TellRecorders({.kind = Figure::Kind::kClear, .colour = kBlack});
+  TellRecorders({.kind = Kind::kClear, .colour = kBlack});
 }
 
 void SetColor(int colour) {
@@ -194,7 +192,8 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
        [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
-  Tell({.kind = Figure::Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour});
+  if (Recording())
+    TellRecorders({.kind = Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour});
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
@@ -202,7 +201,8 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
-  Tell({.kind = Figure::Kind::kCircle, .x1 = x, .y1 = y, .xRadius = radius, .colour = colour});
+  if (Recording())
+    TellRecorders({.kind = Kind::kCircle, .x1 = x, .y1 = y, .xRadius = radius, .colour = colour});
 }
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
@@ -213,15 +213,17 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
        [&](Raster& r, uint8_t c) {
          PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
        });
-  Tell({.kind = Figure::Kind::kEllipse, .x1 = x, .y1 = y, .xRadius = xRadius,
-        .yRadius = yRadius, .startAngle = startAngle, .endAngle = endAngle, .colour = colour});
+  if (Recording())
+    TellRecorders({.kind = Kind::kEllipse, .x1 = x, .y1 = y, .xRadius = xRadius, .yRadius = yRadius,
+                   .startAngle = startAngle, .endAngle = endAngle, .colour = colour});
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
   Draw(ColourIndex(colour), Clip(x, y, x, y),
        [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
-  Tell({.kind = Figure::Kind::kPixel, .x1 = x, .y1 = y, .colour = ColourIndex(colour)});
+  if (Recording())
+    TellRecorders({.kind = Kind::kPixel, .x1 = x, .y1 = y, .colour = ColourIndex(colour)});
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
@@ -230,7 +232,7 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   Draw(colour, Clip(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
   if (Recording())
-    TellRecorders({.kind = Figure::Kind::kText, .x1 = x, .y1 = y, .colour = colour, .text = text});
+    TellRecorders({.kind = Kind::kText, .x1 = x, .y1 = y, .colour = colour, .text = text});
 }
 
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
@@ -238,8 +240,9 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
   const uint8_t colour = surface.colour;
   Draw(colour, ConicBox(x1, y1, x2, y2, axis),
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
-  Tell({.kind = Figure::Kind::kConic, .x1 = x1, .y1 = y1, .xRadius = axis, .focusX = x2,
-        .focusY = y2, .colour = colour});
+  if (Recording())
+    TellRecorders({.kind = Kind::kConic, .x1 = x1, .y1 = y1, .xRadius = axis, .focusX = x2,
+                   .focusY = y2, .colour = colour});
 }
 
 void Parabola(double x, double y, int16_t directrixY) {
@@ -247,16 +250,18 @@ void Parabola(double x, double y, int16_t directrixY) {
   const uint8_t colour = surface.colour;
   Draw(colour, ParabolaBox(y, directrixY),
        [&](Raster& r, uint8_t c) { PlotParabola(r, x, y, directrixY, c); });
-  Tell({.kind = Figure::Kind::kParabola, .y2 = directrixY, .focusX = x, .focusY = y,
-        .colour = colour});
+  if (Recording())
+    TellRecorders({.kind = Kind::kParabola, .y2 = directrixY, .focusX = x, .focusY = y,
+                   .colour = colour});
 }
 
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
   PlotLine(surface.underlay, x1, y1, x2, y2, ColourIndex(colour));
   surface.underlayUsed = true;
-  Tell({.kind = Figure::Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2,
-        .colour = ColourIndex(colour), .beneath = true});
+  if (Recording())
+    TellRecorders({.kind = Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2,
+                   .colour = ColourIndex(colour), .beneath = true});
 }
 
 void BeginFigureLayer() {
@@ -279,7 +284,8 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   Surface& s = surface;
   CopyLine(s.raster, s.figureLayer, x1, y1, x2, y2, s.underlayUsed ? &s.underlay : nullptr);
   surface.raster.touched.Add(x1, y1, x2, y2);
-  Tell({.kind = Figure::Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = kBlack});
+  if (Recording())
+    TellRecorders({.kind = Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = kBlack});
 }
 
 // Told to the recorders as the colour-0 text it stands for.
@@ -289,7 +295,7 @@ void RestoreText(int16_t x, int16_t y, const std::string& text) {
   CopyText(s.raster, s.figureLayer, x, y, text, s.underlayUsed ? &s.underlay : nullptr);
   surface.raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
   if (Recording())
-    TellRecorders({.kind = Figure::Kind::kText, .x1 = x, .y1 = y, .colour = kBlack, .text = text});
+    TellRecorders({.kind = Kind::kText, .x1 = x, .y1 = y, .colour = kBlack, .text = text});
 }
 
 void ClearUnderlay() {

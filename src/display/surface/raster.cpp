@@ -117,7 +117,11 @@ void CopyLine(Raster& to, const Raster& from, int16_t x1, int16_t y1, int16_t x2
               const Raster* below) {
   uint8_t* pixels = to.pixels[0];
   const uint8_t* source = from.pixels[0];
-  const uint8_t* under = below ? below->pixels[0] : source;  // no `below`: the 0s of `from` copied
+  if (!below) {
+    WalkLine(x1, y1, x2, y2, [pixels, source](int at) { pixels[at] = source[at]; });
+    return;
+  }
+  const uint8_t* under = below->pixels[0];
   WalkLine(x1, y1, x2, y2,
            [pixels, source, under](int at) { pixels[at] = source[at] ? source[at] : under[at]; });
 }
