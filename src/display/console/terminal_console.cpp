@@ -66,13 +66,12 @@ class TerminalLineSource : public TypedLineSource {
   int NextKey() override {
     for (;;) {
       int c = ReadByte();
-      if (c == kInputResumed) {  // the screen has moved on meanwhile: show the line again
+      if (c == kInputResumed)  // the screen has moved on meanwhile: show the line again
         Echo("\r\x1b[K" + editor_.Text());
-        continue;
-      }
-      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) return -1;  // hang-up, or Ctrl+D on an empty line
-      if (c == kEsc && !EscWasAlone()) continue;
-      return c;
+      else if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty()))
+        return -1;  // hang-up, or Ctrl+D on an empty line
+      else if (c != kEsc || EscWasAlone())
+        return c;
     }
   }
 
