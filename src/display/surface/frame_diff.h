@@ -86,7 +86,6 @@ class ChangedTiles {
 
   ChangedTiles() : marks_(static_cast<size_t>(kAcross) * kDown, 0) {}
   void Mark(int x, int y) { marks_[(y / Tile) * kAcross + x / Tile] = 1; }
-  void MarkAll() { std::fill(marks_.begin(), marks_.end(), 1); }
   // The marked tiles as runs along each row, top to bottom and left to
   // right; the marks are cleared for the next frame.
   const std::vector<PixelBox>& TakeRuns() {
