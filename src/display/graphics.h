@@ -137,7 +137,7 @@ struct Figure {
   int16_t startAngle = 0, endAngle = 360;      // an ellipse's arc, in degrees
   uint8_t colour = 0;
   bool beneath = false;  // drawn into the underlay, not the picture
-  std::string text;
+  std::string text = {};
   // The same pixels whatever the colour: a later one covers an earlier one.
   bool SameShape(const Figure& other) const;
 };

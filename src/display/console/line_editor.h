@@ -20,7 +20,6 @@ class LineEditor {
   // `key`: a byte as typed (1 to 255); other values are ignored.
   Result Feed(int key);
   const std::string& Text() const { return text_; }
-  void Clear() { text_.clear(); }
 
  private:
   std::string text_;

@@ -1,6 +1,7 @@
 #include "display/console/number_reader.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -10,33 +11,15 @@ constexpr int kMaxExponent = 4998;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Parses the exponent digits from `at`; the value saturates so that a long
-// run of digits cannot overflow, and anything past the bound is refused.
+// The exponent from `at` to `end`, all of it digits; past the bound it is refused.
 bool ParseExponent(const char* at, const char* end, long& exponent) {
   bool negative = false;
   if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-  if (at == end) return false;
-  int base = 10;
-  if (*at == '$') {
-    base = 16;
-    if (++at == end) return false;
-  }
-  long magnitude = 0;
-  for (; at < end; ++at) {
-    int digit = base == 16 ? HexValue(*at) : (IsDigit(*at) ? *at - '0' : -1);
-    if (digit < 0) return false;
-    magnitude = magnitude * base + digit;
-    if (magnitude > kMaxExponent) magnitude = kMaxExponent + 1;
-  }
-  if (magnitude > kMaxExponent) return false;
-  exponent = negative ? -magnitude : magnitude;
+  const bool hex = at < end && *at == '$';
+  unsigned long magnitude = 0;
+  const auto [parsed, error] = std::from_chars(hex ? at + 1 : at, end, magnitude, hex ? 16 : 10);
+  if (error != std::errc() || parsed != end || magnitude > kMaxExponent) return false;
+  exponent = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
   return true;
 }
 
@@ -47,18 +30,14 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
   const char* end = run + length;
   std::string text;  // the number rewritten for strtold: sign, digits, '.', digits, 'e', exponent
   if (at < end && (*at == '+' || *at == '-')) text += *at++;
-  bool anyMark = false;  // a digit or the point
-  text += '0';            // so that "." alone and ".5" read as numbers
-  while (at < end && IsDigit(*at)) {
-    text += *at++;
-    anyMark = true;
-  }
+  text += '0';  // so that "." alone and ".5" read as numbers
+  const char* mantissa = at;
+  while (at < end && IsDigit(*at)) text += *at++;
   if (at < end && *at == '.') {
-    anyMark = true;
     text += *at++;
     while (at < end && IsDigit(*at)) text += *at++;
   }
-  if (!anyMark) return false;
+  if (at == mantissa) return false;  // neither a digit nor the point
   if (at < end && (*at == 'E' || *at == 'e')) {
     long exponent = 0;
     if (!ParseExponent(at + 1, end, exponent)) return false;

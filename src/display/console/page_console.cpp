@@ -18,29 +18,20 @@ constexpr int kKeyPollMs = 15;
 
 int background = kBlack, foreground = kLightGray;
 
-// Sleeping lets the page run.
-int WaitPageKey() {
-  while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);
-  return PageNextKey();
-}
-
 class PageLineSource : public TypedLineSource {
  protected:
-  int NextKey() override { return WaitPageKey(); }
+  int NextKey() override {
+    while (!PageKeyWaiting()) emscripten_sleep(kKeyPollMs);  // sleeping lets the page run
+    return PageNextKey();
+  }
   void Show(LineEditor::Result result, const std::string& before) override {
-    switch (result) {
-      case LineEditor::Result::kEntered:
-        PageConsoleWrite("\n", background, foreground);
-        break;
-      case LineEditor::Result::kAdded:
-        PageConsoleWrite(editor_.Text().substr(before.size()), background, foreground);
-        break;
-      case LineEditor::Result::kReplaced:
-        PageConsoleErase(static_cast<int>(before.size()));
-        PageConsoleWrite(editor_.Text(), background, foreground);
-        break;
-      case LineEditor::Result::kUnchanged:
-        break;
+    if (result == LineEditor::Result::kEntered) {
+      PageConsoleWrite("\n", background, foreground);
+    } else if (result == LineEditor::Result::kAdded) {
+      PageConsoleWrite(editor_.Text().substr(before.size()), background, foreground);
+    } else if (result == LineEditor::Result::kReplaced) {
+      PageConsoleErase(static_cast<int>(before.size()));
+      PageConsoleWrite(editor_.Text(), background, foreground);
     }
   }
 };

@@ -1,6 +1,5 @@
 // The console at a terminal, or on piped and redirected input.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -37,9 +36,7 @@ bool EscWasAlone() {
 
 // Columns a line takes: UTF-8 continuation bytes share their character's.
 size_t Columns(const std::string& text) {
-  size_t columns = 0;
-  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
-  return columns;
+  return std::ranges::count_if(text, [](unsigned char c) { return (c & 0xC0) != 0x80; });
 }
 
 // Piped or redirected input: the bytes as given, read in blocks.
@@ -63,55 +60,40 @@ class StreamSource : public ByteSource {
 // A terminal: lines typed and edited one at a time, in raw mode.
 class TerminalLineSource : public TypedLineSource {
  protected:
-  void Begin() override {
-    shown_ = 0;
-    EnterRawMode();
-  }
+  void Begin() override { EnterRawMode(); }
   void End() override { LeaveRawMode(); }
 
   int NextKey() override {
     for (;;) {
       int c = ReadByte();
-      if (c == kInputResumed) {  // the screen has moved on meanwhile: show the line again
+      if (c == kInputResumed)  // the screen has moved on meanwhile: show the line again
         Echo("\r\x1b[K" + editor_.Text());
-        shown_ = Columns(editor_.Text());
-        continue;
-      }
-      if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty())) return -1;  // hang-up, or Ctrl+D on an empty line
-      if (c == kEsc && !EscWasAlone()) continue;
-      return c;
+      else if (c == kInputEnded || (c == kCtrlD && editor_.Text().empty()))
+        return -1;  // hang-up, or Ctrl+D on an empty line
+      else if (c != kEsc || EscWasAlone())
+        return c;
     }
   }
 
-  void Show(LineEditor::Result result, const std::string&) override {
-    switch (result) {
-      case LineEditor::Result::kEntered:
-        Echo("\r\n");
-        break;
-      case LineEditor::Result::kAdded:
-        Echo(editor_.Text().substr(editor_.Text().size() - 1));
-        break;
-      case LineEditor::Result::kReplaced:
-        Redraw();
-        break;
-      case LineEditor::Result::kUnchanged:
-        break;
-    }
-    shown_ = Columns(editor_.Text());
+  void Show(LineEditor::Result result, const std::string& before) override {
+    if (result == LineEditor::Result::kEntered)
+      Echo("\r\n");
+    else if (result == LineEditor::Result::kAdded)
+      Echo(editor_.Text().substr(before.size()));
+    else if (result == LineEditor::Result::kReplaced)
+      Redraw(Columns(before));
   }
 
   // "\b" cannot go back up a wrapped line, so the line is written anew from
-  // its first row; the pending wrap keeps a full row's cursor on that row.
-  void Redraw() {
-    size_t width = TerminalWidth();
-    size_t up = shown_ == 0 ? 0 : (shown_ - 1) / width;
+  // its first row (`shown` columns back); the pending wrap keeps a full
+  // row's cursor on that row.
+  void Redraw(size_t shown) {
+    const size_t up = shown == 0 ? 0 : (shown - 1) / TerminalWidth();
     std::string out = "\r";
     if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
     out += "\x1b[J" + editor_.Text();
     Echo(out);
   }
-
-  size_t shown_ = 0;  // columns of the line on the screen
 };
 
 }  // namespace
@@ -131,14 +113,9 @@ Extended ReadReal() {
   ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
   QuietBreakEcho();
   Extended value = 0;
-  switch (ReadNumber(source, value)) {
-    case NumberStatus::kNumber:
-      return value;
-    case NumberStatus::kBadFormat:
-      RuntimeError(kInvalidNumberError);
-    case NumberStatus::kEndOfInput:
-      break;
-  }
+  const NumberStatus status = ReadNumber(source, value);
+  if (status == NumberStatus::kNumber) return value;
+  if (status == NumberStatus::kBadFormat) RuntimeError(kInvalidNumberError);
   RestoreTextScreen(false);
   if (const char* reason = InputFailure())
     std::fprintf(stderr, "ellipse-envelope: cannot read standard input: %s\n", reason);

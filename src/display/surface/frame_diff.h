@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,20 +14,6 @@
 #include "display/graphics.h"
 
 namespace frame_diff {
-
-// The index of the lowest set byte of a mask with the top bit of each byte
-// of interest set, in memory order; that byte is then cleared.
-inline int TakeFirstByte(uint64_t& highBits) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  const int bit = 63 - __builtin_clzll(highBits);
-  highBits &= ~(uint64_t{1} << bit);
-  return (63 - bit) / 8;
-#else
-  const int bit = __builtin_ctzll(highBits);
-  highBits &= highBits - 1;
-  return bit / 8;
-#endif
-}
 
 // The differing bytes of `words` 8-byte words from `x` on row `y`, left to
 // right; `before` takes the new bytes.
@@ -41,8 +28,10 @@ void EachChangedByte(const uint8_t* row, uint8_t* before, int x, int words, int 
     if (!d) continue;
     std::memcpy(before + x, row + x, 8);
     uint64_t differing = (((d & kLow7) + kLow7) | d) & kHigh;  // top bit of each non-zero byte
-    while (differing) {
-      const int at = x + TakeFirstByte(differing);
+    // The lowest byte first, as in memory.
+    if constexpr (std::endian::native == std::endian::big) differing = __builtin_bswap64(differing);
+    for (; differing; differing &= differing - 1) {
+      const int at = x + std::countr_zero(differing) / 8;
       each(at, y, row[at]);
     }
   }
@@ -97,22 +86,19 @@ class ChangedTiles {
 
   ChangedTiles() : marks_(static_cast<size_t>(kAcross) * kDown, 0) {}
   void Mark(int x, int y) { marks_[(y / Tile) * kAcross + x / Tile] = 1; }
-  void MarkAll() { std::fill(marks_.begin(), marks_.end(), 1); }
   // The marked tiles as runs along each row, top to bottom and left to
   // right; the marks are cleared for the next frame.
   const std::vector<PixelBox>& TakeRuns() {
     runs_.clear();
     for (int ty = 0; ty < kDown; ++ty) {
       uint8_t* row = &marks_[static_cast<size_t>(ty) * kAcross];
-      for (int tx = 0; tx < kAcross;) {
-        if (!row[tx]) {
-          ++tx;
-          continue;
-        }
-        int end = tx;
-        while (end < kAcross && row[end]) row[end++] = 0;
-        runs_.push_back({tx * Tile, ty * Tile, end * Tile - 1, (ty + 1) * Tile - 1});
-        tx = end;
+      uint8_t* const rowEnd = row + kAcross;
+      for (uint8_t* at = std::find(row, rowEnd, 1); at != rowEnd; at = std::find(at, rowEnd, 1)) {
+        uint8_t* const end = std::find(at, rowEnd, 0);
+        std::fill(at, end, 0);
+        const int tx = static_cast<int>(at - row), endX = static_cast<int>(end - row);
+        runs_.push_back({tx * Tile, ty * Tile, endX * Tile - 1, (ty + 1) * Tile - 1});
+        at = end;
       }
     }
     return runs_;

@@ -28,13 +28,6 @@ namespace {
 
 const Rgb* shownPalette = kPalette;
 
-}  // namespace
-
-const Rgb* ShownPalette() { return shownPalette; }
-void UsePaperPalette(bool paper) { shownPalette = paper ? kPaperPalette : kPalette; }
-
-namespace {
-
 // Everything the surface holds while it is open, in one object: InitGraph
 // empties it, so nothing survives from one opening to the next. Static
 // storage, so that nothing can fail before main; its layers start as zero
@@ -52,7 +45,11 @@ struct Surface {
   ChangeFinder changes;    // the frame before, for what each frame changed
 };
 
-const FrameChanges& FindChanges(const PixelBox& touched);
+Surface surface;
+
+const FrameChanges& FindChanges(const PixelBox& touched) {
+  return surface.changes.Find(surface.raster, touched);
+}
 
 // The driver's changes: where a recorder takes each frame's, those since
 // the driver last took them; else worked out when it takes them.
@@ -74,7 +71,6 @@ class DriverChanges final : public ChangesSince {
     frames_.pixels.insert(frames_.pixels.end(), changes.pixels.begin(), changes.pixels.end());
     frames_.box.Add(changes.box);
   }
-  void Clear() { *this = DriverChanges(); }
 
  private:
   PixelBox touched_;
@@ -82,13 +78,8 @@ class DriverChanges final : public ChangesSince {
   bool taken_ = false;
 };
 
-Surface surface;
 DriverChanges driverChanges;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
-
-const FrameChanges& FindChanges(const PixelBox& touched) {
-  return surface.changes.Find(surface.raster, touched);
-}
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
@@ -132,15 +123,6 @@ void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
   }
 }
 
-Figure Shape(Figure::Kind kind, int x1, int y1, uint8_t colour) {
-  Figure figure;
-  figure.kind = kind;
-  figure.x1 = static_cast<int16_t>(x1);
-  figure.y1 = static_cast<int16_t>(y1);
-  figure.colour = colour;
-  return figure;
-}
-
 void RequireInit() {
   if (surface.initialised) return;
   std::fflush(stdout);
@@ -148,11 +130,14 @@ void RequireInit() {
   EndProcess(kGraphicsNotInitialisedStatus);
 }
 
+using Kind = Figure::Kind;
+
 uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
-void CloseAtExit() { CloseGraph(); }
-
 }  // namespace
+
+const Rgb* ShownPalette() { return shownPalette; }
+void UsePaperPalette(bool paper) { shownPalette = paper ? kPaperPalette : kPalette; }
 
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
 
@@ -166,22 +151,18 @@ bool Figure::SameShape(const Figure& other) const {
 
 // The driver path is the caller's: nothing is loaded from files.
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& /*driverPath*/) {
-  if (surface.initialised || !driver) return;
-  if (!driver->Open(graphDriver, graphMode)) return;
-  static bool cleanupRegistered = false;
-  if (!cleanupRegistered) {
-    AtCleanup(CloseAtExit);  // a window never outlives the process
-    cleanupRegistered = true;
-  }
+  if (surface.initialised || !driver || !driver->Open(graphDriver, graphMode)) return;
   Surface& s = surface;
-  if (s.opened) FillRaster(s.raster, kBlack);
+  if (s.opened)
+    FillRaster(s.raster, kBlack);
+  else
+    AtCleanup(CloseGraph);  // a window never outlives the process
   ClearUnderlay();
   s.opened = s.initialised = true;
   s.colour = kWhite;
-  s.drawingFigureLayer = s.figureLayerHeld = false;
   s.raster.background = kBlack;
   s.raster.touched.Whole();
-  driverChanges.Clear();
+  driverChanges = DriverChanges();
 }
 
 void SetBkColor(int colour) {
@@ -198,7 +179,7 @@ void ClearDevice() {
   ClearUnderlay();
   s.figureLayerHeld = false;
   if (s.drawingFigureLayer) FillRaster(s.figureLayer, kBlack);
-  TellRecorders(Shape(Figure::Kind::kClear, 0, 0, kBlack));
+  TellRecorders({.kind = Kind::kClear, .colour = kBlack});
 }
 
 void SetColor(int colour) {
@@ -211,11 +192,8 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
        [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kLine, x1, y1, colour);
-  figure.x2 = x2;
-  figure.y2 = y2;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour});
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
@@ -223,10 +201,8 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kCircle, x, y, colour);
-  figure.xRadius = radius;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kCircle, .x1 = x, .y1 = y, .xRadius = radius, .colour = colour});
 }
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
@@ -237,32 +213,26 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
        [&](Raster& r, uint8_t c) {
          PlotEllipse(r, x, y, startAngle, endAngle, xRadius, yRadius, c);
        });
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kEllipse, x, y, colour);
-  figure.xRadius = xRadius;
-  figure.yRadius = yRadius;
-  figure.startAngle = startAngle;
-  figure.endAngle = endAngle;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kEllipse, .x1 = x, .y1 = y, .xRadius = xRadius, .yRadius = yRadius,
+                   .startAngle = startAngle, .endAngle = endAngle, .colour = colour});
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
   RequireInit();
   Draw(ColourIndex(colour), Clip(x, y, x, y),
        [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
-  TellRecorders(Shape(Figure::Kind::kPixel, x, y, ColourIndex(colour)));
+  if (Recording())
+    TellRecorders({.kind = Kind::kPixel, .x1 = x, .y1 = y, .colour = ColourIndex(colour)});
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   RequireInit();
   const uint8_t colour = surface.colour;
-  int width = 8 * static_cast<int>(text.size());
-  Draw(colour, Clip(x, y, x + width - 1, y + 7),
+  Draw(colour, Clip(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kText, x, y, colour);
-  figure.text = text;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kText, .x1 = x, .y1 = y, .colour = colour, .text = text});
 }
 
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
@@ -270,38 +240,28 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
   const uint8_t colour = surface.colour;
   Draw(colour, ConicBox(x1, y1, x2, y2, axis),
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kConic, x1, y1, colour);
-  figure.focusX = x2;
-  figure.focusY = y2;
-  figure.xRadius = axis;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kConic, .x1 = x1, .y1 = y1, .xRadius = axis, .focusX = x2,
+                   .focusY = y2, .colour = colour});
 }
 
 void Parabola(double x, double y, int16_t directrixY) {
   RequireInit();
   const uint8_t colour = surface.colour;
-  const PixelBox box = ParabolaBox(y, directrixY);
-  Draw(colour, {box.left, box.top, box.right, box.bottom},
+  Draw(colour, ParabolaBox(y, directrixY),
        [&](Raster& r, uint8_t c) { PlotParabola(r, x, y, directrixY, c); });
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kParabola, 0, 0, colour);
-  figure.focusX = x;
-  figure.focusY = y;
-  figure.y2 = directrixY;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kParabola, .y2 = directrixY, .focusX = x, .focusY = y,
+                   .colour = colour});
 }
 
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour) {
   RequireInit();
   PlotLine(surface.underlay, x1, y1, x2, y2, ColourIndex(colour));
   surface.underlayUsed = true;
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kLine, x1, y1, ColourIndex(colour));
-  figure.x2 = x2;
-  figure.y2 = y2;
-  figure.beneath = true;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2,
+                   .colour = ColourIndex(colour), .beneath = true});
 }
 
 void BeginFigureLayer() {
@@ -324,11 +284,8 @@ void RestoreLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   Surface& s = surface;
   CopyLine(s.raster, s.figureLayer, x1, y1, x2, y2, s.underlayUsed ? &s.underlay : nullptr);
   surface.raster.touched.Add(x1, y1, x2, y2);
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kLine, x1, y1, kBlack);
-  figure.x2 = x2;
-  figure.y2 = y2;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = kBlack});
 }
 
 // Told to the recorders as the colour-0 text it stands for.
@@ -337,10 +294,8 @@ void RestoreText(int16_t x, int16_t y, const std::string& text) {
   Surface& s = surface;
   CopyText(s.raster, s.figureLayer, x, y, text, s.underlayUsed ? &s.underlay : nullptr);
   surface.raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
-  if (!Recording()) return;
-  Figure figure = Shape(Figure::Kind::kText, x, y, kBlack);
-  figure.text = text;
-  TellRecorders(figure);
+  if (Recording())
+    TellRecorders({.kind = Kind::kText, .x1 = x, .y1 = y, .colour = kBlack, .text = text});
 }
 
 void ClearUnderlay() {

@@ -24,7 +24,6 @@ bool InArc(int dx, int dy, int startAngle, int endAngle) {
   return degrees >= startAngle || degrees <= endAngle;
 }
 
-
 // The steps t >= 0 at which start + sign * t lies in [0, size).
 void StepsWithin(int64_t start, int sign, int64_t size, int64_t& first, int64_t& last) {
   first = sign > 0 ? -start : start - size + 1;
@@ -106,8 +105,7 @@ void FillRaster(Raster& raster, uint8_t colour) {
 }
 
 void PlotPixel(Raster& raster, int x, int y, uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  raster.pixels[y][x] = colour;
+  if (OnScreen(x, y)) raster.pixels[y][x] = colour;
 }
 
 void PlotLine(Raster& raster, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
@@ -219,19 +217,27 @@ PixelBox ConicBox(int x1, int y1, double x2, double y2, int axis) {
   return box;
 }
 
-// Of each pair of stacked pixels, row y - 1 (`above`) and row y, that the
-// curve's equation changes sign between, the one with the smaller |f|.
-static void SetStackedPairs(Raster& raster, int y, const double* above, const double* row,
-                            const PixelBox& box, uint8_t colour) {
-  uint8_t* pixelsAbove = raster.pixels[y - 1];
-  uint8_t* pixels = raster.pixels[y];
-  for (int x = box.left; x <= box.right; ++x)
-    if ((above[x] < 0) != (row[x] < 0)) {
+// The curve f = 0 within `box`, row by row: `fill(y, f, pixels)` works f
+// out along row y and sets the pixels the curve passes between there; then
+// of each pair stacked on rows y - 1 and y that f changes sign between, the
+// one with the smaller |f| is set. `box` is not empty.
+template <class Fill>
+void PlotCurve(Raster& raster, const PixelBox& box, uint8_t colour, Fill fill) {
+  double rows[2][kScreenWidth];
+  double* above = rows[0];
+  double* row = rows[1];
+  fill(box.top, above, raster.pixels[box.top]);
+  for (int y = box.top + 1; y <= box.bottom; ++y) {
+    fill(y, row, raster.pixels[y]);
+    for (int x = box.left; x <= box.right; ++x) {
+      if ((above[x] < 0) == (row[x] < 0)) continue;
       if (std::fabs(above[x]) <= std::fabs(row[x]))
-        pixelsAbove[x] = colour;
+        raster.pixels[y - 1][x] = colour;
       else
-        pixels[x] = colour;
+        raster.pixels[y][x] = colour;
     }
+    std::swap(above, row);
+  }
 }
 
 void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, uint8_t colour) {
@@ -244,10 +250,7 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
   if (box.Empty() || c * c + d * d == a * a) return;
   const double offset = c * c + d * d + a * a;
   const double scale = 4 * a * a;
-  double rows[2][kScreenWidth];
-  double* above = rows[0];
-  double* row = rows[1];
-  for (int y = box.top; y <= box.bottom; ++y) {
+  PlotCurve(raster, box, colour, [&](int y, double* row, uint8_t* pixels) {
     const double v = y - y1;
     const double hRow = 2 * d * v - offset;
     const double dv = v - d;
@@ -258,13 +261,10 @@ void PlotConic(Raster& raster, int x1, int y1, double x2, double y2, int axis, u
       const double du = u - c;
       row[x] = h * h - scale * (du * du + dv2);
     }
-    uint8_t* pixels = raster.pixels[y];
     for (int x = box.left; x < box.right; ++x)
       if ((row[x] < 0) != (row[x + 1] < 0))
         pixels[std::fabs(row[x]) <= std::fabs(row[x + 1]) ? x : x + 1] = colour;
-    if (y > box.top) SetStackedPairs(raster, y, above, row, box, colour);
-    std::swap(above, row);
-  }
+  });
 }
 
 PixelBox ParabolaBox(double fy, int directrixY) {
@@ -288,13 +288,9 @@ void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t 
   const PixelBox box = ParabolaBox(fy, directrixY);
   if (box.Empty()) return;
   const double k = directrixY - fy;
-  double rows[2][kScreenWidth];
-  double* above = rows[0];
-  double* row = rows[1];
-  for (int y = box.top; y <= box.bottom; ++y) {
+  PlotCurve(raster, box, colour, [&](int y, double* row, uint8_t* pixels) {
     const double across = k * (2.0 * y - fy - directrixY);
     for (int x = box.left; x <= box.right; ++x) row[x] = (x - fx) * (x - fx) + across;
-    uint8_t* pixels = raster.pixels[y];
     const double reach = across < 0 ? std::sqrt(-across) : 0;
     for (int x = box.left; x < box.right; ++x)
       if ((row[x] < 0) != (row[x + 1] < 0)) {
@@ -302,7 +298,5 @@ void PlotParabola(Raster& raster, double fx, double fy, int directrixY, uint8_t 
         const double crossing = left >= x && left <= x + 1 ? left : fx + reach;
         pixels[crossing - x <= 0.5 ? x : x + 1] = colour;
       }
-    if (y > box.top) SetStackedPairs(raster, y, above, row, box, colour);
-    std::swap(above, row);
-  }
+  });
 }

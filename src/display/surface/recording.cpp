@@ -22,18 +22,16 @@ void GiveUp(std::unique_ptr<SurfaceRecorder>& recorder) {
   if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
 }
 
-// Until a `step` returns false; a recorder out of memory is given up, the others go on.
+// A recorder out of memory is given up, the others go on.
 template <class Step>
-bool EachRecorder(Step step) {
+void EachRecorder(Step step) {
   for (auto& recorder : recorders) {
-    if (!recorder) continue;
     try {
-      if (!step(*recorder)) return false;
+      if (recorder) step(*recorder);
     } catch (const std::bad_alloc&) {
       GiveUp(recorder);
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -55,17 +53,11 @@ bool Recording() { return !recorders.empty(); }
 bool RecordingChanges() { return changesTaken; }
 
 void TellRecorders(const Figure& figure) {
-  EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnFigure(figure);
-    return true;
-  });
+  EachRecorder([&](SurfaceRecorder& recorder) { recorder.OnFigure(figure); });
 }
 
 void RecordFrame(const Raster& raster, const FrameChanges& changes, double milliseconds) {
-  EachRecorder([&](SurfaceRecorder& recorder) {
-    recorder.OnDelay(raster, changes, milliseconds);
-    return true;
-  });
+  EachRecorder([&](SurfaceRecorder& recorder) { recorder.OnDelay(raster, changes, milliseconds); });
 }
 
 bool RecordFinalPicture(std::string& error) {
@@ -73,10 +65,11 @@ bool RecordFinalPicture(std::string& error) {
   if (recorders.empty()) return true;
   static const FrameChanges kUnseen;
   const FrameChanges& changes = changesTaken ? FrameChangesNow() : kUnseen;
-  if (!EachRecorder([&](SurfaceRecorder& recorder) {
-        return recorder.OnFinal(CurrentRaster(), changes, error);
-      }))
-    return false;
+  bool written = true;  // the recorders after a failed one are not asked
+  EachRecorder([&](SurfaceRecorder& recorder) {
+    written = written && recorder.OnFinal(CurrentRaster(), changes, error);
+  });
+  if (!written) return false;
   if (recorderFailure.empty()) return true;
   error = recorderFailure;
   return false;

@@ -53,7 +53,8 @@ class ShowingDriver : public MemoryDriver {
     };
     if (shows == 0) {  // the window is new: all of it
       std::memcpy(written_.pixels, raster.pixels, sizeof written_.pixels);
-      tiles_.MarkAll();
+      for (int y = 0; y < kScreenHeight; y += 16)
+        for (int x = 0; x < kScreenWidth; x += 16) tiles_.Mark(x, y);
     }
     for (const Change& c : changes) put(c.x, c.y);
     for (int y = sinceFrame_.top; y <= sinceFrame_.bottom; ++y)
