@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/process.h"
 #include "control/control.h"
@@ -25,17 +27,18 @@ constexpr double kHeldWaitMs = 50;
 // A drag this near the director circle or line (in pixels) moves P while paused.
 constexpr double kAtCircle = 12;
 
-bool stepAsked = false;   // "." while paused: one frame, then held again
-bool stopAsked = false;   // a key other than the explorer's is waiting
-bool angleAsked = false;  // "," or P dragged: the next frame's angle is `askedAngle`
-StoredReal askedAngle;
-StoredReal shownAngle;    // the angle of the frame held
+bool stepAsked = false;  // "." while paused: one frame, then held again
+bool stopAsked = false;  // a key other than the explorer's is waiting
+std::optional<StoredReal> askedAngle;  // "," or P dragged: the next frame's angle
+StoredReal shownAngle;                 // the angle of the frame held
 FrameDrawing* heldFrame = nullptr;  // while HoldFrame waits: what the frame shows
 
 enum class Dragging { kNothing, kFocus, kP };
 Dragging dragging = Dragging::kNothing;
-bool startKnown = false;
-StoredReal startX, startY;  // F2 as the run began
+struct Focus {
+  StoredReal x, y;
+};
+std::optional<Focus> start;  // F2 as the run began
 
 // 0.60 for a value on the hundredths' grid, else three places (a drag).
 std::string FocusText(Extended c) {
@@ -95,7 +98,6 @@ void MoveP(int x, int y) {
   }
   const double steps = std::round(turn / s.angleStep.Value());
   askedAngle = Extended(steps) * s.angleStep;
-  angleAsked = true;
 }
 
 bool AtDirectorCircle(int x, int y) {
@@ -155,14 +157,12 @@ bool Left(const Event& key) { MoveFocus(state.f2x - StepOf(key), state.f2y); ret
 bool Right(const Event& key) { MoveFocus(state.f2x + StepOf(key), state.f2y); return true; }
 bool Up(const Event& key) { MoveFocus(state.f2x, state.f2y + StepOf(key)); return true; }
 bool Down(const Event& key) { MoveFocus(state.f2x, state.f2y - StepOf(key)); return true; }
-bool Home(const Event&) { MoveFocus(startX, startY); return true; }
+bool Home(const Event&) { MoveFocus(start->x, start->y); return true; }
 bool Help(const Event&) { ToggleHelp(); return true; }
 bool Pause(const Event&) { modes.paused = !modes.paused; return true; }
 bool FrameOn(const Event&) { stepAsked = modes.paused; return true; }
 bool FrameBack(const Event&) {
-  if (!modes.paused) return true;
-  askedAngle = shownAngle - state.angleStep;
-  angleAsked = true;
+  if (modes.paused) askedAngle = shownAngle - state.angleStep;
   return true;
 }
 bool Faster(const Event&) { ChangePace(true); return true; }
@@ -227,35 +227,23 @@ void Drag(const Event& at) {
     MoveFocus(FromScreen(at.x - kOriginX), FromScreen(kOriginY - at.y));
 }
 
-// A key no command takes stays waiting and ends the animation, as a break does.
-void ActOnInput() {
-  while (!stopAsked) {
-    if (BreakPending()) {
-      stopAsked = true;
-      return;
-    }
-    const Event* event = WaitingEvent(0);
-    if (!event) return;
+// The waiting input given to `part`'s commands (exploring, drags too); true
+// when a key no command takes stays waiting, which ends the animation, as a
+// break does.
+bool TakeInput(Part part) {
+  for (;;) {
+    if (BreakPending()) return true;
+    const Event* event = part == Part::kExplore ? WaitingEvent(0) : WaitingKey(0);
+    if (!event) return false;
     const Event taken = *event;
-    if (taken.kind != Event::Kind::kKey) {
-      PopEvent();
-      Drag(taken);
-    } else if (RunCommand(taken, Part::kExplore)) {
-      PopEvent();
-    } else {
-      stopAsked = true;
-    }
+    if (taken.kind == Event::Kind::kKey && !RunCommand(taken, part)) return true;
+    PopEvent();
+    if (taken.kind != Event::Kind::kKey) Drag(taken);
   }
 }
 
-bool DemonstrationStops() {
-  for (;;) {
-    if (BreakPending()) return true;
-    const Event* key = WaitingKey(0);
-    if (!key) return false;
-    if (!RunCommand(*key, Part::kDemonstration)) return true;
-    PopEvent();
-  }
+void ActOnInput() {
+  if (!stopAsked) stopAsked = TakeInput(Part::kExplore);
 }
 
 }  // namespace
@@ -276,9 +264,10 @@ bool RunCommand(const Event& key, Part part) {
 
 void UseExplore(bool on) {
   modes.exploring = on;
-  modes.paused = stepAsked = stopAsked = angleAsked = false;
+  modes.paused = stepAsked = stopAsked = false;
+  askedAngle.reset();
   dragging = Dragging::kNothing;
-  startKnown = false;
+  start.reset();
   UseProof(false);
   if (CaptionAsked()) ToggleCaption();
   ShowCaption("");
@@ -288,11 +277,7 @@ bool Exploring() { return modes.exploring; }
 
 void ShowFocusStatus() {
   if (!modes.exploring) return;
-  if (!startKnown) {
-    startX = state.f2x;
-    startY = state.f2y;
-    startKnown = true;
-  }
+  if (!start) start = Focus{state.f2x, state.f2y};
   const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
                              ConicName();
   SurfaceShowStatus(status);
@@ -303,7 +288,7 @@ void HoldFrame(FrameDrawing& frame) {
   if (!modes.exploring) return;
   heldFrame = &frame;
   shownAngle = state.angle;
-  while (modes.paused && !stepAsked && !stopAsked && !angleAsked) {
+  while (modes.paused && !stepAsked && !stopAsked && !askedAngle) {
     WaitingEvent(kHeldWaitMs);
     ActOnInput();
   }
@@ -312,13 +297,9 @@ void HoldFrame(FrameDrawing& frame) {
 }
 
 bool AnimationStops() {
-  if (!modes.exploring) return DemonstrationStops();
+  if (!modes.exploring) return TakeInput(Part::kDemonstration);
   ActOnInput();
-  if (angleAsked) {
-    state.angle = askedAngle;
-    angleAsked = false;
-  }
-  bool stop = stopAsked;
-  stopAsked = false;
-  return stop;
+  if (askedAngle) state.angle = *askedAngle;
+  askedAngle.reset();
+  return std::exchange(stopAsked, false);
 }
