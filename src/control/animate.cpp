@@ -14,6 +14,48 @@ constexpr int kPause = 5000;
 // apart (in pixels), so that they do not overlap.
 constexpr int kLabelsApart = 16;
 
+void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke) {
+  if (ends.lines >= 1) stroke(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
+  if (ends.lines == 3) {
+    stroke(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
+    stroke(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
+  }
+}
+
+// The envelope; nothing for F2 on the director.
+void DrawConic() {
+  const ProgramState& s = state;
+  SetColor(kYellow);
+  if (DemonstrationFocus()) {
+    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+    return;
+  }
+  if (FocusConic() == ConicKind::kNone) return;
+  // F2 where the world puts it, between pixels: the curve is the true one.
+  const double f2x = static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX;
+  const double f2y = kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit);
+  if (DirectorLine())
+    Parabola(f2x, f2y, kDirectorLineRow);
+  else
+    Conic(s.f1sx, s.f1sy, f2x, f2y, 230);
+}
+
+// Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
+// at the parabola's vertex (none for F2 on the line).
+void DrawAuxiliary() {
+  const ProgramState& s = state;
+  SetColor(kGreen);
+  if (!DirectorLine()) {
+    Circle(s.centreX, s.centreY, 114);
+    return;
+  }
+  if (FocusConic() == ConicKind::kNone) return;
+  // The midpoints of P and F2 all lie on the tangent at the vertex.
+  int16_t x = 0, y = 0;
+  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
+  Line(0, y, kScreenWidth - 1, y);
+}
+
 void DrawLabels() {
   ProgramState& s = state;
   if (DirectorLine()) {  // F1 has no part in the parabola
@@ -38,11 +80,9 @@ void DrawFinalPicture() {
   DrawConstruction(s.angle, kRed);
   DrawConstruction(s.angle + kFinalOffset, kLightMagenta);
   DrawConstruction(s.angle - kFinalOffset, kLightBlue);
-  SetColor(kGreen);
   DrawAuxiliary();
-  SetColor(kYellow);
   DrawConic();
-  if (!OnPaper()) OutTextXY(0, 0, "esc");
+  if (ShownPalette() != kPaperPalette) OutTextXY(0, 0, "esc");
   DrawLabels();
   if (ProofShown()) {  // for the red construction, the one the animation stopped at
     PlaceConstruction(s.angle);
@@ -51,19 +91,15 @@ void DrawFinalPicture() {
   ShowHelpFor(true);
 }
 
-// What a frame drew, drawn again in colour 0.
-void EraseFrame(const FrameDrawing& frame) {
-  DrawConstructionLines(frame.ends, kBlack);
-  if (frame.proof.shown) DrawProof(frame.proof, true);
-  DrawLabels(frame.labels, true);
-}
-
 // Once the figures are on the screen, putting the figure layer back under
 // the lines gives the same picture as drawing every figure again, for the
-// pixels under the lines alone. The first wipe after a new screen draws them.
+// pixels under the lines alone. The first wipe after a new screen draws them
+// over what the frame drew, drawn again in colour 0.
 void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
   if (firstWipe || !FigureLayerHeld()) {
-    EraseFrame(frame);
+    DrawConstructionLines(frame.ends, kBlack);
+    if (frame.proof.shown) DrawProof(frame.proof, true);
+    DrawLabels(frame.labels, true);
     BeginFigureLayer();
     RedrawFigures();
     EndFigureLayer();
@@ -76,14 +112,6 @@ void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
 }
 
 }  // namespace
-
-void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke) {
-  if (ends.lines >= 1) stroke(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
-  if (ends.lines == 3) {
-    stroke(ends.x[0], ends.y[0], ends.x[2], ends.y[2]);
-    stroke(ends.x[1], ends.y[1], ends.x[2], ends.y[2]);
-  }
-}
 
 void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
   SetColor(colour);
@@ -107,62 +135,25 @@ FrameDrawing DrawFrame(StoredReal t) {
   return frame;
 }
 
-void DrawConic() {
-  const ProgramState& s = state;
-  if (DirectorLine()) {
-    if (FocusConic() == ConicKind::kNone) return;
-    Parabola(static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX,
-             kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit), kDirectorLineRow);
-    return;
-  }
-  if (DemonstrationFocus()) {
-    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
-    return;
-  }
-  if (FocusConic() == ConicKind::kNone) return;
-  // F2 where the world puts it, between pixels: the curve is the true one.
-  const double f2x = static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX;
-  const double f2y = kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit);
-  Conic(s.f1sx, s.f1sy, f2x, f2y, 230);
-}
-
 void DrawDirector() {
   const ProgramState& s = state;
+  SetColor(kWhite);
   if (DirectorLine())
     Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
   else
     Circle(s.f1sx, s.f1sy, 230);
 }
 
-void DrawAuxiliary() {
-  const ProgramState& s = state;
-  if (!DirectorLine()) {
-    Circle(s.centreX, s.centreY, 114);
-    return;
-  }
-  if (FocusConic() == ConicKind::kNone) return;
-  // The midpoints of P and F2 all lie on the tangent at the vertex.
-  int16_t x = 0, y = 0;
-  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
-  Line(0, y, kScreenWidth - 1, y);
-}
-
 void RedrawFigures() {
   if (DirectorLine()) {  // the tangent at the vertex runs along the curve there: the curve over it
-    SetColor(kGreen);
     DrawAuxiliary();
-    SetColor(kWhite);
     DrawDirector();
-    SetColor(kYellow);
     DrawConic();
     SetColor(kGreen);  // the colour the circle's figures leave
     return;
   }
-  SetColor(kYellow);
   DrawConic();
-  SetColor(kWhite);
   DrawDirector();
-  SetColor(kGreen);
   DrawAuxiliary();
 }
 

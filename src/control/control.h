@@ -27,7 +27,6 @@ void DrawConstructionLines(const ConstructionEnds& ends, int colour);
 
 // Line draws a mark, RestoreLine wipes it from the figure layer.
 using Stroke = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke);
 
 // The proof for the construction last placed: Q, its segments, and the sum
 // or difference of QF1 and QF2 on the last text line (the line's QF2 = QP).
@@ -66,15 +65,10 @@ struct FrameDrawing {
 };
 FrameDrawing DrawFrame(StoredReal t);
 
-// The envelope in the current colour; nothing for F2 on the director.
-void DrawConic();
-// The director, circle or line, in the current colour.
+// The director, circle or line, in white.
 void DrawDirector();
-// Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
-// at the parabola's vertex (none for F2 on the line).
-void DrawAuxiliary();
-// After the wipe: the figures drawn again where it crossed them; then the
-// angle stepped, back to exactly 0 after ten turns.
+// After the wipe: the figures drawn again where it crossed them, each in its
+// colour; then the angle stepped, back to exactly 0 after ten turns.
 void RedrawFigures();
 void AdvanceAngle();
 // Tracing leaves each wiped chord in dark grey, so the envelope emerges;

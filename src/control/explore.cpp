@@ -65,7 +65,6 @@ const char* ConicName() {
 void Restart() {
   ProgramState& s = state;
   StoredReal angle = s.angle;
-  SetColor(kWhite);  // the director circle's, as when the surface opened
   DrawStaticScene();
   s.angle = angle;
   if (!heldFrame) return;
