@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/focus_option.h"
 #include "app/options.h"
 #include "common/process.h"
-#include "display/graphics.h"
 #include "export/mp4_export.h"
 
 bool EndsWith(std::string_view text, const char* suffix) {

@@ -1,5 +1,4 @@
 // The wiring of a run: the driver, the recorders, the console's delay.
-#include <cstdio>
 
 #include "app/options.h"
 #include "control/control.h"

@@ -1,5 +1,4 @@
 #include "control/control.h"
-#include "display/console.h"
 #include "display/graphics.h"
 #include "geometry/geometry.h"
 

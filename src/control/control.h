@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "common/exit_status.h"
-
 #include "display/graphics.h"
 #include "display/keys.h"
 #include "geometry/geometry.h"
@@ -79,7 +77,6 @@ void UseExplore(bool on);
 // On paper: the same picture in the paper palette (UsePaperPalette), less
 // the "esc" in its corner.
 void UsePaper(bool on);
-bool OnPaper();
 // The save key writes the picture shown as a new file and says where; the
 // run goes on either way. A saver never replaces a file: it takes the first
 // free name `nameFor` gives (attempts count from 1). Without one S is any key.
@@ -88,8 +85,6 @@ using PictureSaver = bool (*)(const Raster& raster, const std::string& stem, Nam
                               std::string& saved, std::string& error);
 void UsePictureSaver(PictureSaver save);
 bool SavePicture(uint32_t shown);  // false when there is no saver
-// "stem.png", then "stem-2.png"...
-std::string SaveName(const std::string& stem, int attempt);
 bool Exploring();
 // Exploring: F2 and its curve in the title and the caption.
 void ShowFocusStatus();
@@ -101,7 +96,6 @@ std::vector<std::string> KeysShown(bool exploring, bool finalPicture);
 void ShowHelpFor(bool finalPicture);
 void ShowCaption(const std::string& caption);
 void ToggleCaption();
-bool CaptionAsked();
 void ShowNotice(const std::string& notice);
 
 struct RunModes {

@@ -268,7 +268,7 @@ void UseExplore(bool on) {
   dragging = Dragging::kNothing;
   start.reset();
   UseProof(false);
-  if (CaptionAsked()) ToggleCaption();
+  if (modes.captionAsked) ToggleCaption();
   ShowCaption("");
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool onPaper = false;
 bool focusGiven = false;
 Extended givenX = 0.0L, givenY = 0.0L;
 
@@ -59,12 +58,7 @@ void DrawStaticScene() {
   ShowFocusStatus();
 }
 
-void UsePaper(bool on) {
-  onPaper = on;
-  UsePaperPalette(on);
-}
-
-bool OnPaper() { return onPaper; }
+void UsePaper(bool on) { UsePaperPalette(on); }
 
 void UseFocus(Extended x, Extended y) {
   focusGiven = true;
