@@ -8,7 +8,6 @@ constexpr Extended kAngleLimit = 62.83185307179586L;     // 20 pi: ten turns
 constexpr Extended kFinalOffset = 1.2566370614359172L;   // 0.4 pi
 constexpr Extended kLabelLow = 0.07L;
 constexpr Extended kLabelHigh = 0.93L;
-constexpr int kPause = 5000;
 // Off the demonstration's axis the labels stand when the foci are this far
 // apart (in pixels), so that they do not overlap.
 constexpr int kLabelsApart = 16;
@@ -168,7 +167,7 @@ void Animate() {
   ShowHelpFor(false);
   for (bool firstWipe = true;; firstWipe = false) {
     FrameDrawing frame = DrawFrame(s.angle);
-    FrameTick(kPause);
+    FrameTick(kFramePause);
     HoldFrame(frame);
     TraceChord(frame.ends);
     WipeFrame(frame, firstWipe);

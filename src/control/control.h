@@ -18,6 +18,7 @@ void DrawStaticScene();
 
 // Sweeps P round the circle until a key waits, then draws the final picture.
 void Animate();
+constexpr int kFramePause = 5000;  // in the delay's units
 
 // Colour 0 wipes; the current colour stays `colour`.
 void DrawConstruction(StoredReal t, int colour);
@@ -39,6 +40,7 @@ void RestoreProof(const ProofMarks& proof);
 void UseProof(bool on);
 bool ProofShown();
 constexpr int16_t kProofTextLeft = 0, kProofTextTop = 472;
+constexpr int kCrossArm = 2;  // Q's cross: each arm's reach, small beside the lines
 
 // The points' names while exploring, drawn into the picture clear of each
 // other and of the points.

@@ -3,6 +3,7 @@
 // picture at once while the angle goes on; any other key ends the animation
 // as in the demonstration.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr Extended kStep = 0.01L;  // stored, as the angle's step is
 constexpr Extended kShiftedStep = 0.1L;
-constexpr int kFramePause = 5000;          // the units of a frame's pause
 constexpr double kLongestPauseMs = 5000;
 // Longest wait for input while paused before the loop looks again.
 constexpr double kHeldWaitMs = 50;
@@ -141,13 +141,7 @@ void ToggleProof() {
     DrawLabels(frame.labels, true);
     RedrawFigures();
   }
-  frame.proof = ProofMarks();
-  PlaceConstruction(state.angle);
-  if (ProofShown()) frame.proof = PlaceProof();
-  DrawConstructionLines(frame.ends, kWhite);  // where the wipe crossed it
-  if (frame.proof.shown) DrawProof(frame.proof, false);
-  frame.labels = PlaceLabels(frame.proof);
-  DrawLabels(frame.labels, false);
+  frame = DrawFrame(state.angle);  // its lines too, where the wipe crossed them
 }
 
 // The explorer's commands; each returns whether it took its key.
@@ -209,8 +203,6 @@ constexpr Command kCommands[] = {
     {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
 };
 
-uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
-
 // A drag moves what it started on, until it is let go: P when it started
 // at the director circle while paused, F2 otherwise.
 void Drag(const Event& at) {
@@ -254,7 +246,7 @@ bool RunCommand(const Event& key, Part part) {
                                                      : kFinalPicture;
   for (const Command& command : kCommands) {
     if (!(command.parts & where)) continue;
-    const bool same = key.character != 0 ? Lower(key.character) == command.character
+    const bool same = key.character != 0 ? std::tolower(key.character) == command.character
                                          : command.character == 0 && key.scan == command.scan;
     if (same) return command.run(key);
   }

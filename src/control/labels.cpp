@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kGlyph = 8;
 constexpr int kDistances[] = {2, 5, 9, 14, 20, 28};
-constexpr int kCrossArm = 2;
 
 struct Box {
   int left, top, right, bottom;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kCrossArm = 2;                      // Q's cross: each arm's reach, small beside the lines
-
 void StrokeSegment(const ScreenSegment& segment, Stroke stroke) {
   if (segment.shown) stroke(segment.x1, segment.y1, segment.x2, segment.y2);
 }

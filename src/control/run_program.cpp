@@ -68,9 +68,7 @@ void UseFocus(Extended x, Extended y) {
 
 int RunProgram() {
   ProgramState& s = state;
-  s.f1x = 0.0L;
-  s.f1y = 0.0L;
-  s.f2y = 0.0L;
+  s.f1x = s.f1y = s.f2y = 0.0L;
 
   if (focusGiven) {
     s.f2x = givenX;

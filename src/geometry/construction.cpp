@@ -75,13 +75,10 @@ ConstructionEnds PlaceChordConstruction() {
   s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
   StoredReal minusDirY = -s.dirY;
   Intersect(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
-  if (Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP) {
-    s.ptX[3] = s.ptX[2];  // point 1 is P itself
-    s.ptY[3] = s.ptY[2];
-  } else {
-    s.ptX[3] = s.ptX[1];
-    s.ptY[3] = s.ptY[1];
-  }
+  const bool firstIsP = Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP;
+  const int far = firstIsP ? 2 : 1;
+  s.ptX[3] = s.ptX[far];
+  s.ptY[3] = s.ptY[far];
   MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
   return {{s.sx[1], s.sx[2], s.sx[3]}, {s.sy[1], s.sy[2], s.sy[3]}, 3};
 }
