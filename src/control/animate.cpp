@@ -20,6 +20,11 @@ void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke) {
   }
 }
 
+void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
+  SetColor(colour);
+  StrokeConstruction(ends, Line);
+}
+
 // The envelope; nothing for F2 on the director.
 void DrawConic() {
   const ProgramState& s = state;
@@ -110,11 +115,6 @@ void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
 }
 
 }  // namespace
-
-void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
-  SetColor(colour);
-  StrokeConstruction(ends, Line);
-}
 
 void DrawConstruction(StoredReal t, int colour) { DrawConstructionLines(PlaceConstruction(t), colour); }
 

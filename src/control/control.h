@@ -22,7 +22,6 @@ constexpr int kFramePause = 5000;  // in the delay's units
 
 // Colour 0 wipes; the current colour stays `colour`.
 void DrawConstruction(StoredReal t, int colour);
-void DrawConstructionLines(const ConstructionEnds& ends, int colour);
 
 // Line draws a mark, RestoreLine wipes it from the figure layer.
 using Stroke = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -37,7 +36,6 @@ struct ProofMarks {
 ProofMarks PlaceProof();
 void DrawProof(const ProofMarks& proof, bool erase);
 void RestoreProof(const ProofMarks& proof);
-void UseProof(bool on);
 bool ProofShown();
 constexpr int16_t kProofTextLeft = 0, kProofTextTop = 472;
 constexpr int kCrossArm = 2;  // Q's cross: each arm's reach, small beside the lines

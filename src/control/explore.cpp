@@ -130,7 +130,7 @@ void ClearTrace() {
 
 // The held frame changed in place, so that the trace stays.
 void ToggleProof() {
-  UseProof(!ProofShown());
+  modes.proof = !modes.proof;
   if (!heldFrame) return;  // the next frame shows it, or not
   FrameDrawing& frame = *heldFrame;
   if (FigureLayerHeld()) {
@@ -259,7 +259,7 @@ void UseExplore(bool on) {
   askedAngle.reset();
   dragging = Dragging::kNothing;
   start.reset();
-  UseProof(false);
+  modes.proof = false;
   if (modes.captionAsked) ToggleCaption();
   ShowCaption("");
 }

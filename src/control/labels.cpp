@@ -1,6 +1,8 @@
 // Each name takes the nearest place round its point that is on the screen
 // and clear; where none is clear, the first on the screen.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "control/control.h"
 #include "display/graphics.h"
@@ -31,7 +33,7 @@ struct Point {
 };
 
 // The places round (x, y) for a name w pixels wide, nearest first.
-int Candidates(int x, int y, int w, Box* out) {
+void Candidates(int x, int y, int w, Box* out) {
   int n = 0;
   for (int d : kDistances) {
     const int places[8][2] = {
@@ -40,7 +42,6 @@ int Candidates(int x, int y, int w, Box* out) {
         {x - w / 2, y + d + 1},  {x - w / 2, y - d - 1 - kGlyph}};
     for (const auto& p : places) out[n++] = {p[0], p[1], p[0] + w - 1, p[1] + kGlyph - 1};
   }
-  return n;
 }
 
 }  // namespace
@@ -64,19 +65,15 @@ LabelMarks PlaceLabels(const ProofMarks& proof) {
   LabelMarks labels;
   for (int i = 0; i < count; ++i) {
     const Point& p = points[i];
-    const int w = kGlyph * static_cast<int>(std::strlen(p.text));
-    Box places[sizeof kDistances / sizeof kDistances[0] * 8];
-    const int n = Candidates(p.x, p.y, w, places);
-    const Box* chosen = nullptr;
-    for (int c = 0; c < n && !chosen; ++c) {
-      if (!places[c].OnScreen()) continue;
-      bool clear = true;
-      for (int o = 0; o < obstacles && clear; ++o) clear = !places[c].Meets(taken[o]);
-      if (clear) chosen = &places[c];
-    }
-    for (int c = 0; c < n && !chosen; ++c)
-      if (places[c].OnScreen()) chosen = &places[c];
-    if (!chosen) chosen = &places[0];
+    Box places[std::size(kDistances) * 8];
+    Candidates(p.x, p.y, kGlyph * static_cast<int>(std::strlen(p.text)), places);
+    const auto clear = [&](const Box& place) {
+      const auto meets = [&](const Box& other) { return place.Meets(other); };
+      return place.OnScreen() && std::none_of(taken, taken + obstacles, meets);
+    };
+    const Box* chosen = std::ranges::find_if(places, clear);
+    if (chosen == std::end(places)) chosen = std::ranges::find_if(places, &Box::OnScreen);
+    if (chosen == std::end(places)) chosen = places;
     labels.at[labels.count++] = {static_cast<int16_t>(chosen->left), static_cast<int16_t>(chosen->top), p.text, p.colour};
     // A pixel's gap between names.
     taken[obstacles++] = {chosen->left - 1, chosen->top - 1, chosen->right + 1, chosen->bottom + 1};

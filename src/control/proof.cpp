@@ -35,7 +35,6 @@ std::string ProofText(const ContactPoint& q) {
 
 }  // namespace
 
-void UseProof(bool on) { modes.proof = on; }
 bool ProofShown() { return modes.proof; }
 
 ProofMarks PlaceProof() {
