@@ -45,27 +45,24 @@ ProofMarks PlaceProof() {
   return proof;
 }
 
+// Without Q there is no segment nor cross to stroke.
 void DrawProof(const ProofMarks& proof, bool erase) {
   const ContactPoint& q = proof.q;
-  if (q.found) {
-    SetColor(erase ? kBlack : kLightGreen);
-    StrokeSegment(q.toF1, Line);
-    SetColor(erase ? kBlack : kLightRed);
-    StrokeSegment(q.toF2, Line);
-    StrokeSegment(q.toP, Line);
-    StrokeCross(q, Line);
-  }
+  SetColor(erase ? kBlack : kLightGreen);
+  StrokeSegment(q.toF1, Line);
+  SetColor(erase ? kBlack : kLightRed);
+  StrokeSegment(q.toF2, Line);
+  StrokeSegment(q.toP, Line);
+  StrokeCross(q, Line);
   SetColor(erase ? kBlack : kYellow);
   OutTextXY(kProofTextLeft, kProofTextTop, proof.text);
 }
 
 void RestoreProof(const ProofMarks& proof) {
   const ContactPoint& q = proof.q;
-  if (q.found) {
-    StrokeSegment(q.toF1, RestoreLine);
-    StrokeSegment(q.toF2, RestoreLine);
-    StrokeSegment(q.toP, RestoreLine);
-    StrokeCross(q, RestoreLine);
-  }
+  StrokeSegment(q.toF1, RestoreLine);
+  StrokeSegment(q.toF2, RestoreLine);
+  StrokeSegment(q.toP, RestoreLine);
+  StrokeCross(q, RestoreLine);
   RestoreText(kProofTextLeft, kProofTextTop, proof.text);
 }
