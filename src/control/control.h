@@ -74,8 +74,7 @@ void AdvanceAngle();
 void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
-// On paper: the same picture in the paper palette (UsePaperPalette), less
-// the "esc" in its corner.
+// On paper: the same picture in the paper palette, less the "esc" in its corner.
 void UsePaper(bool on);
 // The save key writes the picture shown as a new file and says where; the
 // run goes on either way. A saver never replaces a file: it takes the first

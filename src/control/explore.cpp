@@ -35,10 +35,7 @@ FrameDrawing* heldFrame = nullptr;  // while HoldFrame waits: what the frame sho
 
 enum class Dragging { kNothing, kFocus, kP };
 Dragging dragging = Dragging::kNothing;
-struct Focus {
-  StoredReal x, y;
-};
-std::optional<Focus> start;  // F2 as the run began
+std::optional<std::pair<StoredReal, StoredReal>> start;  // F2 (x, y) as the run began
 
 // 0.60 for a value on the hundredths' grid, else three places (a drag).
 std::string FocusText(Extended c) {
@@ -105,16 +102,6 @@ bool AtDirectorCircle(int x, int y) {
   return std::fabs(r - 230) <= kAtCircle;
 }
 
-// '+' halves a frame's pause, '-' doubles it, in whole milliseconds.
-void ChangePace(bool faster) {
-  double ms = DelayMilliseconds(kFramePause);
-  if (faster)
-    ms = std::floor(ms / 2);
-  else
-    ms = ms < 1 ? 1 : std::min(2 * ms, kLongestPauseMs);
-  SetDelayLength(ms);
-}
-
 void ToggleTrace() {
   UseTrace(!Tracing());
   if (!Tracing()) Restart();  // the picture without the grey lines
@@ -150,7 +137,7 @@ bool Left(const Event& key) { MoveFocus(state.f2x - StepOf(key), state.f2y); ret
 bool Right(const Event& key) { MoveFocus(state.f2x + StepOf(key), state.f2y); return true; }
 bool Up(const Event& key) { MoveFocus(state.f2x, state.f2y + StepOf(key)); return true; }
 bool Down(const Event& key) { MoveFocus(state.f2x, state.f2y - StepOf(key)); return true; }
-bool Home(const Event&) { MoveFocus(start->x, start->y); return true; }
+bool Home(const Event&) { MoveFocus(start->first, start->second); return true; }
 bool Help(const Event&) { ToggleHelp(); return true; }
 bool Pause(const Event&) { modes.paused = !modes.paused; return true; }
 bool FrameOn(const Event&) { stepAsked = modes.paused; return true; }
@@ -158,8 +145,16 @@ bool FrameBack(const Event&) {
   if (modes.paused) askedAngle = shownAngle - state.angleStep;
   return true;
 }
-bool Faster(const Event&) { ChangePace(true); return true; }
-bool Slower(const Event&) { ChangePace(false); return true; }
+// '+' halves a frame's pause, '-' doubles it, in whole milliseconds.
+bool Faster(const Event&) {
+  SetDelayLength(std::floor(DelayMilliseconds(kFramePause) / 2));
+  return true;
+}
+bool Slower(const Event&) {
+  const double ms = DelayMilliseconds(kFramePause);
+  SetDelayLength(ms < 1 ? 1 : std::min(2 * ms, kLongestPauseMs));
+  return true;
+}
 bool Trace(const Event&) { ToggleTrace(); return true; }
 bool Clear(const Event&) { ClearTrace(); return true; }
 bool Proof(const Event&) { ToggleProof(); return true; }
@@ -268,7 +263,7 @@ bool Exploring() { return modes.exploring; }
 
 void ShowFocusStatus() {
   if (!modes.exploring) return;
-  if (!start) start = Focus{state.f2x, state.f2y};
+  if (!start) start = std::pair(state.f2x, state.f2y);
   const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
                              ConicName();
   SurfaceShowStatus(status);
