@@ -39,10 +39,8 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   argv = Utf8Arguments(argc, argv);
   try {
-    bool exitNow = false;
-    int status = 0;
-    options = ParseOptions(argc, argv, exitNow, status);
-    if (exitNow) return status;
+    options = ParseOptions(argc, argv);
+    if (options.endStatus >= 0) return options.endStatus;
     SetUpRun(options);
     return RunProgram();
   } catch (const std::bad_alloc&) {
