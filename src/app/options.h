@@ -1,7 +1,6 @@
 // The command line: what a run is asked to do.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "common/exit_status.h"

@@ -53,7 +53,6 @@ void DrawAuxiliary() {
     return;
   }
   if (FocusConic() == ConicKind::kNone) return;
-  // The midpoints of P and F2 all lie on the tangent at the vertex.
   int16_t x = 0, y = 0;
   MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
   Line(0, y, kScreenWidth - 1, y);
@@ -94,10 +93,9 @@ void DrawFinalPicture() {
   ShowHelpFor(true);
 }
 
-// Once the figures are on the screen, putting the figure layer back under
-// the lines gives the same picture as drawing every figure again, for the
-// pixels under the lines alone. The first wipe after a new screen draws them
-// over what the frame drew, drawn again in colour 0.
+// Once the figures are on the screen, putting the figure layer back under the lines gives
+// the same picture as drawing every figure again, for the pixels under the lines alone.
+// The first wipe after a new screen draws them, over the frame drawn again in colour 0.
 void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
   if (firstWipe || !FigureLayerHeld()) {
     DrawConstructionLines(frame.ends, kBlack);

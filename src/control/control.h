@@ -40,8 +40,7 @@ bool ProofShown();
 constexpr int16_t kProofTextLeft = 0, kProofTextTop = 472;
 constexpr int kCrossArm = 2;  // Q's cross: each arm's reach, small beside the lines
 
-// The points' names while exploring, drawn into the picture clear of each
-// other and of the points.
+// The points' names while exploring, drawn into the picture clear of each other and of the points.
 struct Label {
   int16_t x = 0, y = 0;  // the text's top left corner
   const char* text = "";
@@ -83,13 +82,12 @@ using NameFor = std::string (*)(const std::string& stem, int attempt);
 using PictureSaver = bool (*)(const Raster& raster, const std::string& stem, NameFor nameFor,
                               std::string& saved, std::string& error);
 void UsePictureSaver(PictureSaver save);
-bool SavePicture(uint32_t shown);  // false when there is no saver
+bool SavePicture(const Event& key);  // false when there is no saver
 bool Exploring();
 // Exploring: F2 and its curve in the title and the caption.
 void ShowFocusStatus();
 
-// The overlay (help.cpp): the keys of the part of the run shown, the
-// caption, a notice for kNoticeMs.
+// The overlay (help.cpp): the part's keys, the caption, a notice for kNoticeMs.
 void ToggleHelp();
 std::vector<std::string> KeysShown(bool exploring, bool finalPicture);
 void ShowHelpFor(bool finalPicture);

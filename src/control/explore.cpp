@@ -81,8 +81,7 @@ void MoveFocus(Extended x, Extended y) {
   Restart();
 }
 
-// P where the pointer is seen from F1 (on the line: under the pointer), on
-// the angles' grid of steps.
+// P where the pointer is seen from F1 (on the line: under it), on the angles' grid of steps.
 void MoveP(int x, int y) {
   const ProgramState& s = state;
   double turn = 0;
@@ -164,7 +163,6 @@ bool Director(const Event&) {
   Restart();
   return true;
 }
-bool Save(const Event& key) { return SavePicture(key.shown); }
 
 // Where a command is given.
 enum Parts : uint8_t { kDemo = 1, kExplorer = 2, kFinalPicture = 4, kExplorerFinal = 8 };
@@ -195,7 +193,7 @@ constexpr Command kCommands[] = {
     {'h', 0, Help, kExplorer},                   // the help, as F1
     {'i', 0, Caption, kExplorer | kExplorerFinal},  // F2 and its curve over the picture
     {'l', 0, Director, kExplorer},               // the director circle or line
-    {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
+    {'s', 0, SavePicture, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
 };
 
 // A drag moves what it started on, until it is let go: P when it started
@@ -213,9 +211,8 @@ void Drag(const Event& at) {
     MoveFocus(FromScreen(at.x - kOriginX), FromScreen(kOriginY - at.y));
 }
 
-// The waiting input given to `part`'s commands (exploring, drags too); true
-// when a key no command takes stays waiting, which ends the animation, as a
-// break does.
+// The waiting input run by `part`'s commands (exploring, drags too); true when
+// a key none takes stays waiting or a break came: either ends the animation.
 bool TakeInput(Part part) {
   for (;;) {
     if (BreakPending()) return true;
@@ -235,10 +232,9 @@ void ActOnInput() {
 }  // namespace
 
 bool RunCommand(const Event& key, Part part) {
-  const uint8_t where = part == Part::kDemonstration ? kDemo
-                        : part == Part::kExplore     ? kExplorer
-                        : modes.exploring            ? kExplorerFinal
-                                                     : kFinalPicture;
+  constexpr uint8_t kWhere[] = {kDemo, kExplorer, kFinalPicture};  // in Part's order
+  uint8_t where = kWhere[static_cast<int>(part)];
+  if (where == kFinalPicture && modes.exploring) where = kExplorerFinal;
   for (const Command& command : kCommands) {
     if (!(command.parts & where)) continue;
     const bool same = key.character != 0 ? std::tolower(key.character) == command.character

@@ -38,11 +38,8 @@ std::string ProofText(const ContactPoint& q) {
 bool ProofShown() { return modes.proof; }
 
 ProofMarks PlaceProof() {
-  ProofMarks proof;
-  proof.shown = true;
-  proof.q = PlaceContactPoint();
-  proof.text = ProofText(proof.q);
-  return proof;
+  const ContactPoint q = PlaceContactPoint();
+  return {true, q, ProofText(q)};
 }
 
 // Without Q there is no segment nor cross to stroke.

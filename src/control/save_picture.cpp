@@ -28,10 +28,10 @@ std::string SaveName(const std::string& stem, int attempt) {
 
 void UsePictureSaver(PictureSaver save) { saver = save; }
 
-bool SavePicture(uint32_t shown) {
+bool SavePicture(const Event& key) {
   if (!saver) return false;
   std::string name, error;
-  const bool saved = saver(SurfaceShownPicture(shown), TimedStem(), SaveName, name, error);
+  const bool saved = saver(SurfaceShownPicture(key.shown), TimedStem(), SaveName, name, error);
   const std::string said = saved ? "saved " + name : "not saved: " + error;
   SurfaceShowStatus(said);
   ShowNotice(said);

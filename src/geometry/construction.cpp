@@ -73,8 +73,7 @@ ConstructionEnds PlaceChordConstruction() {
   // The line through P and F2 (-dirY x + dirX y = lineC); its points overwrite
   // the chord ends in the world, not on the screen.
   s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
-  StoredReal minusDirY = -s.dirY;
-  Intersect(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
+  Intersect(-s.dirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
   const bool firstIsP = Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP;
   const int far = firstIsP ? 2 : 1;
   s.ptX[3] = s.ptX[far];
