@@ -60,10 +60,6 @@ void DrawAuxiliary() {
 
 void DrawLabels() {
   ProgramState& s = state;
-  if (DirectorLine()) {  // F1 has no part in the parabola
-    OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
-    return;
-  }
   if (DemonstrationFocus()) {
     if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
       OutTextXY(315, 245, "F1");
@@ -71,9 +67,11 @@ void DrawLabels() {
     }
     return;
   }
-  const int dx = s.f2sx - s.f1sx, dy = s.f2sy - s.f1sy;
-  if (dx * dx + dy * dy < kLabelsApart * kLabelsApart) return;
-  OutTextXY(static_cast<int16_t>(s.f1sx - 5), static_cast<int16_t>(s.f1sy + 5), "F1");
+  if (!DirectorLine()) {  // F1 has no part in the parabola
+    const int dx = s.f2sx - s.f1sx, dy = s.f2sy - s.f1sy;
+    if (dx * dx + dy * dy < kLabelsApart * kLabelsApart) return;
+    OutTextXY(static_cast<int16_t>(s.f1sx - 5), static_cast<int16_t>(s.f1sy + 5), "F1");
+  }
   OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
 }
 

@@ -54,17 +54,15 @@ LabelMarks PlaceLabels(const ProofMarks& proof) {
                   {s.f2sx, s.f2sy, "F2", kLightCyan, 1},
                   {px, py, "P", kWhite, 1},
                   {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
-  const bool line = DirectorLine();  // F1 has no part in the parabola
-  const Point* points = line ? all + 1 : all;
-  int count = proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3;
-  if (line) --count;
+  const Point* first = DirectorLine() ? all + 1 : all;  // F1 has no part in the parabola
+  const Point* end = proof.shown && proof.q.found && proof.q.onScreen ? all + 4 : all + 3;
   Box taken[4 + 4 + 1];
   int obstacles = 0;
-  for (int i = 0; i < count; ++i) taken[obstacles++] = Around(points[i].x, points[i].y, points[i].reach);
+  for (const Point* p = first; p != end; ++p) taken[obstacles++] = Around(p->x, p->y, p->reach);
   if (proof.shown) taken[obstacles++] = {kProofTextLeft, kProofTextTop, kGlyph * static_cast<int>(proof.text.size()) - 1, kScreenHeight - 1};
   LabelMarks labels;
-  for (int i = 0; i < count; ++i) {
-    const Point& p = points[i];
+  for (const Point* named = first; named != end; ++named) {
+    const Point& p = *named;
     Box places[std::size(kDistances) * 8];
     Candidates(p.x, p.y, kGlyph * static_cast<int>(std::strlen(p.text)), places);
     const auto clear = [&](const Box& place) {
