@@ -8,8 +8,7 @@ constexpr Extended kAngleLimit = 62.83185307179586L;     // 20 pi: ten turns
 constexpr Extended kFinalOffset = 1.2566370614359172L;   // 0.4 pi
 constexpr Extended kLabelLow = 0.07L;
 constexpr Extended kLabelHigh = 0.93L;
-// Off the demonstration's axis the labels stand when the foci are this far
-// apart (in pixels), so that they do not overlap.
+// Off the demonstration's axis the foci are named only this far apart (pixels): no overlap.
 constexpr int kLabelsApart = 16;
 
 void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke) {

@@ -55,24 +55,25 @@ LabelMarks PlaceLabels(const ProofMarks& proof) {
                   {px, py, "P", kWhite, 1},
                   {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
   const Point* first = DirectorLine() ? all + 1 : all;  // F1 has no part in the parabola
-  const Point* end = proof.shown && proof.q.found && proof.q.onScreen ? all + 4 : all + 3;
+  const Point* last = proof.shown && proof.q.found && proof.q.onScreen ? all + 4 : all + 3;
   Box taken[4 + 4 + 1];
   int obstacles = 0;
-  for (const Point* p = first; p != end; ++p) taken[obstacles++] = Around(p->x, p->y, p->reach);
+  for (const Point* p = first; p != last; ++p) taken[obstacles++] = Around(p->x, p->y, p->reach);
   if (proof.shown) taken[obstacles++] = {kProofTextLeft, kProofTextTop, kGlyph * static_cast<int>(proof.text.size()) - 1, kScreenHeight - 1};
   LabelMarks labels;
-  for (const Point* named = first; named != end; ++named) {
-    const Point& p = *named;
+  for (const Point* p = first; p != last; ++p) {
     Box places[std::size(kDistances) * 8];
-    Candidates(p.x, p.y, kGlyph * static_cast<int>(std::strlen(p.text)), places);
+    Candidates(p->x, p->y, kGlyph * static_cast<int>(std::strlen(p->text)), places);
     const auto clear = [&](const Box& place) {
       const auto meets = [&](const Box& other) { return place.Meets(other); };
       return place.OnScreen() && std::none_of(taken, taken + obstacles, meets);
     };
-    const Box* chosen = std::ranges::find_if(places, clear);
-    if (chosen == std::end(places)) chosen = std::ranges::find_if(places, &Box::OnScreen);
-    if (chosen == std::end(places)) chosen = places;
-    labels.at[labels.count++] = {static_cast<int16_t>(chosen->left), static_cast<int16_t>(chosen->top), p.text, p.colour};
+    Box* end = std::end(places);
+    const Box* chosen = std::find_if(places, end, clear);
+    if (chosen == end)
+      chosen = std::find_if(places, end, [](const Box& place) { return place.OnScreen(); });
+    if (chosen == end) chosen = places;
+    labels.at[labels.count++] = {static_cast<int16_t>(chosen->left), static_cast<int16_t>(chosen->top), p->text, p->colour};
     // A pixel's gap between names.
     taken[obstacles++] = {chosen->left - 1, chosen->top - 1, chosen->right + 1, chosen->bottom + 1};
   }

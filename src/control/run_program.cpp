@@ -13,8 +13,7 @@ namespace {
 
 std::optional<std::pair<Extended, Extended>> givenFocus;  // (x, y)
 
-// |c| >= 1 puts F2 on or outside the director circle, where the ellipse is
-// not defined; refused before anything is drawn.
+// |c| >= 1: F2 on or outside the director circle, no ellipse; refused before anything is drawn.
 void RefuseBrokenGeometry() {
   if (Abs(state.f2x) < 1.0L) return;
   RestoreTextScreen(false);
