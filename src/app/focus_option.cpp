@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "display/console/number_reader.h"
-#include "display/graphics.h"
 #include "geometry/geometry.h"
 
 const char kFocusNeeds[] =

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -17,17 +16,15 @@ void* reserve = nullptr;
 
 Options options;  // nothing until the command line is parsed
 
-int OutOfMemoryStatus() {
-  return options.exportPath.empty() ? kOutOfMemoryStatus : kExportFailedStatus;
+// Told without allocating; clean-ups still run.
+[[noreturn]] void EndOutOfMemory() {
+  constexpr char kMessage[] = "ellipse-envelope: out of memory\n";
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  EndProcess(options.exportPath.empty() ? kOutOfMemoryStatus : kExportFailedStatus);
 }
 
 void GiveBackReserve() {
-  if (!reserve) {
-    constexpr char kMessage[] = "ellipse-envelope: out of memory\n";
-    ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    (void)ignored;
-    EndProcess(OutOfMemoryStatus());
-  }
+  if (!reserve) EndOutOfMemory();
   std::free(reserve);
   reserve = nullptr;
   std::set_new_handler(nullptr);
@@ -42,15 +39,11 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   argv = Utf8Arguments(argc, argv);
   try {
-    bool exitNow = false;
-    int status = 0;
-    options = ParseOptions(argc, argv, exitNow, status);
-    if (exitNow) return status;
+    options = ParseOptions(argc, argv);
+    if (options.endStatus >= 0) return options.endStatus;
     SetUpRun(options);
     return RunProgram();
   } catch (const std::bad_alloc&) {
-    // Out of memory outside the exports (they report their own); clean-ups still run.
-    std::fprintf(stderr, "ellipse-envelope: out of memory\n");
-    EndProcess(OutOfMemoryStatus());
+    EndOutOfMemory();  // outside the exports, which report their own
   }
 }

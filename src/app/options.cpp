@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/focus_option.h"
 #include "app/options.h"
 #include "common/process.h"
-#include "display/graphics.h"
 #include "export/mp4_export.h"
 
 bool EndsWith(std::string_view text, const char* suffix) {
@@ -77,15 +75,14 @@ bool ParseCount(const char* text, int low, int high, int& value) {
 }
 
 // --help's text is the whole result: a failed write is an error.
-void Print(const char* text, bool& exitNow, int& status) {
-  exitNow = true;
+void Print(const char* text, int& endStatus) {
   errno = 0;
   bool ok = std::fflush(stdout) == 0;
   ok = WriteAll(STDOUT_FILENO, text, std::strlen(text)) && ok;  // a signal's interruption goes on
+  endStatus = ok ? 0 : kOutputFailedStatus;
   if (ok) return;
   std::fprintf(stderr, "ellipse-envelope: cannot write standard output: %s\n",
                std::strerror(errno != 0 ? errno : EIO));
-  status = kOutputFailedStatus;
 }
 
 // Why the export's file name is refused, or empty when it is fine.
@@ -100,10 +97,9 @@ std::string ExportNameFault(std::string_view path) {
   return known ? "" : "the file name must end in .png, .gif, .svg, .webp or .mp4";
 }
 
-void Refuse(const std::string& why, bool& exitNow, int& status) {
+void Refuse(const std::string& why, int& endStatus) {
   std::fprintf(stderr, "ellipse-envelope: %s\n%s", why.c_str(), kUsage);
-  exitNow = true;
-  status = kUsageStatus;
+  endStatus = kUsageStatus;
 }
 
 // The values not counted: why one is refused, or empty when it is taken.
@@ -161,11 +157,9 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
+Options ParseOptions(int argc, char** argv) {
   Options options;
-  exitNow = false;
-  status = 0;
-  for (int i = 1; i < argc && !exitNow; ++i) {
+  for (int i = 1; i < argc && options.endStatus < 0; ++i) {
     const std::string_view argument = argv[i];
     std::string_view name = argument;
     const char* value = nullptr;  // --name=value
@@ -177,11 +171,11 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
     for (const Row& candidate : kRows)
       if (candidate.name == name && (candidate.count || candidate.take || !value)) row = &candidate;
     if (!row) {
-      Refuse("unknown option " + std::string(argument), exitNow, status);
+      Refuse("unknown option " + std::string(argument), options.endStatus);
       continue;
     }
     if (row->print) {
-      Print(row->print, exitNow, status);
+      Print(row->print, options.endStatus);
     } else if (row->flag) {
       options.*row->flag = true;
     } else if (!value && i + 1 < argc) {
@@ -189,16 +183,17 @@ Options ParseOptions(int argc, char** argv, bool& exitNow, int& status) {
     }
     if (!row->count && !row->take) continue;
     if (row->count && !ParseCount(value, row->low, row->high, options.*row->count))
-      Refuse(row->refusal, exitNow, status);
+      Refuse(row->refusal, options.endStatus);
     else if (std::string why = row->take ? row->take(options, value) : ""; !why.empty())
-      Refuse(why, exitNow, status);
+      Refuse(why, options.endStatus);
   }
-  if (!exitNow && EndsWith(options.exportPath, ".mp4") && options.exportScale > kMp4LargestScale)
+  if (options.endStatus < 0 && EndsWith(options.exportPath, ".mp4") &&
+      options.exportScale > kMp4LargestScale)
     Refuse("--export-scale for an MP4 is 1 to " + std::to_string(kMp4LargestScale) +
                ": a larger video is beyond H.264 level 5.1, which phones and tablets play",
-           exitNow, status);
-  if (!exitNow && options.explore && options.headless)
-    Refuse("--explore needs the window: a headless run has nobody to press the keys", exitNow,
-           status);
+           options.endStatus);
+  if (options.endStatus < 0 && options.explore && options.headless)
+    Refuse("--explore needs the window: a headless run has nobody to press the keys",
+           options.endStatus);
   return options;
 }

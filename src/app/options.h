@@ -1,7 +1,6 @@
 // The command line: what a run is asked to do.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "common/exit_status.h"
@@ -22,11 +21,12 @@ struct Options {
   bool focusGiven = false;  // --focus: F2 = (focusX, focusY), no prompt
   Extended focusX = 0.0L, focusY = 0.0L;
   bool directorLine = false;  // --director line: the parabola
+  int endStatus = -1;  // 0 or more: the run ends at once with this status
 };
 
-// --help and --version print and set `exitNow`; a bad option prints the usage
-// on standard error and sets `exitNow` with kUsageStatus.
-Options ParseOptions(int argc, char** argv, bool& exitNow, int& status);
+// --help and --version print and end the run; a bad option prints the usage
+// on standard error and ends it with kUsageStatus.
+Options ParseOptions(int argc, char** argv);
 
 // `text` ends in the lower-case `suffix` in any case, with something before it.
 bool EndsWith(std::string_view text, const char* suffix);

@@ -1,5 +1,4 @@
 // The wiring of a run: the driver, the recorders, the console's delay.
-#include <cstdio>
 
 #include "app/options.h"
 #include "control/control.h"
@@ -17,22 +16,15 @@ constexpr int kHeadlessFrames = 628;  // one turn of P
 constexpr int kWindowPauseMs = 10;    // a turn in about six seconds
 
 void SetUpRun(const Options& options) {
-  DriverSettings settings;
-  settings.scale = options.scale;
-  settings.fullscreen = options.fullscreen;
-  settings.fit = options.fit;
+  const DriverSettings settings{options.scale, options.fullscreen, options.fit};
   // --frames: Enter after that many frames, in the window too (so that its
   // runs can be scripted). No mode takes Enter for its own (exploring takes
   // Space), so it freezes the animation in every mode.
   const int frames = options.frames > 0 || !options.headless ? options.frames : kHeadlessFrames;
   if (frames > 0) ScriptKey(frames, kEnter);
-  if (options.headless) {
-    UseGraphicsDriver(CreateDriver("memory", settings));
-    SetDelayLength(options.pauseMs > 0 ? options.pauseMs : 0);
-  } else {
-    UseGraphicsDriver(CreateDriver("sdl", settings));
-    SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : kWindowPauseMs);
-  }
+  UseGraphicsDriver(CreateDriver(options.headless ? "memory" : "sdl", settings));
+  const int defaultPauseMs = options.headless ? 0 : kWindowPauseMs;
+  SetDelayLength(options.pauseMs >= 0 ? options.pauseMs : defaultPauseMs);
   if (options.focusGiven) UseFocus(options.focusX, options.focusY);
   UseDirectorLine(options.directorLine);
   UseExplore(options.explore);

@@ -1,5 +1,4 @@
 #include "control/control.h"
-#include "display/console.h"
 #include "display/graphics.h"
 #include "geometry/geometry.h"
 
@@ -9,73 +8,8 @@ constexpr Extended kAngleLimit = 62.83185307179586L;     // 20 pi: ten turns
 constexpr Extended kFinalOffset = 1.2566370614359172L;   // 0.4 pi
 constexpr Extended kLabelLow = 0.07L;
 constexpr Extended kLabelHigh = 0.93L;
-constexpr int kPause = 5000;
-// Off the demonstration's axis the labels stand when the foci are this far
-// apart (in pixels), so that they do not overlap.
+// Off the demonstration's axis the foci are named only this far apart (pixels): no overlap.
 constexpr int kLabelsApart = 16;
-
-void DrawLabels() {
-  ProgramState& s = state;
-  if (DirectorLine()) {  // F1 has no part in the parabola
-    OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
-    return;
-  }
-  if (DemonstrationFocus()) {
-    if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
-      OutTextXY(315, 245, "F1");
-      OutTextXY(static_cast<int16_t>(s.f2sx - 5), 245, "F2");
-    }
-    return;
-  }
-  const int dx = s.f2sx - s.f1sx, dy = s.f2sy - s.f1sy;
-  if (dx * dx + dy * dy < kLabelsApart * kLabelsApart) return;
-  OutTextXY(static_cast<int16_t>(s.f1sx - 5), static_cast<int16_t>(s.f1sy + 5), "F1");
-  OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
-}
-
-void DrawFinalPicture() {
-  ProgramState& s = state;
-  DrawConstruction(s.angle, kRed);
-  DrawConstruction(s.angle + kFinalOffset, kLightMagenta);
-  DrawConstruction(s.angle - kFinalOffset, kLightBlue);
-  SetColor(kGreen);
-  DrawAuxiliary();
-  SetColor(kYellow);
-  DrawConic();
-  if (!OnPaper()) OutTextXY(0, 0, "esc");
-  DrawLabels();
-  if (ProofShown()) {  // for the red construction, the one the animation stopped at
-    PlaceConstruction(s.angle);
-    DrawProof(PlaceProof(), false);
-  }
-  ShowHelpFor(true);
-}
-
-// What a frame drew, drawn again in colour 0.
-void EraseFrame(const FrameDrawing& frame) {
-  DrawConstructionLines(frame.ends, kBlack);
-  if (frame.proof.shown) DrawProof(frame.proof, true);
-  DrawLabels(frame.labels, true);
-}
-
-// Once the figures are on the screen, putting the figure layer back under
-// the lines gives the same picture as drawing every figure again, for the
-// pixels under the lines alone. The first wipe after a new screen draws them.
-void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
-  if (firstWipe || !FigureLayerHeld()) {
-    EraseFrame(frame);
-    BeginFigureLayer();
-    RedrawFigures();
-    EndFigureLayer();
-    return;
-  }
-  StrokeConstruction(frame.ends, RestoreLine);
-  if (frame.proof.shown) RestoreProof(frame.proof);
-  RestoreLabels(frame.labels);
-  SetColor(kGreen);  // the colour that redrawing the figures leaves
-}
-
-}  // namespace
 
 void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke) {
   if (ends.lines >= 1) stroke(ends.x[0], ends.y[0], ends.x[1], ends.y[1]);
@@ -89,6 +23,93 @@ void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
   SetColor(colour);
   StrokeConstruction(ends, Line);
 }
+
+// The envelope; nothing for F2 on the director.
+void DrawConic() {
+  const ProgramState& s = state;
+  SetColor(kYellow);
+  if (DemonstrationFocus()) {
+    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
+    return;
+  }
+  if (FocusConic() == ConicKind::kNone) return;
+  // F2 where the world puts it, between pixels: the curve is the true one.
+  const double f2x = static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX;
+  const double f2y = kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit);
+  if (DirectorLine())
+    Parabola(f2x, f2y, kDirectorLineRow);
+  else
+    Conic(s.f1sx, s.f1sy, f2x, f2y, 230);
+}
+
+// Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
+// at the parabola's vertex (none for F2 on the line).
+void DrawAuxiliary() {
+  const ProgramState& s = state;
+  SetColor(kGreen);
+  if (!DirectorLine()) {
+    Circle(s.centreX, s.centreY, 114);
+    return;
+  }
+  if (FocusConic() == ConicKind::kNone) return;
+  int16_t x = 0, y = 0;
+  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
+  Line(0, y, kScreenWidth - 1, y);
+}
+
+void DrawLabels() {
+  ProgramState& s = state;
+  if (DemonstrationFocus()) {
+    if (Abs(s.f2x) >= kLabelLow && Abs(s.f2x) <= kLabelHigh) {
+      OutTextXY(315, 245, "F1");
+      OutTextXY(static_cast<int16_t>(s.f2sx - 5), 245, "F2");
+    }
+    return;
+  }
+  if (!DirectorLine()) {  // F1 has no part in the parabola
+    const int dx = s.f2sx - s.f1sx, dy = s.f2sy - s.f1sy;
+    if (dx * dx + dy * dy < kLabelsApart * kLabelsApart) return;
+    OutTextXY(static_cast<int16_t>(s.f1sx - 5), static_cast<int16_t>(s.f1sy + 5), "F1");
+  }
+  OutTextXY(static_cast<int16_t>(s.f2sx - 5), static_cast<int16_t>(s.f2sy + 5), "F2");
+}
+
+void DrawFinalPicture() {
+  ProgramState& s = state;
+  DrawConstruction(s.angle, kRed);
+  DrawConstruction(s.angle + kFinalOffset, kLightMagenta);
+  DrawConstruction(s.angle - kFinalOffset, kLightBlue);
+  DrawAuxiliary();
+  DrawConic();
+  if (ShownPalette() != kPaperPalette) OutTextXY(0, 0, "esc");
+  DrawLabels();
+  if (ProofShown()) {  // for the red construction, the one the animation stopped at
+    PlaceConstruction(s.angle);
+    DrawProof(PlaceProof(), false);
+  }
+  ShowHelpFor(true);
+}
+
+// Once the figures are on the screen, putting the figure layer back under the lines gives
+// the same picture as drawing every figure again, for the pixels under the lines alone.
+// The first wipe after a new screen draws them, over the frame drawn again in colour 0.
+void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
+  if (firstWipe || !FigureLayerHeld()) {
+    DrawConstructionLines(frame.ends, kBlack);
+    if (frame.proof.shown) DrawProof(frame.proof, true);
+    DrawLabels(frame.labels, true);
+    BeginFigureLayer();
+    RedrawFigures();
+    EndFigureLayer();
+    return;
+  }
+  StrokeConstruction(frame.ends, RestoreLine);
+  if (frame.proof.shown) RestoreProof(frame.proof);
+  RestoreLabels(frame.labels);
+  SetColor(kGreen);  // the colour that redrawing the figures leaves
+}
+
+}  // namespace
 
 void DrawConstruction(StoredReal t, int colour) { DrawConstructionLines(PlaceConstruction(t), colour); }
 
@@ -107,62 +128,25 @@ FrameDrawing DrawFrame(StoredReal t) {
   return frame;
 }
 
-void DrawConic() {
-  const ProgramState& s = state;
-  if (DirectorLine()) {
-    if (FocusConic() == ConicKind::kNone) return;
-    Parabola(static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX,
-             kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit), kDirectorLineRow);
-    return;
-  }
-  if (DemonstrationFocus()) {
-    Ellipse(s.centreX, s.centreY, 0, 360, 115, EllipseHalfHeight());
-    return;
-  }
-  if (FocusConic() == ConicKind::kNone) return;
-  // F2 where the world puts it, between pixels: the curve is the true one.
-  const double f2x = static_cast<double>(s.f2x * kPixelsPerUnit) + kOriginX;
-  const double f2y = kOriginY - static_cast<double>(s.f2y * kPixelsPerUnit);
-  Conic(s.f1sx, s.f1sy, f2x, f2y, 230);
-}
-
 void DrawDirector() {
   const ProgramState& s = state;
+  SetColor(kWhite);
   if (DirectorLine())
     Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
   else
     Circle(s.f1sx, s.f1sy, 230);
 }
 
-void DrawAuxiliary() {
-  const ProgramState& s = state;
-  if (!DirectorLine()) {
-    Circle(s.centreX, s.centreY, 114);
-    return;
-  }
-  if (FocusConic() == ConicKind::kNone) return;
-  // The midpoints of P and F2 all lie on the tangent at the vertex.
-  int16_t x = 0, y = 0;
-  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
-  Line(0, y, kScreenWidth - 1, y);
-}
-
 void RedrawFigures() {
   if (DirectorLine()) {  // the tangent at the vertex runs along the curve there: the curve over it
-    SetColor(kGreen);
     DrawAuxiliary();
-    SetColor(kWhite);
     DrawDirector();
-    SetColor(kYellow);
     DrawConic();
     SetColor(kGreen);  // the colour the circle's figures leave
     return;
   }
-  SetColor(kYellow);
   DrawConic();
-  SetColor(kWhite);
   DrawDirector();
-  SetColor(kGreen);
   DrawAuxiliary();
 }
 
@@ -178,7 +162,7 @@ void Animate() {
   ShowHelpFor(false);
   for (bool firstWipe = true;; firstWipe = false) {
     FrameDrawing frame = DrawFrame(s.angle);
-    FrameTick(kPause);
+    FrameTick(kFramePause);
     HoldFrame(frame);
     TraceChord(frame.ends);
     WipeFrame(frame, firstWipe);

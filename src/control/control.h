@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "common/exit_status.h"
-
 #include "display/graphics.h"
 #include "display/keys.h"
 #include "geometry/geometry.h"
@@ -20,14 +18,13 @@ void DrawStaticScene();
 
 // Sweeps P round the circle until a key waits, then draws the final picture.
 void Animate();
+constexpr int kFramePause = 5000;  // in the delay's units
 
 // Colour 0 wipes; the current colour stays `colour`.
 void DrawConstruction(StoredReal t, int colour);
-void DrawConstructionLines(const ConstructionEnds& ends, int colour);
 
 // Line draws a mark, RestoreLine wipes it from the figure layer.
 using Stroke = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void StrokeConstruction(const ConstructionEnds& ends, Stroke stroke);
 
 // The proof for the construction last placed: Q, its segments, and the sum
 // or difference of QF1 and QF2 on the last text line (the line's QF2 = QP).
@@ -39,12 +36,11 @@ struct ProofMarks {
 ProofMarks PlaceProof();
 void DrawProof(const ProofMarks& proof, bool erase);
 void RestoreProof(const ProofMarks& proof);
-void UseProof(bool on);
 bool ProofShown();
 constexpr int16_t kProofTextLeft = 0, kProofTextTop = 472;
+constexpr int kCrossArm = 2;  // Q's cross: each arm's reach, small beside the lines
 
-// The points' names while exploring, drawn into the picture clear of each
-// other and of the points.
+// The points' names while exploring, drawn into the picture clear of each other and of the points.
 struct Label {
   int16_t x = 0, y = 0;  // the text's top left corner
   const char* text = "";
@@ -66,15 +62,10 @@ struct FrameDrawing {
 };
 FrameDrawing DrawFrame(StoredReal t);
 
-// The envelope in the current colour; nothing for F2 on the director.
-void DrawConic();
-// The director, circle or line, in the current colour.
+// The director, circle or line, in white.
 void DrawDirector();
-// Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
-// at the parabola's vertex (none for F2 on the line).
-void DrawAuxiliary();
-// After the wipe: the figures drawn again where it crossed them; then the
-// angle stepped, back to exactly 0 after ten turns.
+// After the wipe: the figures drawn again where it crossed them, each in its
+// colour; then the angle stepped, back to exactly 0 after ten turns.
 void RedrawFigures();
 void AdvanceAngle();
 // Tracing leaves each wiped chord in dark grey, so the envelope emerges;
@@ -82,10 +73,8 @@ void AdvanceAngle();
 void UseTrace(bool on);
 bool Tracing();
 void UseExplore(bool on);
-// On paper: the same picture in the paper palette (UsePaperPalette), less
-// the "esc" in its corner.
+// On paper: the same picture in the paper palette, less the "esc" in its corner.
 void UsePaper(bool on);
-bool OnPaper();
 // The save key writes the picture shown as a new file and says where; the
 // run goes on either way. A saver never replaces a file: it takes the first
 // free name `nameFor` gives (attempts count from 1). Without one S is any key.
@@ -93,21 +82,17 @@ using NameFor = std::string (*)(const std::string& stem, int attempt);
 using PictureSaver = bool (*)(const Raster& raster, const std::string& stem, NameFor nameFor,
                               std::string& saved, std::string& error);
 void UsePictureSaver(PictureSaver save);
-bool SavePicture(uint32_t shown);  // false when there is no saver
-// "stem.png", then "stem-2.png"...
-std::string SaveName(const std::string& stem, int attempt);
+bool SavePicture(const Event& key);  // false when there is no saver
 bool Exploring();
 // Exploring: F2 and its curve in the title and the caption.
 void ShowFocusStatus();
 
-// The overlay (help.cpp): the keys of the part of the run shown, the
-// caption, a notice for kNoticeMs.
+// The overlay (help.cpp): the part's keys, the caption, a notice for kNoticeMs.
 void ToggleHelp();
 std::vector<std::string> KeysShown(bool exploring, bool finalPicture);
 void ShowHelpFor(bool finalPicture);
 void ShowCaption(const std::string& caption);
 void ToggleCaption();
-bool CaptionAsked();
 void ShowNotice(const std::string& notice);
 
 struct RunModes {

@@ -3,10 +3,13 @@
 // picture at once while the angle goes on; any other key ends the animation
 // as in the demonstration.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/process.h"
 #include "control/control.h"
@@ -18,24 +21,21 @@ namespace {
 
 constexpr Extended kStep = 0.01L;  // stored, as the angle's step is
 constexpr Extended kShiftedStep = 0.1L;
-constexpr int kFramePause = 5000;          // the units of a frame's pause
 constexpr double kLongestPauseMs = 5000;
 // Longest wait for input while paused before the loop looks again.
 constexpr double kHeldWaitMs = 50;
 // A drag this near the director circle or line (in pixels) moves P while paused.
 constexpr double kAtCircle = 12;
 
-bool stepAsked = false;   // "." while paused: one frame, then held again
-bool stopAsked = false;   // a key other than the explorer's is waiting
-bool angleAsked = false;  // "," or P dragged: the next frame's angle is `askedAngle`
-StoredReal askedAngle;
-StoredReal shownAngle;    // the angle of the frame held
+bool stepAsked = false;  // "." while paused: one frame, then held again
+bool stopAsked = false;  // a key other than the explorer's is waiting
+std::optional<StoredReal> askedAngle;  // "," or P dragged: the next frame's angle
+StoredReal shownAngle;                 // the angle of the frame held
 FrameDrawing* heldFrame = nullptr;  // while HoldFrame waits: what the frame shows
 
 enum class Dragging { kNothing, kFocus, kP };
 Dragging dragging = Dragging::kNothing;
-bool startKnown = false;
-StoredReal startX, startY;  // F2 as the run began
+std::optional<std::pair<StoredReal, StoredReal>> start;  // F2 (x, y) as the run began
 
 // 0.60 for a value on the hundredths' grid, else three places (a drag).
 std::string FocusText(Extended c) {
@@ -62,7 +62,6 @@ const char* ConicName() {
 void Restart() {
   ProgramState& s = state;
   StoredReal angle = s.angle;
-  SetColor(kWhite);  // the director circle's, as when the surface opened
   DrawStaticScene();
   s.angle = angle;
   if (!heldFrame) return;
@@ -82,8 +81,7 @@ void MoveFocus(Extended x, Extended y) {
   Restart();
 }
 
-// P where the pointer is seen from F1 (on the line: under the pointer), on
-// the angles' grid of steps.
+// P where the pointer is seen from F1 (on the line: under it), on the angles' grid of steps.
 void MoveP(int x, int y) {
   const ProgramState& s = state;
   double turn = 0;
@@ -95,23 +93,12 @@ void MoveP(int x, int y) {
   }
   const double steps = std::round(turn / s.angleStep.Value());
   askedAngle = Extended(steps) * s.angleStep;
-  angleAsked = true;
 }
 
 bool AtDirectorCircle(int x, int y) {
   if (DirectorLine()) return std::abs(y - kDirectorLineRow) <= kAtCircle;
   const double r = std::hypot(x - state.f1sx, y - state.f1sy);
   return std::fabs(r - 230) <= kAtCircle;
-}
-
-// '+' halves a frame's pause, '-' doubles it, in whole milliseconds.
-void ChangePace(bool faster) {
-  double ms = DelayMilliseconds(kFramePause);
-  if (faster)
-    ms = std::floor(ms / 2);
-  else
-    ms = ms < 1 ? 1 : std::min(2 * ms, kLongestPauseMs);
-  SetDelayLength(ms);
 }
 
 void ToggleTrace() {
@@ -129,7 +116,7 @@ void ClearTrace() {
 
 // The held frame changed in place, so that the trace stays.
 void ToggleProof() {
-  UseProof(!ProofShown());
+  modes.proof = !modes.proof;
   if (!heldFrame) return;  // the next frame shows it, or not
   FrameDrawing& frame = *heldFrame;
   if (FigureLayerHeld()) {
@@ -140,13 +127,7 @@ void ToggleProof() {
     DrawLabels(frame.labels, true);
     RedrawFigures();
   }
-  frame.proof = ProofMarks();
-  PlaceConstruction(state.angle);
-  if (ProofShown()) frame.proof = PlaceProof();
-  DrawConstructionLines(frame.ends, kWhite);  // where the wipe crossed it
-  if (frame.proof.shown) DrawProof(frame.proof, false);
-  frame.labels = PlaceLabels(frame.proof);
-  DrawLabels(frame.labels, false);
+  frame = DrawFrame(state.angle);  // its lines too, where the wipe crossed them
 }
 
 // The explorer's commands; each returns whether it took its key.
@@ -155,18 +136,24 @@ bool Left(const Event& key) { MoveFocus(state.f2x - StepOf(key), state.f2y); ret
 bool Right(const Event& key) { MoveFocus(state.f2x + StepOf(key), state.f2y); return true; }
 bool Up(const Event& key) { MoveFocus(state.f2x, state.f2y + StepOf(key)); return true; }
 bool Down(const Event& key) { MoveFocus(state.f2x, state.f2y - StepOf(key)); return true; }
-bool Home(const Event&) { MoveFocus(startX, startY); return true; }
+bool Home(const Event&) { MoveFocus(start->first, start->second); return true; }
 bool Help(const Event&) { ToggleHelp(); return true; }
 bool Pause(const Event&) { modes.paused = !modes.paused; return true; }
 bool FrameOn(const Event&) { stepAsked = modes.paused; return true; }
 bool FrameBack(const Event&) {
-  if (!modes.paused) return true;
-  askedAngle = shownAngle - state.angleStep;
-  angleAsked = true;
+  if (modes.paused) askedAngle = shownAngle - state.angleStep;
   return true;
 }
-bool Faster(const Event&) { ChangePace(true); return true; }
-bool Slower(const Event&) { ChangePace(false); return true; }
+// '+' halves a frame's pause, '-' doubles it, in whole milliseconds.
+bool Faster(const Event&) {
+  SetDelayLength(std::floor(DelayMilliseconds(kFramePause) / 2));
+  return true;
+}
+bool Slower(const Event&) {
+  const double ms = DelayMilliseconds(kFramePause);
+  SetDelayLength(ms < 1 ? 1 : std::min(2 * ms, kLongestPauseMs));
+  return true;
+}
 bool Trace(const Event&) { ToggleTrace(); return true; }
 bool Clear(const Event&) { ClearTrace(); return true; }
 bool Proof(const Event&) { ToggleProof(); return true; }
@@ -176,7 +163,6 @@ bool Director(const Event&) {
   Restart();
   return true;
 }
-bool Save(const Event& key) { return SavePicture(key.shown); }
 
 // Where a command is given.
 enum Parts : uint8_t { kDemo = 1, kExplorer = 2, kFinalPicture = 4, kExplorerFinal = 8 };
@@ -207,10 +193,8 @@ constexpr Command kCommands[] = {
     {'h', 0, Help, kExplorer},                   // the help, as F1
     {'i', 0, Caption, kExplorer | kExplorerFinal},  // F2 and its curve over the picture
     {'l', 0, Director, kExplorer},               // the director circle or line
-    {'s', 0, Save, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
+    {'s', 0, SavePicture, kExplorer | kFinalPicture | kExplorerFinal},  // the picture shown saved
 };
-
-uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
 
 // A drag moves what it started on, until it is let go: P when it started
 // at the director circle while paused, F2 otherwise.
@@ -227,47 +211,33 @@ void Drag(const Event& at) {
     MoveFocus(FromScreen(at.x - kOriginX), FromScreen(kOriginY - at.y));
 }
 
-// A key no command takes stays waiting and ends the animation, as a break does.
-void ActOnInput() {
-  while (!stopAsked) {
-    if (BreakPending()) {
-      stopAsked = true;
-      return;
-    }
-    const Event* event = WaitingEvent(0);
-    if (!event) return;
+// The waiting input run by `part`'s commands (exploring, drags too); true when
+// a key none takes stays waiting or a break came: either ends the animation.
+bool TakeInput(Part part) {
+  for (;;) {
+    if (BreakPending()) return true;
+    const Event* event = part == Part::kExplore ? WaitingEvent(0) : WaitingKey(0);
+    if (!event) return false;
     const Event taken = *event;
-    if (taken.kind != Event::Kind::kKey) {
-      PopEvent();
-      Drag(taken);
-    } else if (RunCommand(taken, Part::kExplore)) {
-      PopEvent();
-    } else {
-      stopAsked = true;
-    }
+    if (taken.kind == Event::Kind::kKey && !RunCommand(taken, part)) return true;
+    PopEvent();
+    if (taken.kind != Event::Kind::kKey) Drag(taken);
   }
 }
 
-bool DemonstrationStops() {
-  for (;;) {
-    if (BreakPending()) return true;
-    const Event* key = WaitingKey(0);
-    if (!key) return false;
-    if (!RunCommand(*key, Part::kDemonstration)) return true;
-    PopEvent();
-  }
+void ActOnInput() {
+  if (!stopAsked) stopAsked = TakeInput(Part::kExplore);
 }
 
 }  // namespace
 
 bool RunCommand(const Event& key, Part part) {
-  const uint8_t where = part == Part::kDemonstration ? kDemo
-                        : part == Part::kExplore     ? kExplorer
-                        : modes.exploring            ? kExplorerFinal
-                                                     : kFinalPicture;
+  constexpr uint8_t kWhere[] = {kDemo, kExplorer, kFinalPicture};  // in Part's order
+  uint8_t where = kWhere[static_cast<int>(part)];
+  if (where == kFinalPicture && modes.exploring) where = kExplorerFinal;
   for (const Command& command : kCommands) {
     if (!(command.parts & where)) continue;
-    const bool same = key.character != 0 ? Lower(key.character) == command.character
+    const bool same = key.character != 0 ? std::tolower(key.character) == command.character
                                          : command.character == 0 && key.scan == command.scan;
     if (same) return command.run(key);
   }
@@ -276,11 +246,12 @@ bool RunCommand(const Event& key, Part part) {
 
 void UseExplore(bool on) {
   modes.exploring = on;
-  modes.paused = stepAsked = stopAsked = angleAsked = false;
+  modes.paused = stepAsked = stopAsked = false;
+  askedAngle.reset();
   dragging = Dragging::kNothing;
-  startKnown = false;
-  UseProof(false);
-  if (CaptionAsked()) ToggleCaption();
+  start.reset();
+  modes.proof = false;
+  if (modes.captionAsked) ToggleCaption();
   ShowCaption("");
 }
 
@@ -288,11 +259,7 @@ bool Exploring() { return modes.exploring; }
 
 void ShowFocusStatus() {
   if (!modes.exploring) return;
-  if (!startKnown) {
-    startX = state.f2x;
-    startY = state.f2y;
-    startKnown = true;
-  }
+  if (!start) start = std::pair(state.f2x, state.f2y);
   const std::string status = "F2 = (" + FocusText(state.f2x) + ", " + FocusText(state.f2y) + ") " +
                              ConicName();
   SurfaceShowStatus(status);
@@ -303,7 +270,7 @@ void HoldFrame(FrameDrawing& frame) {
   if (!modes.exploring) return;
   heldFrame = &frame;
   shownAngle = state.angle;
-  while (modes.paused && !stepAsked && !stopAsked && !angleAsked) {
+  while (modes.paused && !stepAsked && !stopAsked && !askedAngle) {
     WaitingEvent(kHeldWaitMs);
     ActOnInput();
   }
@@ -312,13 +279,9 @@ void HoldFrame(FrameDrawing& frame) {
 }
 
 bool AnimationStops() {
-  if (!modes.exploring) return DemonstrationStops();
+  if (!modes.exploring) return TakeInput(Part::kDemonstration);
   ActOnInput();
-  if (angleAsked) {
-    state.angle = askedAngle;
-    angleAsked = false;
-  }
-  bool stop = stopAsked;
-  stopAsked = false;
-  return stop;
+  if (askedAngle) state.angle = *askedAngle;
+  askedAngle.reset();
+  return std::exchange(stopAsked, false);
 }

@@ -27,15 +27,6 @@ std::vector<std::string> Entries(const char* const (&keys)[N]) {
 bool finalShown = false;  // the final picture is up
 Overlay overlay;
 
-}  // namespace
-
-std::vector<std::string> KeysShown(bool exploring, bool finalPicture) {
-  if (finalPicture) return exploring ? Entries(kExploreFinalKeys) : Entries(kFinalKeys);
-  return exploring ? Entries(kExploreKeys) : Entries(kDemonstrationKeys);
-}
-
-namespace {
-
 // A notice goes once; the rest stays until changed.
 void SendOverlay() {
   overlay.help = modes.help ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
@@ -45,6 +36,11 @@ void SendOverlay() {
 }
 
 }  // namespace
+
+std::vector<std::string> KeysShown(bool exploring, bool finalPicture) {
+  if (finalPicture) return exploring ? Entries(kExploreFinalKeys) : Entries(kFinalKeys);
+  return exploring ? Entries(kExploreKeys) : Entries(kDemonstrationKeys);
+}
 
 void ToggleHelp() {
   modes.help = !modes.help;
@@ -65,8 +61,6 @@ void ToggleCaption() {
   modes.captionAsked = !modes.captionAsked;
   SendOverlay();
 }
-
-bool CaptionAsked() { return modes.captionAsked; }
 
 void ShowNotice(const std::string& notice) {
   overlay.notice = notice;

@@ -1,6 +1,8 @@
 // Each name takes the nearest place round its point that is on the screen
 // and clear; where none is clear, the first on the screen.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "control/control.h"
 #include "display/graphics.h"
@@ -10,7 +12,6 @@ namespace {
 
 constexpr int kGlyph = 8;
 constexpr int kDistances[] = {2, 5, 9, 14, 20, 28};
-constexpr int kCrossArm = 2;
 
 struct Box {
   int left, top, right, bottom;
@@ -32,7 +33,7 @@ struct Point {
 };
 
 // The places round (x, y) for a name w pixels wide, nearest first.
-int Candidates(int x, int y, int w, Box* out) {
+void Candidates(int x, int y, int w, Box* out) {
   int n = 0;
   for (int d : kDistances) {
     const int places[8][2] = {
@@ -41,7 +42,6 @@ int Candidates(int x, int y, int w, Box* out) {
         {x - w / 2, y + d + 1},  {x - w / 2, y - d - 1 - kGlyph}};
     for (const auto& p : places) out[n++] = {p[0], p[1], p[0] + w - 1, p[1] + kGlyph - 1};
   }
-  return n;
 }
 
 }  // namespace
@@ -54,31 +54,26 @@ LabelMarks PlaceLabels(const ProofMarks& proof) {
                   {s.f2sx, s.f2sy, "F2", kLightCyan, 1},
                   {px, py, "P", kWhite, 1},
                   {proof.q.x, proof.q.y, "Q", kLightRed, kCrossArm}};
-  const bool line = DirectorLine();  // F1 has no part in the parabola
-  const Point* points = line ? all + 1 : all;
-  int count = proof.shown && proof.q.found && proof.q.onScreen ? 4 : 3;
-  if (line) --count;
+  const Point* first = DirectorLine() ? all + 1 : all;  // F1 has no part in the parabola
+  const Point* last = proof.shown && proof.q.found && proof.q.onScreen ? all + 4 : all + 3;
   Box taken[4 + 4 + 1];
   int obstacles = 0;
-  for (int i = 0; i < count; ++i) taken[obstacles++] = Around(points[i].x, points[i].y, points[i].reach);
+  for (const Point* p = first; p != last; ++p) taken[obstacles++] = Around(p->x, p->y, p->reach);
   if (proof.shown) taken[obstacles++] = {kProofTextLeft, kProofTextTop, kGlyph * static_cast<int>(proof.text.size()) - 1, kScreenHeight - 1};
   LabelMarks labels;
-  for (int i = 0; i < count; ++i) {
-    const Point& p = points[i];
-    const int w = kGlyph * static_cast<int>(std::strlen(p.text));
-    Box places[sizeof kDistances / sizeof kDistances[0] * 8];
-    const int n = Candidates(p.x, p.y, w, places);
-    const Box* chosen = nullptr;
-    for (int c = 0; c < n && !chosen; ++c) {
-      if (!places[c].OnScreen()) continue;
-      bool clear = true;
-      for (int o = 0; o < obstacles && clear; ++o) clear = !places[c].Meets(taken[o]);
-      if (clear) chosen = &places[c];
-    }
-    for (int c = 0; c < n && !chosen; ++c)
-      if (places[c].OnScreen()) chosen = &places[c];
-    if (!chosen) chosen = &places[0];
-    labels.at[labels.count++] = {static_cast<int16_t>(chosen->left), static_cast<int16_t>(chosen->top), p.text, p.colour};
+  for (const Point* p = first; p != last; ++p) {
+    Box places[std::size(kDistances) * 8];
+    Candidates(p->x, p->y, kGlyph * static_cast<int>(std::strlen(p->text)), places);
+    const auto clear = [&](const Box& place) {
+      const auto meets = [&](const Box& other) { return place.Meets(other); };
+      return place.OnScreen() && std::none_of(taken, taken + obstacles, meets);
+    };
+    Box* end = std::end(places);
+    const Box* chosen = std::find_if(places, end, clear);
+    if (chosen == end)
+      chosen = std::find_if(places, end, [](const Box& place) { return place.OnScreen(); });
+    if (chosen == end) chosen = places;
+    labels.at[labels.count++] = {static_cast<int16_t>(chosen->left), static_cast<int16_t>(chosen->top), p->text, p->colour};
     // A pixel's gap between names.
     taken[obstacles++] = {chosen->left - 1, chosen->top - 1, chosen->right + 1, chosen->bottom + 1};
   }

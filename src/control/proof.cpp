@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kCrossArm = 2;                      // Q's cross: each arm's reach, small beside the lines
-
 void StrokeSegment(const ScreenSegment& segment, Stroke stroke) {
   if (segment.shown) stroke(segment.x1, segment.y1, segment.x2, segment.y2);
 }
@@ -37,38 +35,31 @@ std::string ProofText(const ContactPoint& q) {
 
 }  // namespace
 
-void UseProof(bool on) { modes.proof = on; }
 bool ProofShown() { return modes.proof; }
 
 ProofMarks PlaceProof() {
-  ProofMarks proof;
-  proof.shown = true;
-  proof.q = PlaceContactPoint();
-  proof.text = ProofText(proof.q);
-  return proof;
+  const ContactPoint q = PlaceContactPoint();
+  return {true, q, ProofText(q)};
 }
 
+// Without Q there is no segment nor cross to stroke.
 void DrawProof(const ProofMarks& proof, bool erase) {
   const ContactPoint& q = proof.q;
-  if (q.found) {
-    SetColor(erase ? kBlack : kLightGreen);
-    StrokeSegment(q.toF1, Line);
-    SetColor(erase ? kBlack : kLightRed);
-    StrokeSegment(q.toF2, Line);
-    StrokeSegment(q.toP, Line);
-    StrokeCross(q, Line);
-  }
+  SetColor(erase ? kBlack : kLightGreen);
+  StrokeSegment(q.toF1, Line);
+  SetColor(erase ? kBlack : kLightRed);
+  StrokeSegment(q.toF2, Line);
+  StrokeSegment(q.toP, Line);
+  StrokeCross(q, Line);
   SetColor(erase ? kBlack : kYellow);
   OutTextXY(kProofTextLeft, kProofTextTop, proof.text);
 }
 
 void RestoreProof(const ProofMarks& proof) {
   const ContactPoint& q = proof.q;
-  if (q.found) {
-    StrokeSegment(q.toF1, RestoreLine);
-    StrokeSegment(q.toF2, RestoreLine);
-    StrokeSegment(q.toP, RestoreLine);
-    StrokeCross(q, RestoreLine);
-  }
+  StrokeSegment(q.toF1, RestoreLine);
+  StrokeSegment(q.toF2, RestoreLine);
+  StrokeSegment(q.toP, RestoreLine);
+  StrokeCross(q, RestoreLine);
   RestoreText(kProofTextLeft, kProofTextTop, proof.text);
 }

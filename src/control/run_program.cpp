@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/process.h"
 #include "control/control.h"
@@ -9,12 +11,9 @@
 
 namespace {
 
-bool onPaper = false;
-bool focusGiven = false;
-Extended givenX = 0.0L, givenY = 0.0L;
+std::optional<std::pair<Extended, Extended>> givenFocus;  // (x, y)
 
-// |c| >= 1 puts F2 on or outside the director circle, where the ellipse is
-// not defined; refused before anything is drawn.
+// |c| >= 1: F2 on or outside the director circle, no ellipse; refused before anything is drawn.
 void RefuseBrokenGeometry() {
   if (Abs(state.f2x) < 1.0L) return;
   RestoreTextScreen(false);
@@ -59,28 +58,17 @@ void DrawStaticScene() {
   ShowFocusStatus();
 }
 
-void UsePaper(bool on) {
-  onPaper = on;
-  UsePaperPalette(on);
-}
+void UsePaper(bool on) { UsePaperPalette(on); }
 
-bool OnPaper() { return onPaper; }
-
-void UseFocus(Extended x, Extended y) {
-  focusGiven = true;
-  givenX = x;
-  givenY = y;
-}
+void UseFocus(Extended x, Extended y) { givenFocus = std::pair(x, y); }
 
 int RunProgram() {
   ProgramState& s = state;
-  s.f1x = 0.0L;
-  s.f1y = 0.0L;
-  s.f2y = 0.0L;
+  s.f1x = s.f1y = s.f2y = 0.0L;
 
-  if (focusGiven) {
-    s.f2x = givenX;
-    s.f2y = givenY;
+  if (givenFocus) {
+    s.f2x = givenFocus->first;
+    s.f2y = givenFocus->second;
   } else {
     TextBackground(kBlue);
     TextColor(kLightCyan);

@@ -19,25 +19,23 @@ std::string TimedStem() {
   return stem;
 }
 
-}  // namespace
-
-void UsePictureSaver(PictureSaver save) { saver = save; }
-
+// "stem.png", then "stem-2.png"...
 std::string SaveName(const std::string& stem, int attempt) {
   return attempt <= 1 ? stem + ".png" : stem + "-" + std::to_string(attempt) + ".png";
 }
 
-bool SavePicture(uint32_t shown) {
+}  // namespace
+
+void UsePictureSaver(PictureSaver save) { saver = save; }
+
+bool SavePicture(const Event& key) {
   if (!saver) return false;
   std::string name, error;
-  if (saver(SurfaceShownPicture(shown), TimedStem(), SaveName, name, error)) {
-    SurfaceShowStatus("saved " + name);
-    ShowNotice("saved " + name);
-    std::fprintf(stderr, "ellipse-envelope: saved the picture to %s\n", name.c_str());
-  } else {
-    SurfaceShowStatus("not saved: " + error);
-    ShowNotice("not saved: " + error);
-    std::fprintf(stderr, "ellipse-envelope: %s\n", error.c_str());
-  }
+  const bool saved = saver(SurfaceShownPicture(key.shown), TimedStem(), SaveName, name, error);
+  const std::string said = saved ? "saved " + name : "not saved: " + error;
+  SurfaceShowStatus(said);
+  ShowNotice(said);
+  const std::string told = saved ? "saved the picture to " + name : error;
+  std::fprintf(stderr, "ellipse-envelope: %s\n", told.c_str());
   return true;
 }

@@ -49,6 +49,10 @@ ScreenSegment PlaceSegment(Extended x1, Extended y1, Extended x2, Extended y2) {
   return segment;
 }
 
+double Distance(Extended x1, Extended y1, Extended x2, Extended y2) {
+  return static_cast<double>(Sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)));
+}
+
 // Off the demonstration's axis a line may be nearly vertical, where solving
 // for x loses the points: one steeper than the diagonal is solved for y.
 void Intersect(StoredReal a, StoredReal b, StoredReal c, StoredReal& x1, StoredReal& y1,
@@ -69,15 +73,11 @@ ConstructionEnds PlaceChordConstruction() {
   // The line through P and F2 (-dirY x + dirX y = lineC); its points overwrite
   // the chord ends in the world, not on the screen.
   s.lineC = -s.dirY * s.midX + s.dirX * s.midY;
-  StoredReal minusDirY = -s.dirY;
-  Intersect(minusDirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
-  if (Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP) {
-    s.ptX[3] = s.ptX[2];  // point 1 is P itself
-    s.ptY[3] = s.ptY[2];
-  } else {
-    s.ptX[3] = s.ptX[1];
-    s.ptY[3] = s.ptY[1];
-  }
+  Intersect(-s.dirY, s.dirX, s.lineC, s.ptX[1], s.ptY[1], s.ptX[2], s.ptY[2]);
+  const bool firstIsP = Abs(s.cosT - s.ptX[1]) < kSameAsP && Abs(s.sinT - s.ptY[1]) < kSameAsP;
+  const int far = firstIsP ? 2 : 1;
+  s.ptX[3] = s.ptX[far];
+  s.ptY[3] = s.ptY[far];
   MapToScreen(s.ptX[3], s.ptY[3], s.sx[3], s.sy[3]);
   return {{s.sx[1], s.sx[2], s.sx[3]}, {s.sy[1], s.sy[2], s.sy[3]}, 3};
 }
@@ -85,22 +85,17 @@ ConstructionEnds PlaceChordConstruction() {
 // On or outside the circle: the bisector across the screen through M.
 ConstructionEnds PlaceBisectorAcross() {
   ProgramState& s = state;
-  ConstructionEnds ends;
-  ends.lines = 0;
-  if (s.dirX == 0.0L && s.dirY == 0.0L) return ends;
+  if (s.dirX == 0.0L && s.dirY == 0.0L) return {.lines = 0};
   const Extended alongX = -s.dirY, alongY = s.dirX;
   Extended low = -kUnbounded, high = kUnbounded;
-  if (!ClipToScreen(s.midX, s.midY, alongX, alongY, low, high)) return ends;
+  if (!ClipToScreen(s.midX, s.midY, alongX, alongY, low, high)) return {.lines = 0};
   s.ptX[1] = s.midX + low * alongX;
   s.ptY[1] = s.midY + low * alongY;
   s.ptX[2] = s.midX + high * alongX;
   s.ptY[2] = s.midY + high * alongY;
   MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
   MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
-  ends.x[0] = s.sx[1], ends.y[0] = s.sy[1];
-  ends.x[1] = s.sx[2], ends.y[1] = s.sy[2];
-  ends.lines = 1;
-  return ends;
+  return {{s.sx[1], s.sx[2]}, {s.sy[1], s.sy[2]}, 1};
 }
 
 }  // namespace
@@ -149,42 +144,30 @@ ConstructionEnds PlaceConstruction(StoredReal t) {
   return PlaceBisectorAcross();
 }
 
-namespace {
-
-// Q above P on the bisector: dirX px + dirY qy = dir . M.
-ContactPoint PlaceLineContactPoint() {
-  const ProgramState& s = state;
-  ContactPoint q;
-  if (s.dirY == 0.0L) return q;
-  const Extended qx = s.cosT;
-  const Extended qy = (s.dirX * s.midX + s.dirY * s.midY - s.dirX * qx) / s.dirY;
-  q.found = true;
-  q.distanceF2 = static_cast<double>(Sqrt((qx - s.f2x) * (qx - s.f2x) + (qy - s.f2y) * (qy - s.f2y)));
-  q.distanceP = static_cast<double>(Abs(qy - s.sinT));
-  q.onScreen = qx >= kScreenLeft && qx <= kScreenRight && qy >= kScreenBottom && qy <= kScreenTop;
-  if (q.onScreen) MapToScreen(qx, qy, q.x, q.y);
-  q.toF2 = PlaceSegment(qx, qy, s.f2x, s.f2y);
-  q.toP = PlaceSegment(qx, qy, s.cosT, s.sinT);
-  return q;
-}
-
-}  // namespace
-
 ContactPoint PlaceContactPoint() {
-  if (directorLine) return PlaceLineContactPoint();
   const ProgramState& s = state;
   ContactPoint q;
-  // Q = k P on the bisector: k (dir . P) = dir . M.
-  const Extended along = s.dirX * s.cosT + s.dirY * s.sinT;
-  if (along == 0.0L) return q;
-  const Extended k = (s.dirX * s.midX + s.dirY * s.midY) / along;
-  const Extended qx = k * s.cosT, qy = k * s.sinT;
+  const Extended dirM = s.dirX * s.midX + s.dirY * s.midY;
+  Extended qx = s.cosT, qy = s.sinT;
+  if (directorLine) {
+    // Q above P on the bisector: dirX px + dirY qy = dir . M.
+    if (s.dirY == 0.0L) return q;
+    qy = (dirM - s.dirX * qx) / s.dirY;
+    q.distanceP = static_cast<double>(Abs(qy - s.sinT));
+  } else {
+    // Q = k P on the bisector: k (dir . P) = dir . M.
+    const Extended along = s.dirX * s.cosT + s.dirY * s.sinT;
+    if (along == 0.0L) return q;
+    const Extended k = dirM / along;
+    qx = k * s.cosT;
+    qy = k * s.sinT;
+    q.distanceF1 = Distance(qx, qy, s.f1x, s.f1y);
+    q.toF1 = PlaceSegment(qx, qy, s.f1x, s.f1y);
+  }
   q.found = true;
-  q.distanceF1 = static_cast<double>(Sqrt((qx - s.f1x) * (qx - s.f1x) + (qy - s.f1y) * (qy - s.f1y)));
-  q.distanceF2 = static_cast<double>(Sqrt((qx - s.f2x) * (qx - s.f2x) + (qy - s.f2y) * (qy - s.f2y)));
+  q.distanceF2 = Distance(qx, qy, s.f2x, s.f2y);
   q.onScreen = qx >= kScreenLeft && qx <= kScreenRight && qy >= kScreenBottom && qy <= kScreenTop;
   if (q.onScreen) MapToScreen(qx, qy, q.x, q.y);
-  q.toF1 = PlaceSegment(qx, qy, s.f1x, s.f1y);
   q.toF2 = PlaceSegment(qx, qy, s.f2x, s.f2y);
   q.toP = PlaceSegment(qx, qy, s.cosT, s.sinT);
   return q;

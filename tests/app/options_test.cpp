@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,8 @@ std::string Refusal(std::vector<std::string> arguments, int& status) {
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
-  bool exitNow = false;
-  status = 0;
   testing::internal::CaptureStderr();
-  ParseOptions(static_cast<int>(argv.size()), argv.data(), exitNow, status);
+  status = std::max(ParseOptions(static_cast<int>(argv.size()), argv.data()).endStatus, 0);
   std::string err = testing::internal::GetCapturedStderr();
   return err.substr(0, err.find('\n'));
 }
@@ -90,7 +89,9 @@ Parsed Parse(std::vector<std::string> words) {
   for (auto& word : words) argv.push_back(word.data());
   Parsed parsed;
   testing::internal::CaptureStderr();
-  parsed.options = ParseOptions(static_cast<int>(argv.size()), argv.data(), parsed.exitNow, parsed.status);
+  parsed.options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+  parsed.exitNow = parsed.options.endStatus >= 0;
+  parsed.status = std::max(parsed.options.endStatus, 0);
   parsed.err = testing::internal::GetCapturedStderr();
   return parsed;
 }

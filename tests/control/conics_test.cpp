@@ -30,7 +30,7 @@ class Conics : public testing::Test {
  protected:
   void TearDown() override {
     UseDirectorLine(false);
-    UseProof(false);
+    modes.proof = false;
     UseTrace(false);
   }
 };
@@ -374,10 +374,10 @@ TEST_F(Conics, TheProofsMarksComeAndGoWithTheirFrame) {
     for (Focus f2 : {Focus{0.5L, 0.3L}, Focus{1.2L, 0.3L}, Focus{0.3L, 0.2L, true}}) {
       SCOPED_TRACE(testing::Message() << static_cast<double>(f2.x) << ", " << static_cast<double>(f2.y)
                                       << (trace ? " traced" : ""));
-      UseProof(true);
+      modes.proof = true;
       UseTrace(trace);
       auto frames = AnimateFrames(f2, 40);
-      UseProof(false);
+      modes.proof = false;
       UseTrace(false);
       ASSERT_EQ(frames.size(), 40u);
       StoredReal t = 0.0L;

@@ -288,7 +288,7 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
   // The frames after a toggle have the lines and marks of a frame drawn
   // without toggles (the director circle aside, where the figures cross).
   for (int frame : {5, 6}) {
-    UseProof(frame == 6);
+    modes.proof = frame == 6;
     OpenScene(1.2L, 0.3L);
     ClearDevice();
     DrawFrame(StoredReal(0.01L * frame));
@@ -300,7 +300,7 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
       }
     EXPECT_EQ(wrong, 0) << "frame " << frame;
   }
-  UseProof(false);
+  modes.proof = false;
 }
 
 // F2 moved while a frame is held: the held frame is drawn again for the
@@ -468,7 +468,7 @@ TEST_F(Explore, TheNamesAreInTheFramesPicture) {
   for (bool proof : {false, true}) {
     SCOPED_TRACE(proof ? "with the proof" : "without");
     OpenScene(0.5L, 0.2L);
-    UseProof(proof);
+    modes.proof = proof;
     const FrameDrawing frame = DrawFrame(StoredReal(1.0L));
     ASSERT_EQ(frame.labels.count, proof ? 4 : 3);
     for (int i = 0; i < frame.labels.count; ++i) {
@@ -486,7 +486,7 @@ TEST_F(Explore, TheNamesAreInTheFramesPicture) {
       EXPECT_GT(set, 0) << label.text;
       EXPECT_EQ(shown, set) << label.text << ": every pixel of the name, in its colour";
     }
-    UseProof(false);
+    modes.proof = false;
   }
   OpenScene(0.5L);
   ScriptKey(8, 'x');
