@@ -140,5 +140,5 @@ SoftExtended SinCos(SoftExtended x, bool cosine) {
 
 }  // namespace
 
-SoftExtended SoftSin(SoftExtended x) { return SinCos(x, false); }
-SoftExtended SoftCos(SoftExtended x) { return SinCos(x, true); }
+SoftExtended Sin(SoftExtended x) { return SinCos(x, false); }
+SoftExtended Cos(SoftExtended x) { return SinCos(x, true); }
