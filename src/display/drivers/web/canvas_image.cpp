@@ -8,10 +8,12 @@ CanvasImage::CanvasImage()
 // False when it showed so already.
 bool CanvasImage::SetPixel(int x, int y, uint8_t index) {
   const Rgb c = shown_->Shown(index);
-  const uint8_t rgba[4] = {c.r, c.g, c.b, 255};
   uint8_t* at = &rgba_[(static_cast<size_t>(y) * kScreenWidth + x) * 4];
-  if (std::memcmp(at, rgba, sizeof rgba) == 0) return false;
-  std::memcpy(at, rgba, sizeof rgba);
+  if (at[0] == c.r && at[1] == c.g && at[2] == c.b && at[3] == 255) return false;
+  at[0] = c.r;
+  at[1] = c.g;
+  at[2] = c.b;
+  at[3] = 255;
   return true;
 }
 
