@@ -42,7 +42,7 @@ class PageRecorder : public SurfaceRecorder {
     std::string error;
     const bool written = inner_->OnFinal(
         raster, frames_ > mostFrames_ ? lastHanded_->Find(raster, kWhole) : changes, error);
-    if (!written) PageExportMessage(error);
+    if (!written) PageExportMessage(error.c_str());
     return true;
   }
   std::string FileName() const override { return inner_->FileName(); }
@@ -78,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE int ellipse_export(int kind) {
   std::vector<uint8_t> bytes;
   std::string unread;  // not there: the picture is not final yet, or its export failed
   if (kind < 0 || kind > 2 || !ReadWhole(kPaths[kind], bytes, unread)) return 0;
-  PageTakeFile(kKinds[kind], bytes);
+  PageTakeFile(kKinds[kind], bytes.data(), static_cast<int>(bytes.size()));
   return 1;
 }
 
@@ -88,7 +88,7 @@ EMSCRIPTEN_KEEPALIVE int ellipse_webp_begin() {
   std::string error;
   if (!webpMaking->Open(kGifPath, kWebpPath, error)) {
     webpMaking.reset();
-    PageExportMessage(error);
+    PageExportMessage(error.c_str());
     return -1;
   }
   return webpMaking->Images();
@@ -100,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE int ellipse_webp_step(int count) {
   std::string error;
   if (!webpMaking->Step(count, error)) {
     webpMaking.reset();
-    PageExportMessage(error);
+    PageExportMessage(error.c_str());
     return -1;
   }
   const int done = webpMaking->Done();

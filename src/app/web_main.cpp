@@ -28,7 +28,7 @@ bool SaveOnPage(const Raster& raster, const std::string& stem, NameFor nameFor, 
   saved = nameFor(stem, 1);  // the browser itself renames a download whose name is taken
   CanvasImage image;
   image.Update(raster, {}, PixelBox());  // a new image takes the whole picture
-  PageSavePng(saved, image.Rgba());
+  PageSavePng(saved.c_str(), image.Rgba());
   return true;
 }
 
@@ -57,8 +57,8 @@ void UseQueryDirector() {
 
 // What the picture shows, asked for by the page whenever it names it anew.
 extern "C" EMSCRIPTEN_KEEPALIVE void ellipse_picture_state() {
-  PageShowPicture({static_cast<double>(state.f2x.Value()), static_cast<double>(state.f2y.Value()),
-                   static_cast<int>(FocusConic()), Exploring(), Tracing(), ProofShown(), DirectorLine()});
+  PageShowPicture(state.f2x.Value(), state.f2y.Value(), static_cast<int>(FocusConic()), Exploring(),
+                  Tracing(), ProofShown(), DirectorLine());
 }
 
 int main() {

@@ -14,11 +14,6 @@
 
 using Extended = SoftExtended;
 
-inline Extended Sqrt(Extended x) { return SoftSqrt(x); }
-inline Extended Sin(Extended x) { return SoftSin(x); }
-inline Extended Cos(Extended x) { return SoftCos(x); }
-inline Extended Abs(Extended x) { return SoftAbs(x); }
-inline int32_t Trunc(Extended x) { return SoftTrunc(x); }
 inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significand) {
   signExponent = x.SignExponent();
   significand = x.Significand();

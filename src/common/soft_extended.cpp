@@ -1,9 +1,7 @@
 // SoftExtended's arithmetic, comparisons and conversions, rounded as the x87's.
 #include "common/soft_extended.h"
 
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "common/soft_extended_parts.h"
@@ -104,17 +102,18 @@ bool operator==(SoftExtended a, SoftExtended b) {
   return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
-bool operator<(SoftExtended a, SoftExtended b) {
-  if (a.IsNaN() || b.IsNaN()) return false;
-  if (a.IsZero() && b.IsZero()) return false;
-  if (a.Negative() != b.Negative()) return a.Negative();
+std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+  if (a.IsNaN() || b.IsNaN()) return std::partial_ordering::unordered;
+  if (a.IsZero() && b.IsZero()) return std::partial_ordering::equivalent;
+  if (a.Negative() != b.Negative())
+    return a.Negative() ? std::partial_ordering::less : std::partial_ordering::greater;
   auto key = [](SoftExtended v) {
     return (u128{static_cast<uint16_t>(v.SignExponent() & 0x7FFF)} << 64) | v.Significand();
   };
-  return a.Negative() ? key(b) < key(a) : key(a) < key(b);
+  return a.Negative() ? key(b) <=> key(a) : key(a) <=> key(b);
 }
 
-SoftExtended SoftSqrt(SoftExtended x) {
+SoftExtended Sqrt(SoftExtended x) {
   if (x.IsNaN()) return Quiet(x);
   if (x.IsZero()) return x;
   if (x.Negative()) return SoftExtended::DefaultNaN();
@@ -128,11 +127,11 @@ SoftExtended SoftSqrt(SoftExtended x) {
   return SoftExtended::Pack(false, (u.exp2 - lift) / 2 - 64, u128{root} << 64, false);
 }
 
-SoftExtended SoftAbs(SoftExtended x) {
+SoftExtended Abs(SoftExtended x) {
   return SoftExtended::FromBits(x.SignExponent() & 0x7FFF, x.Significand());
 }
 
-int32_t SoftTrunc(SoftExtended x) {
+int32_t Trunc(SoftExtended x) {
   if (!(x > SoftExtended(-2147483649LL) && x < SoftExtended(2147483648LL))) return INT32_MIN;
   if (x.IsZero()) return 0;
   Unpacked u = Unpack(x);
@@ -140,36 +139,11 @@ int32_t SoftTrunc(SoftExtended x) {
   return static_cast<int32_t>(u.negative ? -magnitude : magnitude);
 }
 
-SoftExtended::operator double() const {
-  if (IsNaN()) return std::nan("");
-  if (IsInfinity()) return Negative() ? -HUGE_VAL : HUGE_VAL;
-  if (IsZero()) return Negative() ? -0.0 : 0.0;
-  Unpacked u = Unpack(*this);
-  int top = u.exp2 + 63;  // exponent of the leading bit
-  // Bits to drop: 11 for a normal double, more for a denormal one.
-  int drop = top >= -1022 ? 11 : 11 + (-1022 - top);
-  if (drop > 64) return Negative() ? -0.0 : 0.0;  // below half the smallest denormal
-  u128 wide = u128{u.sig} << 64;
-  u128 kept = drop == 64 ? 0 : wide >> (64 + drop);
-  u128 rest = drop == 64 ? wide : wide & ((u128{1} << (64 + drop)) - 1);
-  u128 half = u128{1} << (63 + drop);
-  if (rest > half || (rest == half && (kept & 1))) ++kept;
-  double magnitude = std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), u.exp2 + drop);
-  return u.negative ? -magnitude : magnitude;
-}
-
 SoftExtended::operator long double() const {
-#if LDBL_MANT_DIG == 64
-  long double r = 0;
-  std::memcpy(&r, &sig_, 8);
-  std::memcpy(reinterpret_cast<char*>(&r) + 8, &se_, 2);
-  return r;
-#else
   if (IsNaN()) return __builtin_nanl("");
   if (IsInfinity()) return Negative() ? -__builtin_huge_vall() : __builtin_huge_vall();
   if (IsZero()) return Negative() ? -0.0L : 0.0L;
   Unpacked u = Unpack(*this);
   long double magnitude = std::ldexp(static_cast<long double>(u.sig), u.exp2);  // exact
   return u.negative ? -magnitude : magnitude;
-#endif
 }

@@ -3,6 +3,7 @@
 // as the x87 does; Sin and Cos are correctly rounded (soft_extended_trig.cpp).
 #pragma once
 
+#include <compare>
 #include <concepts>
 #include <cstdint>
 
@@ -13,7 +14,6 @@ class SoftExtended {
   constexpr SoftExtended() = default;
   // Exact within 64 bits, else rounded once to nearest even (a binary128 literal).
   constexpr SoftExtended(long double x) { *this = FromFloating(x); }  // NOLINT: formulas mix them
-  constexpr SoftExtended(double x) : SoftExtended(static_cast<long double>(x)) {}  // NOLINT
   template <std::integral T>
   constexpr SoftExtended(T x) {  // NOLINT: exact; every integer up to 64 bits fits
     bool negative = x < 0;
@@ -39,13 +39,9 @@ class SoftExtended {
     }
     int biased = exp2 + 127 + kBias;  // exponent field of the top bit
     if (biased <= 0) {                // denormal: shift down to the field-0 scale
-      int shift = 1 - biased < 130 ? 1 - biased : 130;  // further makes no difference
-      while (shift > 0) {
-        int step = shift < 64 ? shift : 64;
-        sticky = sticky || (sig & ((u128{1} << step) - 1)) != 0;
-        sig >>= step;
-        shift -= step;
-      }
+      int shift = 1 - biased < 127 ? 1 - biased : 127;  // further rounds to zero all the same
+      sticky = sticky || (sig & ((u128{1} << shift) - 1)) != 0;
+      sig >>= shift;
       biased = 0;
     }
     uint64_t high = static_cast<uint64_t>(sig >> 64);
@@ -76,7 +72,7 @@ class SoftExtended {
   bool IsZero() const { return (se_ & kMaxField) == 0 && sig_ == 0; }
   bool Negative() const { return (se_ & 0x8000) != 0; }
 
-  explicit operator double() const;
+  explicit operator double() const { return static_cast<double>(static_cast<long double>(*this)); }
   explicit operator long double() const;  // exact
 
   // "[+|-]digits[.digits][e[+|-]digits]" rounded as the x87's strtold; false
@@ -116,18 +112,14 @@ SoftExtended operator-(SoftExtended a, SoftExtended b);
 SoftExtended operator*(SoftExtended a, SoftExtended b);
 SoftExtended operator/(SoftExtended a, SoftExtended b);
 bool operator==(SoftExtended a, SoftExtended b);
-bool operator<(SoftExtended a, SoftExtended b);
-inline bool operator!=(SoftExtended a, SoftExtended b) { return !(a == b); }
-inline bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
-inline bool operator<=(SoftExtended a, SoftExtended b) { return a < b || a == b; }
-inline bool operator>=(SoftExtended a, SoftExtended b) { return b < a || a == b; }
+std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
 
-SoftExtended SoftSqrt(SoftExtended x);
-SoftExtended SoftSin(SoftExtended x);
-SoftExtended SoftCos(SoftExtended x);
-SoftExtended SoftAbs(SoftExtended x);
+SoftExtended Sqrt(SoftExtended x);
+SoftExtended Sin(SoftExtended x);
+SoftExtended Cos(SoftExtended x);
+SoftExtended Abs(SoftExtended x);
 // Truncation to 32 bits; out of range or NaN is INT32_MIN, as the x87's.
-int32_t SoftTrunc(SoftExtended x);
+int32_t Trunc(SoftExtended x);
 
 // std::signbit for an Extended of either type.
 namespace std {

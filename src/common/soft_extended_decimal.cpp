@@ -2,6 +2,7 @@
 // scaled by the power of ten exactly, then packed with a sticky remainder.
 #include "common/soft_extended.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -46,11 +47,9 @@ Big ShiftLeft(const Big& a, int bits) {
   return r;
 }
 
-int Compare(const Big& a, const Big& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (std::size_t i = a.size(); i-- > 0;)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return 0;
+bool Less(const Big& a, const Big& b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
 }
 
 void Subtract(Big& a, const Big& b) {  // a >= b
@@ -61,21 +60,6 @@ void Subtract(Big& a, const Big& b) {  // a >= b
     a[i] = static_cast<uint32_t>(t);
   }
   Trim(a);
-}
-
-// Up to 128 bits of a from bit `from`, and whether any bit below is set.
-u128 TopBits(const Big& a, int from, bool& sticky) {
-  sticky = false;
-  u128 r = 0;
-  for (int i = BitLength(a) - 1; i >= 0; --i) {
-    int bit = (a[i / 32] >> (i % 32)) & 1;
-    if (i >= from) r = (r << 1) | static_cast<unsigned>(bit);
-    else if (bit) {
-      sticky = true;
-      break;
-    }
-  }
-  return r;
 }
 
 }  // namespace
@@ -110,37 +94,24 @@ bool SoftExtended::FromDecimal(const char* text, SoftExtended& value) {
     value = SignedZero(negative);
     return true;
   }
-  if (exponent10 > 6000) exponent10 = 6000;     // far beyond the largest value either way
-  if (exponent10 < -6000) exponent10 = -6000;
-  SoftExtended result;
-  if (exponent10 >= 0) {
-    for (long i = 0; i < exponent10; ++i) MulSmall(digits, 10, 0);
-    int length = BitLength(digits);
-    int from = length > 128 ? length - 128 : 0;
-    bool sticky = false;
-    u128 top = TopBits(digits, from, sticky);
-    result = Pack(negative, from, top, sticky);
-  } else {
-    Big divisor{1};
-    for (long i = 0; i < -exponent10; ++i) MulSmall(divisor, 10, 0);
-    // A quotient of about 100 bits, the remainder sticky.
-    int shift = BitLength(divisor) - BitLength(digits) + 100;
-    Big numerator = shift >= 0 ? ShiftLeft(digits, shift) : digits;
-    Big d = shift >= 0 ? divisor : ShiftLeft(divisor, -shift);
-    u128 quotient = 0;
-    Big step = ShiftLeft(d, 101);
-    for (int i = 101; i >= 0; --i) {
-      if (Compare(numerator, step) >= 0) {
-        Subtract(numerator, step);
-        quotient |= u128{1} << i;
-      }
-      if (i > 0) {  // step = d << (i - 1)
-        Big next = ShiftLeft(d, i - 1);
-        step.swap(next);
-      }
+  exponent10 = std::clamp(exponent10, -6000L, 6000L);  // far beyond the largest value either way
+  // digits * 10^e as numerator / divisor, a quotient of about 100 bits,
+  // the remainder sticky.
+  Big divisor{1};
+  for (long i = 0; i < exponent10; ++i) MulSmall(digits, 10, 0);
+  for (long i = 0; i < -exponent10; ++i) MulSmall(divisor, 10, 0);
+  int shift = BitLength(divisor) - BitLength(digits) + 100;
+  Big numerator = shift >= 0 ? ShiftLeft(digits, shift) : digits;
+  Big d = shift >= 0 ? divisor : ShiftLeft(divisor, -shift);
+  u128 quotient = 0;
+  for (int i = 101; i >= 0; --i) {
+    Big step = ShiftLeft(d, i);
+    if (!Less(numerator, step)) {
+      Subtract(numerator, step);
+      quotient |= u128{1} << i;
     }
-    result = Pack(negative, -shift, quotient, !numerator.empty());
   }
+  SoftExtended result = Pack(negative, -shift, quotient, !numerator.empty());
   if (result.IsInfinity()) return false;
   value = result;
   return true;

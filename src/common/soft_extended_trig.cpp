@@ -113,8 +113,6 @@ int LeadGap(u128 v) {
   return 127 - lead;
 }
 
-SoftExtended PackWide(const Wide& w) { return SoftExtended::Pack(w.negative, w.exp2, w.sig, true); }
-
 // sin (cosine false) or cos of x.
 SoftExtended SinCos(SoftExtended x, bool cosine) {
   if (x.IsNaN()) return Quiet(x);
@@ -135,10 +133,10 @@ SoftExtended SinCos(SoftExtended x, bool cosine) {
   }
   if (quadrant & 2) result.negative = !result.negative;
   if (u.negative && !cosine) result.negative = !result.negative;
-  return PackWide(result);
+  return SoftExtended::Pack(result.negative, result.exp2, result.sig, true);  // never exact
 }
 
 }  // namespace
 
-SoftExtended SoftSin(SoftExtended x) { return SinCos(x, false); }
-SoftExtended SoftCos(SoftExtended x) { return SinCos(x, true); }
+SoftExtended Sin(SoftExtended x) { return SinCos(x, false); }
+SoftExtended Cos(SoftExtended x) { return SinCos(x, true); }

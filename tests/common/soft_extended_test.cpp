@@ -102,7 +102,7 @@ TEST(SoftExtended, ArithmeticMatchesTheHardwareBitForBit) {
     check("-", x - y, sx - sy);
     check("*", x * y, sx * sy);
     check("/", x / y, sx / sy);
-    check("sqrt", sqrtl(x), SoftSqrt(sx));
+    check("sqrt", sqrtl(x), Sqrt(sx));
     EXPECT_EQ(x == y, sx == sy);
     EXPECT_EQ(x < y, sx < sy);
     EXPECT_EQ(x <= y, sx <= sy);
@@ -124,7 +124,7 @@ TEST(SoftExtended, ConversionsAreExactOrRoundedAsTheHardwareRounds) {
       EXPECT_EQ(std::memcmp(&back, &x, 10), 0);
     }
     int32_t expected = !(x > -2147483649.0L && x < 2147483648.0L) ? INT32_MIN : static_cast<int32_t>(x);
-    EXPECT_EQ(SoftTrunc(s), expected) << static_cast<double>(x);
+    EXPECT_EQ(Trunc(s), expected) << static_cast<double>(x);
   }
   for (long long n : {0LL, 1LL, -1LL, 123456789LL, -9223372036854775807LL - 1, 9223372036854775807LL})
     EXPECT_TRUE(Same(static_cast<long double>(n), SoftExtended(n)));
@@ -197,7 +197,7 @@ TEST(SoftExtended, SinAndCosAreCorrectlyRounded) {
   int hardwareWrong = 0, checked = 0;
   for (long double x : xs) {
     for (bool cosine : {false, true}) {
-      SoftExtended got = cosine ? SoftCos(Soft(x)) : SoftSin(Soft(x));
+      SoftExtended got = cosine ? Cos(Soft(x)) : Sin(Soft(x));
       long double hardware = cosine ? cosl(x) : sinl(x);
       if (Same(hardware, got)) continue;
       bool sure = false;
@@ -213,10 +213,10 @@ TEST(SoftExtended, SinAndCosAreCorrectlyRounded) {
               hardwareWrong);
   // Where the hardware agrees with the reference, so must it; spot-check
   // specials.
-  EXPECT_TRUE(SoftSin(Soft(INFINITY)).IsNaN());
-  EXPECT_TRUE(SoftCos(Soft(NAN)).IsNaN());
-  EXPECT_TRUE(Same(-0.0L, SoftSin(Soft(-0.0L))));
-  EXPECT_TRUE(Same(1.0L, SoftCos(Soft(-0.0L))));
+  EXPECT_TRUE(Sin(Soft(INFINITY)).IsNaN());
+  EXPECT_TRUE(Cos(Soft(NAN)).IsNaN());
+  EXPECT_TRUE(Same(-0.0L, Sin(Soft(-0.0L))));
+  EXPECT_TRUE(Same(1.0L, Cos(Soft(-0.0L))));
 }
 
 // strtold's correctly rounded conversion on random decimal strings from

@@ -90,11 +90,11 @@ bool WebDriver::PollEvent(Event& event, double waitMs) {
   return true;
 }
 
-void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status); }
+void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status.c_str()); }
 
 void WebDriver::ShowOverlay(const Overlay& overlay) {
   std::string help;
   for (const std::string& entry : overlay.help) help += (help.empty() ? "" : "   ") + entry;
-  PageShowHelp(help);
-  PageShowOverlay(overlay.caption, overlay.captionAsked, overlay.notice, kNoticeMs);
+  PageShowHelp(help.c_str());
+  PageShowOverlay(overlay.caption.c_str(), overlay.captionAsked, overlay.notice.c_str(), kNoticeMs);
 }

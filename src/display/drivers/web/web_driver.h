@@ -4,14 +4,11 @@
 
 #include "display/drivers/bootstrap.h"
 #include "display/drivers/driver.h"
-#include "display/drivers/web/canvas_image.h"
 #include "display/drivers/show_clock.h"
-#include "display/drivers/web/web_page.h"
+#include "display/drivers/web/canvas_image.h"
 
 class WebDriver : public GraphicsDriver {
  public:
-  WebDriver() : showClock_(kShowIntervalMs) {}
-
   // The page shows the animation at every other refresh of a common
   // display, a film's rate: each picture shown costs the browser far more
   // than the program's frames, and that is what a laptop's battery pays for.
@@ -37,7 +34,7 @@ class WebDriver : public GraphicsDriver {
   bool PageEvent(Event& event);
 
   int frames_ = 0;
-  ShowClock showClock_;
+  ShowClock showClock_{kShowIntervalMs};
   CanvasImage canvas_;  // the picture as the canvas shows it
   PixelBox sinceFrame_;              // what pictures drawn between frames touched
   ChangesSince* changes_ = nullptr;  // the surface's, once a frame came

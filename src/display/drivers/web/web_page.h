@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "display/graphics.h"
+
+// C linkage: most of these are the page's script itself (EM_JS).
+extern "C" {
 
 // The text screen, in standard colour indexes.
 void PageConsoleClear(int background, int foreground);
@@ -26,10 +28,9 @@ bool PageNextDrag(int& x, int& y);
 bool PagePointerDown();  // a button or finger is still down on the canvas
 
 // The line under the canvas, and the overlay the page lays over it.
-void PageShowStatus(const std::string& status);
-void PageShowHelp(const std::string& help);
-void PageShowOverlay(const std::string& caption, bool captionAsked, const std::string& notice,
-                     double noticeMs);
+void PageShowStatus(const char* status);
+void PageShowHelp(const char* help);
+void PageShowOverlay(const char* caption, bool captionAsked, const char* notice, double noticeMs);
 
 void PagePresent(const uint8_t* rgba, const PixelBox& box);
 
@@ -42,22 +43,19 @@ void PageAskLine();
 void PageFrameDone(int frames);
 
 // The run's exports, for the page to offer.
-void PageTakeFile(const char* kind, const std::vector<uint8_t>& bytes);
-void PageExportMessage(const std::string& text);
+void PageTakeFile(const char* kind, const uint8_t* bytes, int size);
+void PageExportMessage(const char* text);
 void PageRecordingStopped(int frames);
 
 // Settings from the page's query (?pause=10), and one refused.
 int PageQueryInt(const char* name, int fallback);
 bool PageQueryText(const char* name, std::string& value);
-void PageRefuseSetting(const char* name, const std::string& needs);
+void PageRefuseSetting(const char* name, const char* needs);
 
-void PageSavePng(const std::string& name, const uint8_t* rgba);
+void PageSavePng(const char* name, const uint8_t* rgba);
 // What the picture shows, for its name (conic in ConicKind's order).
-struct PagePicture {
-  double f2x, f2y;
-  int conic;
-  bool exploring, tracing, proof;
-  bool directorLine;
-};
-void PageShowPicture(const PagePicture& picture);
+void PageShowPicture(double f2x, double f2y, int conic, bool exploring, bool tracing, bool proof,
+                     bool directorLine);
 void PageShowHeld(bool held);
+
+}  // extern "C"
