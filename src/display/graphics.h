@@ -151,7 +151,7 @@ class SurfaceRecorder {
   virtual void OnFigure(const Figure&) {}
   // `milliseconds`: the wall-clock length of the frame's pause; `changes`:
   // what changed since the frame before (the first frame is whole).
-  virtual void OnDelay(const Raster& raster, const FrameChanges& changes, double milliseconds) = 0;
+  virtual void OnDelay(const Raster&, const FrameChanges&, double /*milliseconds*/) {}
   // False, with `error` set, when the file cannot be written.
   virtual bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) = 0;
   // The file it writes, for messages.

@@ -18,7 +18,6 @@ class UnloadedRecorder : public FileRecorder {
   UnloadedRecorder(std::string path, const std::string& why) : FileRecorder(std::move(path)) {
     Fail("cannot load the video encoder: " + why);
   }
-  void OnDelay(const Raster&, const FrameChanges&, double) override {}
   bool OnFinal(const Raster&, const FrameChanges&, std::string& error) override {
     error = error_;
     return false;

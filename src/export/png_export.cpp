@@ -14,7 +14,6 @@ namespace {
 class PngRecorder : public SurfaceRecorder {
  public:
   PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
-  void OnDelay(const Raster&, const FrameChanges&, double) override {}
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     return WritePng(raster, path_, error, scale_);
   }

@@ -172,7 +172,6 @@ std::string Element(const Figure& f, const Raster& raster) {
 class SvgRecorder : public FileRecorder {
  public:
   explicit SvgRecorder(std::string path) : FileRecorder(std::move(path)) {}
-  void OnDelay(const Raster&, const FrameChanges&, double) override {}
   void OnFigure(const Figure& figure) override { figures_.Add(figure); }
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     std::string document = SvgDocument(figures_, raster);

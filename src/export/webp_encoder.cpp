@@ -19,10 +19,9 @@ constexpr size_t kThreadStack = 256 * 1024;
 // a limited address space): with large frames, or under a limit, the threads
 // share one heap and large buffers are mapped apart, going back to the system
 // when freed. Small frames keep malloc's own tuning, which is faster.
-constexpr int kMappedApart = 4 << 20;
-
 void ShareHeap([[maybe_unused]] bool largeFrames) {
 #ifdef M_ARENA_MAX
+  constexpr int kMappedApart = 4 << 20;
   if (!largeFrames && !AddressSpaceLimited()) return;
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, kMappedApart);

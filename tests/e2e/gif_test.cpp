@@ -103,7 +103,7 @@ TEST(GifExport, OneTurnEndsOnTheFinalPicture) {
   // Every image shows the frame as it was on the screen during its pause:
   // the same pictures as the animation drawn here.
   std::vector<size_t> expected;
-  MemoryDriver& backend = OpenScene(0.5L);
+  OpenScene(0.5L);
   AddSurfaceRecorder(std::make_unique<FrameHashes>(expected));
   ScriptKey(628, ' ');
   Animate();
@@ -158,7 +158,7 @@ TEST(GifExport, OneFrameGivesTheFinalPictureAtTheFirstStep) {
   ASSERT_TRUE(ReadGif(dir + "/one.gif", gif));
   ASSERT_EQ(gif.images.size(), 2u);
 
-  MemoryDriver& backend = OpenScene(0.5L);
+  OpenScene(0.5L);
   ScriptKey(1, ' ');
   Animate();
   ASSERT_EQ(state.angle.Bits(), StoredReal(0.01L).Bits());

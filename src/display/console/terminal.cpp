@@ -182,5 +182,3 @@ size_t TerminalWidth() {
   size_t columns = TerminalColumns();
   return columns > 0 ? columns : 80;
 }
-
-bool ByteArrivesWithin(int milliseconds) { return InputWithin(milliseconds); }

@@ -44,8 +44,6 @@ int ReadByte();
 ssize_t ReadInput(unsigned char* buffer, size_t size);
 // The system's reason when reading standard input failed, else null.
 const char* InputFailure();
-// A byte can be read within `milliseconds`.
-bool ByteArrivesWithin(int milliseconds);
 // Columns of the terminal that input is typed on (80 when unknown).
 size_t TerminalWidth();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/platform.h"
 #include "common/process.h"
 #include "display/console.h"
 #include "display/console/key_events.h"
@@ -22,7 +23,7 @@ const int kAnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91,
 // After an Esc at a terminal: a cursor or function key sends Esc [ ... or
 // Esc O x at once; those are swallowed. True when the Esc was a key alone.
 bool EscWasAlone() {
-  if (!ByteArrivesWithin(30)) return true;
+  if (!InputWithin(30)) return true;
   int next = ReadByte();
   if (next == 'O') {
     ReadByte();
@@ -161,7 +162,7 @@ Event ReadKeyEvent() {
 bool KeyPressed() {
   CheckEndingSignal();
   if (BreakPending()) return true;
-  if (!GraphicsOpen()) return ByteArrivesWithin(0);
+  if (!GraphicsOpen()) return InputWithin(0);
   bool waiting = KeyEventWaiting();
   CheckEndingSignal();
   return waiting;

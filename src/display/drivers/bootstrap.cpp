@@ -10,12 +10,12 @@ const DriverBootstrap kDriverBootstraps[] = {
     kWebDriverBootstrap,
 #endif
     kMemoryDriverBootstrap,
-    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr},
 };
 
 std::unique_ptr<GraphicsDriver> CreateDriver(const std::string& name,
                                              const DriverSettings& settings) {
   for (const DriverBootstrap* entry = kDriverBootstraps; entry->name; ++entry)
-    if (name == entry->name && entry->available()) return entry->create(settings);
+    if (name == entry->name) return entry->create(settings);
   return nullptr;
 }

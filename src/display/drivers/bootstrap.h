@@ -1,4 +1,5 @@
-// The drivers this build has, a table of name, availability test, constructor.
+// The drivers this build has, a table of name and constructor; whether a
+// display answers is found out when the driver opens.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,6 @@ struct DriverSettings {
 
 struct DriverBootstrap {
   const char* name;
-  bool (*available)();
   std::unique_ptr<GraphicsDriver> (*create)(const DriverSettings& settings);
 };
 

@@ -26,4 +26,4 @@ std::unique_ptr<GraphicsDriver> Create(const DriverSettings& settings) {
 }  // namespace
 
 // A module that cannot be loaded is reported at Create.
-const DriverBootstrap kWindowModuleBootstrap = {"sdl", [] { return true; }, Create};
+const DriverBootstrap kWindowModuleBootstrap = {"sdl", Create};

@@ -14,7 +14,7 @@ TEST(DriverBootstrap, EveryEntryIsFoundByItsName) {
   int entries = 0;
   for (const DriverBootstrap* entry = kDriverBootstraps; entry->name; ++entry, ++entries) {
     std::unique_ptr<GraphicsDriver> driver = CreateDriver(entry->name, {});
-    EXPECT_EQ(driver != nullptr, entry->available()) << entry->name;
+    EXPECT_NE(driver, nullptr) << entry->name;
   }
   EXPECT_GE(entries, 2) << "the native build has the window and the memory driver";
 }

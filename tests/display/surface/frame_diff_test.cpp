@@ -115,7 +115,6 @@ class FrameDiffTest : public testing::TestWithParam<bool> {};
 
 // A recorder that takes every frame's changes.
 struct TakingRecorder : SurfaceRecorder {
-  void OnDelay(const Raster&, const FrameChanges&, double) override {}
   bool OnFinal(const Raster&, const FrameChanges&, std::string&) override { return true; }
   bool TakesChanges() const override { return true; }
 };

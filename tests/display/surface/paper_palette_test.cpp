@@ -71,9 +71,10 @@ TEST(PaperPalette, TheFinalPicturesFiguresStayApartInGrey) {
           std::abs(GreyLevel(Luminance(kPaperPalette[a])) - GreyLevel(Luminance(kPaperPalette[b])));
       EXPECT_GE(apart, 15) << "indexes " << a << " and " << b;
     }
-  for (const Ink& ink : kInks)
-    if (ink.index != kYellow)
-      EXPECT_LT(Luminance(kPaperPalette[kYellow]), Luminance(kPaperPalette[ink.index])) << ink.drawn;
+  for (const Ink& ink : kInks) {
+    if (ink.index == kYellow) continue;
+    EXPECT_LT(Luminance(kPaperPalette[kYellow]), Luminance(kPaperPalette[ink.index])) << ink.drawn;
+  }
 }
 
 // The palette a picture is shown in is the chosen one, and back.

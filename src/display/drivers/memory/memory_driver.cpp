@@ -4,7 +4,7 @@
 #include <thread>
 
 const DriverBootstrap kMemoryDriverBootstrap = {
-    "memory", [] { return true; }, [](const DriverSettings&) -> std::unique_ptr<GraphicsDriver> {
+    "memory", [](const DriverSettings&) -> std::unique_ptr<GraphicsDriver> {
       return std::make_unique<MemoryDriver>();
     }};
 

@@ -386,7 +386,6 @@ class SdlDriver : public GraphicsDriver {
 }  // namespace
 
 const DriverBootstrap kSdlDriverBootstrap = {
-    "sdl", [] { return true; },  // whether a display answers is found out at Open
-    [](const DriverSettings& settings) -> std::unique_ptr<GraphicsDriver> {
+    "sdl", [](const DriverSettings& settings) -> std::unique_ptr<GraphicsDriver> {
       return std::make_unique<SdlDriver>(settings);
     }};

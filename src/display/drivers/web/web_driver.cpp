@@ -10,13 +10,11 @@ namespace {
 
 constexpr int kKeyPollMs = 15;
 
-bool Available() { return true; }
-
 std::unique_ptr<GraphicsDriver> Create(const DriverSettings&) { return std::make_unique<WebDriver>(); }
 
 }  // namespace
 
-const DriverBootstrap kWebDriverBootstrap = {"web", Available, Create};
+const DriverBootstrap kWebDriverBootstrap = {"web", Create};
 
 bool WebDriver::Open(int16_t& driver, int16_t& mode) {
   driver = kDetectedDriver;

@@ -41,5 +41,3 @@ class WebDriver : public GraphicsDriver {
   bool held_ = false;                // the program waits on a held frame
   bool dragging_ = false;            // a drag on the canvas goes on
 };
-
-extern const DriverBootstrap kWebDriverBootstrap;
