@@ -16,28 +16,16 @@
 
 namespace {
 
-// The program's folder from the kernel's link: nothing the environment could
-// point elsewhere; empty when unreadable.
-std::string ProgramFolder() {
-  std::error_code failure;
-  std::string program = std::filesystem::read_symlink("/proc/self/exe", failure).string();
-  return program.substr(0, program.rfind('/') + 1);
-}
-
-bool SameFolder(const std::string& a, const char* b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // Installed: the library folder configured for the place; else beside itself.
 std::string ModuleFolder(const std::string& programFolder, bool& installed) {
-  for (const InstalledPlace& place : kInstalledPlaces)
-    if (SameFolder(programFolder, place.programFolder)) {
-      installed = true;
-      return std::string(place.moduleFolder) + "/";
-    }
   installed = false;
+  struct stat program, place;
+  if (stat(programFolder.c_str(), &program) != 0) return programFolder;
+  for (const InstalledPlace& known : kInstalledPlaces) {
+    installed = stat(known.programFolder, &place) == 0 && place.st_dev == program.st_dev &&
+                place.st_ino == program.st_ino;
+    if (installed) return std::string(known.moduleFolder) + "/";
+  }
   return programFolder;
 }
 
@@ -111,7 +99,10 @@ std::string LoaderError(const std::string& fdPath, const std::string& path) {
 }  // namespace
 
 void* LoadCheckedModule(const std::string& name, const char* entry, std::string& error) {
-  const std::string programFolder = ProgramFolder();
+  // From the kernel's link: nothing the environment could point elsewhere.
+  std::error_code failure;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+  const std::string programFolder = program.substr(0, program.rfind('/') + 1);
   if (programFolder.empty()) {
     error = "cannot find the program's folder";
     return nullptr;

@@ -89,8 +89,8 @@ bool ResolveTarget(const std::string& target, std::string& file, bool& planted, 
 // the one `file` has when it exists: its name in `temporary`, open for
 // writing in binary. Null with errno when it cannot be.
 FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary);
-// Flushes to the disk and closes: false with errno.
-bool SyncAndClose(FILE* stream);
+// Puts what the system holds of the flushed `stream` on the disk: false with errno.
+bool SyncToDisk(FILE* stream);
 // Puts `temporary` in place of `file`, replacing it; false with errno.
 bool PutInPlace(const std::string& temporary, const std::string& file);
 // Puts `temporary` in place as `name` only when no file has that name:

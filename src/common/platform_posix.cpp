@@ -339,13 +339,7 @@ FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary) {
   return stream;
 }
 
-bool SyncAndClose(FILE* stream) {
-  bool ok = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-  int error = errno;
-  ok = std::fclose(stream) == 0 && ok;
-  if (!ok && error != 0) errno = error;
-  return ok;
-}
+bool SyncToDisk(FILE* stream) { return fsync(fileno(stream)) == 0; }
 
 bool PutInPlace(const std::string& temporary, const std::string& file) {
   return std::rename(temporary.c_str(), file.c_str()) == 0;

@@ -468,13 +468,7 @@ FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary) {
   return nullptr;
 }
 
-bool SyncAndClose(FILE* stream) {
-  bool ok = std::fflush(stream) == 0 && (FlushFileBuffers(Handle(_fileno(stream))) || Failed());
-  int error = errno;
-  ok = std::fclose(stream) == 0 && ok;
-  if (!ok && error != 0) errno = error;
-  return ok;
-}
+bool SyncToDisk(FILE* stream) { return FlushFileBuffers(Handle(_fileno(stream))) || Failed(); }
 
 // Written through: the name points at the new bytes only once they are on
 // the disk.

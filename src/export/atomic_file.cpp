@@ -18,11 +18,6 @@ void RemovePending() {
   pending.clear();
 }
 
-void Track(const std::string& path) {
-  AtCleanup(RemovePending);
-  pending.push_back(path);
-}
-
 void Untrack(const std::string& path) { std::erase(pending, path); }
 
 std::string Describe(const std::string& what, const std::string& path) {
@@ -49,41 +44,29 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
     Discard();  // a temporary file made but not opened as a stream
     return false;
   }
-  Track(temporary_);
+  AtCleanup(RemovePending);
+  pending.push_back(temporary_);
   return true;
 }
 
 bool AtomicFile::Commit(std::string& error) {
-  if (!stream_) {
-    error = "cannot write " + target_;
-    return false;
-  }
-  bool closed = SyncAndClose(stream_);
-  stream_ = nullptr;
-  if (closed && PutInPlace(temporary_, file_)) {
+  if (!Close(target_, error)) return false;
+  if (PutInPlace(temporary_, file_)) {
     Untrack(temporary_);
     temporary_.clear();
     return true;
   }
-  error = Describe(closed ? "cannot rename into place" : "cannot write", target_);
+  error = Describe("cannot rename into place", target_);
   Discard();
   return false;
 }
 
 bool AtomicFile::CommitNew(const std::string& name, bool& taken, std::string& error) {
   taken = false;
-  if (!closed_) {
-    if (!stream_) {
-      error = "cannot write " + name;
-      return false;
-    }
-    closed_ = SyncAndClose(stream_);
-    stream_ = nullptr;
-  }
-  if (closed_ && PlaceAsNew(temporary_, name, taken)) {
+  if (!Close(name, error)) return false;
+  if (PlaceAsNew(temporary_, name, taken)) {
     Untrack(temporary_);
     temporary_.clear();
-    closed_ = false;
     return true;
   }
   if (taken) return false;  // written and closed, kept for another name
@@ -92,8 +75,25 @@ bool AtomicFile::CommitNew(const std::string& name, bool& taken, std::string& er
   return false;
 }
 
+// A temporary file closed before (its name taken) stays closed.
+bool AtomicFile::Close(const std::string& name, std::string& error) {
+  if (!stream_) {
+    if (!temporary_.empty()) return true;
+    error = "cannot write " + name;
+    return false;
+  }
+  bool written = std::fflush(stream_) == 0 && SyncToDisk(stream_);
+  int failure = errno;
+  written = std::fclose(stream_) == 0 && written;
+  stream_ = nullptr;
+  if (written) return true;
+  if (failure != 0) errno = failure;
+  error = Describe("cannot write", name);
+  Discard();
+  return false;
+}
+
 void AtomicFile::Discard() {
-  closed_ = false;
   if (stream_) {
     std::fclose(stream_);
     stream_ = nullptr;

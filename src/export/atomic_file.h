@@ -37,8 +37,10 @@ class AtomicFile {
   std::string target_;     // the name given, for messages
   std::string file_;       // the file written: the target, its links followed
   std::string temporary_;
-  FILE* stream_ = nullptr;
-  bool closed_ = false;  // written and closed, not yet in place
+  FILE* stream_ = nullptr;  // null once written and closed, not yet in place
+
+  // Flushes to the disk and closes; false with `error`, told for `name`.
+  bool Close(const std::string& name, std::string& error);
 };
 
 // Appends the whole of the file at `path` to `bytes`; false (with `error`

@@ -60,28 +60,20 @@ void ResumeHere() {
   EndProcess(kBreakStatus);
 }
 
-// Waits until standard input has a byte, its end or an error to give,
-// acting on signals meanwhile: true when stopped and continued instead.
-bool ResumedWhileWaiting() {
+// Reads as ReadInput does, acting on signals while it waits; a stop and
+// continue meanwhile gives kInputResumed with `resumable`, else the read.
+long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
   for (;;) {
     CheckSignals();
     if (rawMode && StopRequested()) {
       StopHere();
-      return true;
-    }
-    if (Continued()) {
+      if (resumable) return kInputResumed;
+    } else if (Continued()) {
       ResumeHere();
-      return true;
+      if (resumable) return kInputResumed;
+    } else if (!WaitForInput()) {
+      continue;  // a signal, a break or a stop to look at
     }
-    if (WaitForInput()) return false;  // the read tells
-  }
-}
-
-// Reads as ReadInput does; with `resumable`, kInputResumed for a stop and
-// continue while waiting.
-long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
-  for (;;) {
-    if (ResumedWhileWaiting() && resumable) return kInputResumed;
     long got = ReadSome(buffer, size);
     int error = errno;
     CheckSignals();  // a break just before the end of input is still a break
