@@ -91,11 +91,9 @@ bool ResolveTarget(const std::string& target, std::string& file, bool& planted, 
 FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary);
 // Puts what the system holds of the flushed `stream` on the disk: false with errno.
 bool SyncToDisk(FILE* stream);
-// Puts `temporary` in place of `file`, replacing it; false with errno.
-bool PutInPlace(const std::string& temporary, const std::string& file);
-// Puts `temporary` in place as `name` only when no file has that name:
-// false with `taken`, or with errno. `temporary` is gone after success.
-bool PlaceAsNew(const std::string& temporary, const std::string& name, bool& taken);
+// Puts `temporary` in place as `name`, replacing a file of that name only
+// with `replace`: false with errno (EEXIST: the name is taken).
+bool PutInPlace(const std::string& temporary, const std::string& name, bool replace);
 
 // ---- The command line
 

@@ -341,14 +341,10 @@ FILE* CreateTemporaryBeside(const std::string& file, std::string& temporary) {
 
 bool SyncToDisk(FILE* stream) { return fsync(fileno(stream)) == 0; }
 
-bool PutInPlace(const std::string& temporary, const std::string& file) {
-  return std::rename(temporary.c_str(), file.c_str()) == 0;
-}
-
 // A hard link never replaces; where the folder has none (a FAT stick), the
 // name is taken by creating it exclusively, then filled by a rename.
-bool PlaceAsNew(const std::string& temporary, const std::string& name, bool& taken) {
-  taken = false;
+bool PutInPlace(const std::string& temporary, const std::string& name, bool replace) {
+  if (replace) return std::rename(temporary.c_str(), name.c_str()) == 0;
   if (link(temporary.c_str(), name.c_str()) == 0) {
     unlink(temporary.c_str());  // the link is the file now
     return true;
@@ -361,10 +357,8 @@ bool PlaceAsNew(const std::string& temporary, const std::string& name, bool& tak
       int error = errno;
       unlink(name.c_str());
       errno = error;
-      return false;
     }
   }
-  taken = errno == EEXIST;
   return false;
 }
 

@@ -472,18 +472,9 @@ bool SyncToDisk(FILE* stream) { return FlushFileBuffers(Handle(_fileno(stream)))
 
 // Written through: the name points at the new bytes only once they are on
 // the disk.
-bool PutInPlace(const std::string& temporary, const std::string& file) {
-  return MoveFileExW(Widen(temporary).c_str(), Widen(file).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-         Failed();
-}
-
-bool PlaceAsNew(const std::string& temporary, const std::string& name, bool& taken) {
-  taken = false;
-  if (MoveFileExW(Widen(temporary).c_str(), Widen(name).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-  DWORD error = GetLastError();
-  taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  return Failed();
+bool PutInPlace(const std::string& temporary, const std::string& name, bool replace) {
+  DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  return MoveFileExW(Widen(temporary).c_str(), Widen(name).c_str(), flags) || Failed();
 }
 
 // ---- The command line

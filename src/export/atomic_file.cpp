@@ -51,7 +51,7 @@ bool AtomicFile::Open(const std::string& target, std::string& error) {
 
 bool AtomicFile::Commit(std::string& error) {
   if (!Close(target_, error)) return false;
-  if (PutInPlace(temporary_, file_)) {
+  if (PutInPlace(temporary_, file_, true)) {
     Untrack(temporary_);
     temporary_.clear();
     return true;
@@ -64,11 +64,12 @@ bool AtomicFile::Commit(std::string& error) {
 bool AtomicFile::CommitNew(const std::string& name, bool& taken, std::string& error) {
   taken = false;
   if (!Close(name, error)) return false;
-  if (PlaceAsNew(temporary_, name, taken)) {
+  if (PutInPlace(temporary_, name, false)) {
     Untrack(temporary_);
     temporary_.clear();
     return true;
   }
+  taken = errno == EEXIST;
   if (taken) return false;  // written and closed, kept for another name
   error = Describe("cannot write", name);
   Discard();

@@ -53,13 +53,6 @@ void ResumeHere() {
   if (coloursUsed && OutputIsTerminal()) SendColours();
 }
 
-[[noreturn]] void ActOnBreak() {
-  ClearBreak();
-  LeaveRawMode();
-  WriteOut("^C\n");
-  EndProcess(kBreakStatus);
-}
-
 // Reads as ReadInput does, acting on signals while it waits; a stop and
 // continue meanwhile gives kInputResumed with `resumable`, else the read.
 long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
@@ -155,7 +148,11 @@ void RestoreTerminal(bool clear) {
 
 void CheckSignals() {
   CheckEndingSignal();
-  if (BreakPending()) ActOnBreak();
+  if (!BreakPending()) return;
+  ClearBreak();
+  LeaveRawMode();
+  WriteOut("^C\n");
+  EndProcess(kBreakStatus);
 }
 
 // A stop and continue matters only to a typed line.
