@@ -183,21 +183,13 @@ bool WriteConsoleText(HANDLE console, const char* data, size_t size) {
 
 // ---- The process
 
-namespace {
-
-// The pictures are worked out in the x87's 64-bit precision, which the
-// system does not promise a program's thread (its default is 53 bits).
-void FullX87Precision() {
+void InstallSignalHandlers() {
+  // The pictures are worked out in the x87's 64-bit precision, which the
+  // system does not promise a program's thread (its default is 53 bits).
   unsigned short control;
   __asm__ volatile("fnstcw %0" : "=m"(control));
   control |= 0x300;  // precision control: 64 bits
   __asm__ volatile("fldcw %0" : : "m"(control));
-}
-
-}  // namespace
-
-void InstallSignalHandlers() {
-  FullX87Precision();
   wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Bytes as written: no "\r\n" for "\n", the same files and output as on
@@ -287,14 +279,10 @@ bool SetTerminalModes(TerminalModes modes) {
 bool TerminalEchoesBreak() { return false; }
 
 size_t TerminalColumns() {
-  HANDLE out = OpenConsole(L"CONOUT$");
-  if (out == INVALID_HANDLE_VALUE) return 0;
+  static HANDLE console = OpenConsole(L"CONOUT$");
   CONSOLE_SCREEN_BUFFER_INFO info;
-  size_t columns = 0;
-  if (GetConsoleScreenBufferInfo(out, &info))
-    columns = static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
-  CloseHandle(out);
-  return columns;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return 0;
+  return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
 void EchoToTerminal(const std::string& text) {
