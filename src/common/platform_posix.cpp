@@ -261,14 +261,12 @@ bool FollowLinks(const std::string& path, std::string& file, bool& planted) {
       return false;
     }
     std::error_code failure;
-    std::string target = std::filesystem::read_symlink(file, failure).string();
+    std::filesystem::path target = std::filesystem::read_symlink(file, failure);
     if (failure) {
       errno = failure.value();
       return false;
     }
-    size_t slash = file.rfind('/');
-    if (target[0] != '/' && slash != std::string::npos) target = file.substr(0, slash + 1) + target;
-    file = target;
+    file = (std::filesystem::path(file).parent_path() / target).string();  // absolute: as it is
   }
   errno = ELOOP;
   return false;

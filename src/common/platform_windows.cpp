@@ -333,7 +333,6 @@ bool WaitForCharacter(HANDLE in, DWORD milliseconds) {
 }
 
 std::string typed;  // UTF-8 of characters read from the console, not yet given
-size_t typedAt = 0;
 
 }  // namespace
 
@@ -341,13 +340,13 @@ size_t typedAt = 0;
 bool WaitForInput() {
   if (SignalPending()) return false;
   HANDLE in = Handle(0);
-  if (typedAt < typed.size() || !IsConsole(in)) return true;
+  if (!typed.empty() || !IsConsole(in)) return true;
   return WaitForCharacter(in, INFINITE);
 }
 
 bool InputWithin(int milliseconds) {
   HANDLE in = Handle(0);
-  if (typedAt < typed.size()) return true;
+  if (!typed.empty()) return true;
   if (IsConsole(in)) return WaitForCharacter(in, static_cast<DWORD>(milliseconds));
   if (GetFileType(in) != FILE_TYPE_PIPE) return true;  // a file: the read does not wait
   ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
@@ -364,7 +363,7 @@ bool InputWithin(int milliseconds) {
 long ReadSome(unsigned char* buffer, size_t size) {
   HANDLE in = Handle(0);
   if (!IsConsole(in)) return _read(0, buffer, static_cast<unsigned>(size));
-  if (typedAt == typed.size()) {
+  if (typed.empty()) {
     wchar_t characters[64];
     DWORD count = 0;
     if (!ReadConsoleW(in, characters, 64, &count, nullptr)) {
@@ -372,15 +371,14 @@ long ReadSome(unsigned char* buffer, size_t size) {
       return -1;
     }
     typed = Narrow(characters, count);
-    typedAt = 0;
     if (typed.empty()) {
       errno = EINTR;  // a Ctrl+C that ended the read: looked at, then read again
       return -1;
     }
   }
-  size_t given = std::min(size, typed.size() - typedAt);
-  std::memcpy(buffer, typed.data() + typedAt, given);
-  typedAt += given;
+  size_t given = std::min(size, typed.size());
+  std::memcpy(buffer, typed.data(), given);
+  typed.erase(0, given);
   return static_cast<long>(given);
 }
 
