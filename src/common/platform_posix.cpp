@@ -237,10 +237,9 @@ constexpr int kMaxLinkHops = 40;
 // or not the system has it on.
 bool MayFollow(const std::string& link, const struct stat& info) {
   if (info.st_uid == geteuid()) return true;
-  size_t slash = link.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : link.substr(0, slash == 0 ? 1 : slash);
+  const std::filesystem::path folder = std::filesystem::path(link).parent_path();
   struct stat shared;
-  if (stat(folder.c_str(), &shared) != 0) return false;
+  if (stat(folder.empty() ? "." : folder.c_str(), &shared) != 0) return false;
   if ((shared.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
   return shared.st_uid == info.st_uid;
 }
@@ -278,10 +277,9 @@ bool FollowLinks(const std::string& path, std::string& file, bool& planted) {
 // name is already too long, found out before anything is written.
 bool TemporaryPattern(const std::string& file, std::string& pattern) {
   constexpr char kSuffix[] = ".tmp-XXXXXX";
-  size_t slash = file.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-  long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::string name = std::filesystem::path(file).filename();
+  long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
   if (name.size() > static_cast<size_t>(longest)) {
     errno = ENAMETOOLONG;
@@ -289,7 +287,7 @@ bool TemporaryPattern(const std::string& file, std::string& pattern) {
   }
   size_t room = static_cast<size_t>(longest) - (sizeof kSuffix - 1);
   if (name.size() > room) name.resize(room);
-  pattern = (slash == std::string::npos ? "" : folder) + name + kSuffix;
+  pattern = (folder / (name + kSuffix)).string();
   return true;
 }
 
