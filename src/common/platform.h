@@ -48,8 +48,6 @@ bool IsTerminal(int fd);
 // as typed, Ctrl+C still a break). False when there is none to set.
 enum class TerminalModes { kFound, kNoBreakEcho, kRaw };
 bool SetTerminalModes(TerminalModes modes);
-// The terminal echoes Ctrl+C as "^C" itself.
-bool TerminalEchoesBreak();
 // Columns of the terminal that input is typed on, 0 when unknown.
 size_t TerminalColumns();
 // Typed characters shown on the terminal when standard output is not one.

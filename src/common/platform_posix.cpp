@@ -157,8 +157,6 @@ bool SetTerminalModes(TerminalModes modes) {
   return tcsetattr(terminalFd, TCSADRAIN, &wanted) == 0;
 }
 
-bool TerminalEchoesBreak() { return SaveTerminal() && (savedTerminal.c_lflag & ECHOCTL); }
-
 size_t TerminalColumns() {
   winsize size = {};
   if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) return size.ws_col;

@@ -179,6 +179,61 @@ bool WriteConsoleText(HANDLE console, const char* data, size_t size) {
   return true;
 }
 
+// Started by a double-click: Explorer started the program, and its console
+// was made for it alone (a command prompt shares its own).
+bool DoubleClicked() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof entry;
+  DWORD self = GetCurrentProcessId(), parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  bool explorer = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && parent; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == parent) explorer = _wcsicmp(entry.szExeFile, L"explorer.exe") == 0;
+  CloseHandle(snapshot);
+  return explorer;
+}
+
+// A typed character waits in the console's input: the events before it
+// that carry none (a key let go, a shift, the mouse, a resize) are taken
+// away.
+bool CharacterWaiting(HANDLE in) {
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!PeekConsoleInputW(in, &record, 1, &count) || count == 0) return false;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        record.Event.KeyEvent.uChar.UnicodeChar != 0)
+      return true;
+    ReadConsoleInputW(in, &record, 1, &count);
+  }
+}
+
+// Waits up to `milliseconds` (INFINITE: for ever) for a typed character or
+// the console's event: false for the event or the time out.
+bool WaitForCharacter(HANDLE in, DWORD milliseconds) {
+  ULONGLONG deadline = GetTickCount64() + milliseconds;
+  for (;;) {
+    if (CharacterWaiting(in)) return true;
+    DWORD left = INFINITE;
+    if (milliseconds != INFINITE) {
+      ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return false;
+      left = static_cast<DWORD>(deadline - now);
+    }
+    HANDLE handles[2] = {wake, in};
+    DWORD woken = WaitForMultipleObjects(2, handles, FALSE, left);
+    if (woken == WAIT_OBJECT_0 || woken == WAIT_TIMEOUT) return false;
+    if (woken != WAIT_OBJECT_0 + 1) return true;  // the read tells what is wrong
+  }
+}
+
+std::string typed;  // UTF-8 of characters read from the console, not yet given
+
 }  // namespace
 
 // ---- The process
@@ -202,29 +257,6 @@ void InstallSignalHandlers() {
 
 // As Windows ends a console program that its console stopped.
 void DieOfSignal(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }
-
-namespace {
-
-// Started by a double-click: Explorer started the program, and its console
-// was made for it alone (a command prompt shares its own).
-bool DoubleClicked() {
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) != 1) return false;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  PROCESSENTRY32W entry;
-  entry.dwSize = sizeof entry;
-  DWORD self = GetCurrentProcessId(), parent = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
-  bool explorer = false;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more && parent; more = Process32NextW(snapshot, &entry))
-    if (entry.th32ProcessID == parent) explorer = _wcsicmp(entry.szExeFile, L"explorer.exe") == 0;
-  CloseHandle(snapshot);
-  return explorer;
-}
-
-}  // namespace
 
 void HoldMessage(int status) {
   if (status == 0 || !DoubleClicked()) return;
@@ -276,8 +308,6 @@ bool SetTerminalModes(TerminalModes modes) {
   return SetConsoleMode(in, mode) != 0;
 }
 
-bool TerminalEchoesBreak() { return false; }
-
 size_t TerminalColumns() {
   static HANDLE console = OpenConsole(L"CONOUT$");
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -295,46 +325,6 @@ void CatchStop(bool) {}
 bool StopRequested() { return false; }
 bool Continued() { return false; }
 void StopProcess() {}
-
-namespace {
-
-// A typed character waits in the console's input: the events before it
-// that carry none (a key let go, a shift, the mouse, a resize) are taken
-// away.
-bool CharacterWaiting(HANDLE in) {
-  for (;;) {
-    INPUT_RECORD record;
-    DWORD count = 0;
-    if (!PeekConsoleInputW(in, &record, 1, &count) || count == 0) return false;
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-        record.Event.KeyEvent.uChar.UnicodeChar != 0)
-      return true;
-    ReadConsoleInputW(in, &record, 1, &count);
-  }
-}
-
-// Waits up to `milliseconds` (INFINITE: for ever) for a typed character or
-// the console's event: false for the event or the time out.
-bool WaitForCharacter(HANDLE in, DWORD milliseconds) {
-  ULONGLONG deadline = GetTickCount64() + milliseconds;
-  for (;;) {
-    if (CharacterWaiting(in)) return true;
-    DWORD left = INFINITE;
-    if (milliseconds != INFINITE) {
-      ULONGLONG now = GetTickCount64();
-      if (now >= deadline) return false;
-      left = static_cast<DWORD>(deadline - now);
-    }
-    HANDLE handles[2] = {wake, in};
-    DWORD woken = WaitForMultipleObjects(2, handles, FALSE, left);
-    if (woken == WAIT_OBJECT_0 || woken == WAIT_TIMEOUT) return false;
-    if (woken != WAIT_OBJECT_0 + 1) return true;  // the read tells what is wrong
-  }
-}
-
-std::string typed;  // UTF-8 of characters read from the console, not yet given
-
-}  // namespace
 
 // A pipe or a file: the read itself waits.
 bool WaitForInput() {

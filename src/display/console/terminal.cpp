@@ -131,7 +131,7 @@ void EnterRawMode() {
 bool InRawMode() { return rawMode; }
 
 void QuietBreakEcho() {
-  if (quietBreak || !TerminalEchoesBreak()) return;
+  if (quietBreak) return;
   quietBreak = true;
   AtCleanup(RestoreAtExit);
   if (rawMode) return;  // raw mode echoes nothing; leaving it applies the change
