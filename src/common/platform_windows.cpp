@@ -125,13 +125,11 @@ void Control(HANDLE console, char command, int count) {
   COORD at = info.dwCursorPosition;
   const DWORD width = static_cast<DWORD>(info.dwSize.X);
   const DWORD cells = width * static_cast<DWORD>(info.dwSize.Y);
-  const DWORD offset = static_cast<DWORD>(at.Y) * width + static_cast<DWORD>(at.X);
   switch (command) {
-    case 'J':  // 2: the whole screen; else from the cursor on
-      if (count == 2)
-        Blank(console, COORD{0, 0}, cells, info.wAttributes);
-      else
-        Blank(console, at, cells - offset, info.wAttributes);
+    case 'J':  // to the end from the cursor, or (2) from home: the whole screen
+      if (count == 2) at = COORD{0, 0};
+      Blank(console, at, cells - static_cast<DWORD>(at.Y) * width - static_cast<DWORD>(at.X),
+            info.wAttributes);
       break;
     case 'K':
       Blank(console, at, width - static_cast<DWORD>(at.X), info.wAttributes);
