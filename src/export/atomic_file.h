@@ -37,7 +37,7 @@ class AtomicFile {
   std::string target_;     // the name given, for messages
   std::string file_;       // the file written: the target, its links followed
   std::string temporary_;
-  FILE* stream_ = nullptr;  // null once written and closed, not yet in place
+  FILE* stream_ = nullptr;  // null too once written and closed, not yet in place
 
   // Flushes to the disk and closes; false with `error`, told for `name`.
   bool Close(const std::string& name, std::string& error);
