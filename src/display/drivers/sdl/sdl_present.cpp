@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -62,9 +63,7 @@ bool SdlPresenter::OpenRenderer() {
                                  kScreenWidth, kScreenHeight);
   }
   if (!format_ || !texture_) {  // the renderer goes, so that the window's surface can be had
-    SDL_Window* window = window_;
     Close();
-    window_ = window;
     return false;
   }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
@@ -101,7 +100,6 @@ void SdlPresenter::Forget() {
   renderer_ = nullptr;
   format_ = nullptr;
   surface_ = nullptr;  // the window's own: goes with the window
-  window_ = nullptr;
   last_ = nullptr;
 }
 
@@ -214,13 +212,8 @@ void SdlPresenter::PaintAll(const Raster& raster) {
     std::transform(indexes, indexes + kScreenWidth * kScreenHeight, argb_.begin(),
                    [&](uint8_t index) { return colours_[index]; });
   if (renderer_) return;
-  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
-  PaintSurface(raster);
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-}
-
-// The window's surface, whole: the letterbox and the picture at its scale.
-void SdlPresenter::PaintSurface(const Raster& raster) {
+  const bool locked = SDL_MUSTLOCK(surface_);
+  if (locked && SDL_LockSurface(surface_) != 0) return;
   SDL_FillRect(surface_, nullptr, SDL_MapRGB(format_, 0, 0, 0));  // the letterbox
   auto* base = static_cast<uint8_t*>(surface_->pixels);
   if (smooth_) {
@@ -239,6 +232,7 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
       for (int x = 0; x < shownW_; ++x) out[x] = colours_[row[x * kScreenWidth / shownW_]];
     }
   }
+  if (locked) SDL_UnlockSurface(surface_);
 }
 
 // What was written to the display: everything after a whole paint, else
@@ -246,22 +240,22 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
 void SdlPresenter::Hand() {
   if (!format_ || (!surface_ && !renderer_)) return;
   const std::vector<PixelBox>& runs = tiles_.TakeRuns();
-  if (paintedAll_) {
-    paintedAll_ = false;
-    if (renderer_) SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
-    Repaint();
-    return;
-  }
-  if (runs.empty()) return;
   if (renderer_) {  // the rectangle round the changed tiles into the texture
     PixelBox all;
     for (const PixelBox& run : runs) all.Add(run);
+    if (std::exchange(paintedAll_, false)) all.Whole();
+    if (all.Empty()) return;
     SDL_Rect box = {all.left, all.top, all.Width(), all.Height()};
     SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(all.top) * kScreenWidth + all.left],
                       kScreenWidth * 4);
     Repaint();
     return;
   }
+  if (std::exchange(paintedAll_, false)) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (runs.empty()) return;
   rects_.clear();
   if (smooth_) {
     HandSmoothTiles(runs);

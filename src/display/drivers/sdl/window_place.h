@@ -5,10 +5,10 @@
 
 // The displays a window can open on, for SDL's video driver hint.
 const char* WindowDrivers();
-// The largest whole factor that fits the usable screen (1 when unknown or small).
-int FittingScale(const SDL_Rect* usable);
-// Centred, the top-left corner (and title bar) kept on a smaller screen.
-int WindowPosition(const SDL_Rect* usable, bool vertical, int size);
+// The window at `scale` (0, or more than fits: the largest whole factor that
+// fits the usable screen), centred, its top-left corner (and title bar) kept
+// on a smaller screen.
+SDL_Rect WindowedPlace(int scale);
 
 // Without a window manager (a kiosk) nothing grants full screen and SDL waits
 // for it in vain: the window itself covers the screen (x_kiosk.cpp).
