@@ -30,28 +30,18 @@ bool Meets(const PixelBox& a, const PixelBox& b) {
          b.top <= a.bottom;
 }
 
-// A text longer than a line, cut at its spaces (a longer word at the line's end).
-std::vector<std::string> Pieces(const std::string& text, size_t width) {
-  std::vector<std::string> pieces;
-  std::string rest = text;
-  while (rest.size() > width) {
-    size_t cut = rest.rfind(' ', width);
-    if (cut == std::string::npos || cut == 0) cut = width;
-    pieces.push_back(rest.substr(0, cut));
-    const size_t next = rest.find_first_not_of(' ', cut);
-    rest.erase(0, next == std::string::npos ? rest.size() : next);
-  }
-  if (!rest.empty()) pieces.push_back(rest);
-  return pieces;
-}
-
 }  // namespace
 
+// An entry longer than a line is cut at its spaces (a longer word at the line's end).
 std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& entries, size_t width) {
   std::vector<std::string> lines;
   std::string line;
-  for (const std::string& entry : entries)
-    for (const std::string& piece : Pieces(entry, width)) {
+  for (std::string rest : entries)
+    while (!rest.empty()) {
+      size_t cut = rest.size() <= width ? rest.size() : rest.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) cut = width;
+      const std::string piece = rest.substr(0, cut);
+      rest.erase(0, std::min(rest.find_first_not_of(' ', cut), rest.size()));
       if (line.empty()) {
         line = piece;
       } else if (line.size() + sizeof kBetween - 1 + piece.size() <= width) {

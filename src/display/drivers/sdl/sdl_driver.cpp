@@ -19,7 +19,6 @@
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
-#include "display/drivers/sdl/x_window_watch.h"
 #include "display/surface/raster.h"
 
 namespace {
@@ -295,7 +294,6 @@ class SdlDriver : public GraphicsDriver {
       (fullscreen_ ? fillFullscreen_ : fit_) = !Fills();
       presenter_.SetFill(Fills());
     }
-    if (rest.empty()) return;
     SDL_Event taken = event;
     std::snprintf(taken.text.text, sizeof taken.text.text, "%s", rest.c_str());
     AddInput(taken, handed_, input_);

@@ -81,7 +81,6 @@ bool SdlPresenter::OpenSurface() {
   if (!surface_) return false;
   if (surface_->format->BytesPerPixel != 4) {
     SDL_SetError("the window's pixels are not 32 bits");
-    surface_ = nullptr;
     return false;
   }
   format_ = SDL_AllocFormat(surface_->format->format);

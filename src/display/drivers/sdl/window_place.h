@@ -1,4 +1,4 @@
-// Where and on what the window opens.
+// Where and on what the window opens, and how it is watched on X.
 #pragma once
 
 #include <SDL.h>
@@ -15,3 +15,14 @@ SDL_Rect WindowedPlace(int scale);
 // On X, whether a client redirects the root window's changes; elsewhere true.
 bool WindowManagerRuns();
 void PlaceUnmanagedWindow(SDL_Window* window, const SDL_Rect& place);
+
+// Another X client may destroy the window or cut the connection (xkill), where
+// Xlib's handlers would end the process: the driver reports a close instead
+// (x_window_watch.cpp). Starts watching: its DestroyNotify and the errors about it.
+void WatchXWindow(SDL_Window* window);
+// An SDL_SYSWMEVENT, looked at for the window's destruction.
+void NoteWindowSystemEvent(const SDL_Event& event);
+// The window is gone; with it, perhaps, the whole connection.
+bool XWindowGone();
+// Asks the server, before the window is taken down: SDL would wait for ever on one gone.
+bool XConnectionLostNow();
