@@ -107,14 +107,6 @@ bool OverlayScreen::Layout() {
   return true;
 }
 
-void OverlayScreen::Paint(const Box& box) {
-  Raster& r = *composed_;
-  const PixelBox& b = box.box;
-  for (int y = b.top; y <= b.bottom; ++y)
-    std::memset(&r.pixels[y][b.left], OverlayInks().box, static_cast<size_t>(b.right - b.left + 1));
-  PlotText(r, box.textX, box.textY, box.text, box.colour);
-}
-
 const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed, PixelBox* overlaid) {
   if (overlaid) *overlaid = PixelBox();
   if (boxes_.empty() && stale_.Empty()) {
@@ -129,11 +121,14 @@ const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed, Pi
   CopyBox(*composed_, raster, area);
   composed_->background = raster.background;
   composedOk_ = true;
-  for (const Box& box : boxes_)
-    if (Meets(box.box, area)) {
-      Paint(box);
-      area.Add(box.box);
-    }
+  for (const Box& box : boxes_) {
+    const PixelBox& b = box.box;
+    if (!Meets(b, area)) continue;
+    for (int y = b.top; y <= b.bottom; ++y)
+      std::memset(&composed_->pixels[y][b.left], OverlayInks().box, static_cast<size_t>(b.Width()));
+    PlotText(*composed_, box.textX, box.textY, box.text, box.colour);
+    area.Add(b);
+  }
   changed = area;
   return *composed_;
 }

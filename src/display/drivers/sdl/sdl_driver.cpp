@@ -65,7 +65,7 @@ class SdlDriver : public GraphicsDriver {
     presenter_.SetFill(Fills());
     if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
-      Destroy();
+      Close();
       return false;
     }
     SDL_DisplayMode display;
@@ -81,8 +81,23 @@ class SdlDriver : public GraphicsDriver {
     return true;
   }
 
+  // The window goes at once; the video subsystem stays up until the process
+  // ends: shutting it down collects any X error still in flight about the
+  // window, and Xlib's default handler then ends the process with status 1.
+  // Nothing is destroyed over a cut connection (SDL would wait for ever), nor
+  // as the process ends (the destructor leaves SDL be): the connection's end
+  // takes the window, and the server may be going at the same moment.
   void Close() override {
-    if (window_) Destroy();
+    if (!window_) return;
+    if (!ProcessEnding() && !XConnectionLostNow()) {
+      presenter_.Close();
+      SDL_DestroyWindow(window_);
+    } else {
+      presenter_.Forget();
+    }
+    window_ = nullptr;
+    handed_ = 0;
+    input_.clear();
   }
 
   bool HidesTextScreen() const override { return true; }
@@ -326,24 +341,6 @@ class SdlDriver : public GraphicsDriver {
     SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
     SDL_GetDisplayBounds(display, &bounds);
     return bounds;
-  }
-
-  // The window goes at once; the video subsystem stays up until the process
-  // ends: shutting it down collects any X error still in flight about the
-  // window, and Xlib's default handler then ends the process with status 1.
-  // Nothing is destroyed over a cut connection (SDL would wait for ever), nor
-  // as the process ends (the destructor leaves SDL be): the connection's end
-  // takes the window, and the server may be going at the same moment.
-  void Destroy() {
-    if (!ProcessEnding() && !XConnectionLostNow()) {
-      presenter_.Close();
-      if (window_) SDL_DestroyWindow(window_);
-    } else {
-      presenter_.Forget();
-    }
-    window_ = nullptr;
-    handed_ = 0;
-    input_.clear();
   }
 
   int scale_;

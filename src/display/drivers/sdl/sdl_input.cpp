@@ -2,19 +2,12 @@
 
 namespace {
 
-// A key without a character comes as 0 and its scan code; the rest as one
-// key for each byte.
+// One event for the bytes of KeyPressBytes or one byte of text.
 void AddKey(const std::string& bytes, bool shifted, uint32_t shown, std::deque<Event>& events) {
-  Event key{.shifted = shifted, .shown = shown};
-  if (!bytes.empty() && bytes[0] == '\0') {
-    key.scan = static_cast<uint8_t>(bytes[1]);
-    events.push_back(key);
-    return;
-  }
-  for (char c : bytes) {
-    key.character = static_cast<uint8_t>(c);
-    events.push_back(key);
-  }
+  if (bytes.empty()) return;
+  Event key{.character = static_cast<uint8_t>(bytes[0]), .shifted = shifted, .shown = shown};
+  if (key.character == 0) key.scan = static_cast<uint8_t>(bytes[1]);
+  events.push_back(key);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 // keys stamped with the picture `shown`; an event that is not input is let be.
 void AddInput(const SDL_Event& event, uint32_t shown, std::deque<Event>& events);
 
-// Empty for keys whose character comes as text.
+// One character, or 0 and the scan code; empty for keys whose character comes as text.
 std::string KeyPressBytes(SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers);
 
 // One Latin-1 byte per character; others and control characters give none.

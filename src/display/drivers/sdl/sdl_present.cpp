@@ -183,15 +183,15 @@ void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& change
   const bool staged = renderer_ || smooth_;
   uint32_t* argb = argb_.data();
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  const int k = scale_, pitch = surface_ ? surface_->pitch : 0, left = left_, top = top_;
+  const int k = staged ? 1 : scale_, pitch = surface_ ? surface_->pitch : 0;
+  const int left = left_, top = top_;
   auto put = [&](int x, int y, bool unlessShown) {
     const uint32_t colour = colours_[raster.pixels[y][x]];
     uint32_t* out = staged ? argb + y * kScreenWidth + x
                            : reinterpret_cast<uint32_t*>(base + (top + y * k) * pitch) + left + x * k;
     if (unlessShown && *out == colour) return;
-    for (int i = 0; i < (staged ? 1 : k); ++i)
-      std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), staged ? 1 : k,
-                  colour);
+    for (int i = 0; i < k; ++i)
+      std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), k, colour);
     tiles_.Mark(x, y);
   };
   for (const Change& c : changes) put(c.x, c.y, false);
