@@ -29,13 +29,8 @@ int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The largest picture of the picture's aspect that a w x h window holds.
 void Filling(int w, int h, int& shownW, int& shownH) {
-  if (int64_t{w} * kScreenHeight <= int64_t{h} * kScreenWidth) {
-    shownW = w;
-    shownH = static_cast<int>(int64_t{w} * kScreenHeight / kScreenWidth);
-  } else {
-    shownH = h;
-    shownW = static_cast<int>(int64_t{h} * kScreenWidth / kScreenHeight);
-  }
+  shownW = static_cast<int>(std::min<int64_t>(w, int64_t{h} * kScreenWidth / kScreenHeight));
+  shownH = static_cast<int>(std::min<int64_t>(h, int64_t{w} * kScreenHeight / kScreenWidth));
 }
 
 // The whole factor that shows the picture `shownW` wide, or 0.
