@@ -301,7 +301,7 @@ class SdlDriver : public GraphicsDriver {
     AddInput(taken, handed_, input_);
   }
 
-  // '= is the window's own key, as F11 is: pixel-exact or filling. It is
+  // '=' is the window's own key, as F11 is: pixel-exact or filling. It is
   // found in the text, wherever the layout puts it.
   void InputText(const SDL_Event& event) {
     std::string rest = event.text.text;
