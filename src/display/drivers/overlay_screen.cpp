@@ -30,28 +30,18 @@ bool Meets(const PixelBox& a, const PixelBox& b) {
          b.top <= a.bottom;
 }
 
-// A text longer than a line, cut at its spaces (a longer word at the line's end).
-std::vector<std::string> Pieces(const std::string& text, size_t width) {
-  std::vector<std::string> pieces;
-  std::string rest = text;
-  while (rest.size() > width) {
-    size_t cut = rest.rfind(' ', width);
-    if (cut == std::string::npos || cut == 0) cut = width;
-    pieces.push_back(rest.substr(0, cut));
-    const size_t next = rest.find_first_not_of(' ', cut);
-    rest.erase(0, next == std::string::npos ? rest.size() : next);
-  }
-  if (!rest.empty()) pieces.push_back(rest);
-  return pieces;
-}
-
 }  // namespace
 
+// An entry longer than a line is cut at its spaces (a longer word at the line's end).
 std::vector<std::string> OverlayScreen::Wrap(const std::vector<std::string>& entries, size_t width) {
   std::vector<std::string> lines;
   std::string line;
-  for (const std::string& entry : entries)
-    for (const std::string& piece : Pieces(entry, width)) {
+  for (std::string rest : entries)
+    while (!rest.empty()) {
+      size_t cut = rest.size() <= width ? rest.size() : rest.rfind(' ', width);
+      if (cut == std::string::npos || cut == 0) cut = width;
+      const std::string piece = rest.substr(0, cut);
+      rest.erase(0, std::min(rest.find_first_not_of(' ', cut), rest.size()));
       if (line.empty()) {
         line = piece;
       } else if (line.size() + sizeof kBetween - 1 + piece.size() <= width) {
@@ -117,14 +107,6 @@ bool OverlayScreen::Layout() {
   return true;
 }
 
-void OverlayScreen::Paint(const Box& box) {
-  Raster& r = *composed_;
-  const PixelBox& b = box.box;
-  for (int y = b.top; y <= b.bottom; ++y)
-    std::memset(&r.pixels[y][b.left], OverlayInks().box, static_cast<size_t>(b.right - b.left + 1));
-  PlotText(r, box.textX, box.textY, box.text, box.colour);
-}
-
 const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed, PixelBox* overlaid) {
   if (overlaid) *overlaid = PixelBox();
   if (boxes_.empty() && stale_.Empty()) {
@@ -139,11 +121,14 @@ const Raster& OverlayScreen::Compose(const Raster& raster, PixelBox& changed, Pi
   CopyBox(*composed_, raster, area);
   composed_->background = raster.background;
   composedOk_ = true;
-  for (const Box& box : boxes_)
-    if (Meets(box.box, area)) {
-      Paint(box);
-      area.Add(box.box);
-    }
+  for (const Box& box : boxes_) {
+    const PixelBox& b = box.box;
+    if (!Meets(b, area)) continue;
+    for (int y = b.top; y <= b.bottom; ++y)
+      std::memset(&composed_->pixels[y][b.left], OverlayInks().box, static_cast<size_t>(b.Width()));
+    PlotText(*composed_, box.textX, box.textY, box.text, box.colour);
+    area.Add(b);
+  }
   changed = area;
   return *composed_;
 }

@@ -38,7 +38,6 @@ class OverlayScreen {
 
  private:
   bool Layout();  // true when the boxes changed
-  void Paint(const Box& box);
 
   std::unique_ptr<Raster> composed_ = std::make_unique<Raster>();
   bool composedOk_ = false;  // composed_ is the picture with the boxes over it

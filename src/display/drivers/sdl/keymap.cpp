@@ -1,9 +1,7 @@
-#include "display/drivers/sdl/keymap.h"
+#include "display/drivers/sdl/sdl_input.h"
 
 #include <algorithm>
 #include <bit>
-
-#include "display/keys.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -20,7 +19,6 @@
 #include "display/drivers/sdl/sdl_input.h"
 #include "display/drivers/sdl/sdl_present.h"
 #include "display/drivers/sdl/window_place.h"
-#include "display/drivers/sdl/x_window_watch.h"
 #include "display/surface/raster.h"
 
 namespace {
@@ -56,18 +54,7 @@ class SdlDriver : public GraphicsDriver {
       std::fprintf(stderr, "ellipse-envelope: no display found (--headless runs without one)\n");
       return false;
     }
-    SDL_Rect bounds;
-    const SDL_Rect* usable = SDL_GetDisplayUsableBounds(0, &bounds) == 0 ? &bounds : nullptr;
-    int fitting = FittingScale(usable);
-    int scale = scale_ > 0 ? scale_ : fitting;
-    if (scale > fitting && usable) {
-      std::fprintf(stderr, "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
-                   "using scale %d\n", scale, usable->w, usable->h, fitting);
-      scale = fitting;
-    }
-    int width = kScreenWidth * scale, height = kScreenHeight * scale;
-    windowed_ = {WindowPosition(usable, false, width), WindowPosition(usable, true, height), width,
-                 height};
+    windowed_ = WindowedPlace(scale_);
     // Only a window manager grants full screen; without one (a kiosk) the
     // window itself covers the screen.
     managed_ = WindowManagerRuns();
@@ -78,7 +65,7 @@ class SdlDriver : public GraphicsDriver {
     presenter_.SetFill(Fills());
     if (!window_ || !presenter_.Open(window_)) {
       std::fprintf(stderr, "ellipse-envelope: cannot open the window: %s\n", SDL_GetError());
-      Destroy();
+      Close();
       return false;
     }
     SDL_DisplayMode display;
@@ -94,8 +81,23 @@ class SdlDriver : public GraphicsDriver {
     return true;
   }
 
+  // The window goes at once; the video subsystem stays up until the process
+  // ends: shutting it down collects any X error still in flight about the
+  // window, and Xlib's default handler then ends the process with status 1.
+  // Nothing is destroyed over a cut connection (SDL would wait for ever), nor
+  // as the process ends (the destructor leaves SDL be): the connection's end
+  // takes the window, and the server may be going at the same moment.
   void Close() override {
-    if (window_) Destroy();
+    if (!window_) return;
+    if (!ProcessEnding() && !XConnectionLostNow()) {
+      presenter_.Close();
+      SDL_DestroyWindow(window_);
+    } else {
+      presenter_.Forget();
+    }
+    window_ = nullptr;
+    handed_ = 0;
+    input_.clear();
   }
 
   bool HidesTextScreen() const override { return true; }
@@ -128,18 +130,24 @@ class SdlDriver : public GraphicsDriver {
     const double endMs = waitMs < 0 ? HUGE_VAL : NowMs() + waitMs;  // < 0: for ever
     for (;;) {
       HandlePendingEvents();
-      if (waitMs != 0) ShowOverlayChanges();
+      if (waitMs != 0 && overlay_.Update(NowMs(), FullScreen())) Reshow();
       if (CloseRequested()) {
         event = {.kind = Event::Kind::kClose};
         return true;
       }
-      if (input_.Next(event)) return true;
+      if (!input_.empty()) {
+        event = input_.front();
+        input_.pop_front();
+        return true;
+      }
       if (SignalPending() || !WaitSlice(endMs)) return false;  // a signal: the caller acts on it
     }
   }
 
+  // Shown at once: the run may be waiting for a key.
   void ShowOverlay(const Overlay& overlay) override {
-    ShowOverlayChanges(overlay_.Set(overlay, NowMs()));  // the run may be waiting for a key
+    const bool set = overlay_.Set(overlay, NowMs());
+    if (overlay_.Update(NowMs(), FullScreen()) || set) Reshow();
   }
 
   // A frame is handed to the screen when its pause begins and the keys of
@@ -180,21 +188,15 @@ class SdlDriver : public GraphicsDriver {
   // came while the picture before was up: that one is kept too.
   void Handed(const Raster& raster) {
     presenter_.Hand();
-    beforeKept_ = input_.Pending(Event::Kind::kKey);
+    beforeKept_ = Pending(Event::Kind::kKey);
     if (beforeKept_) before_ = onScreen_;
     CopyBox(onScreen_, raster, written_);
     onScreen_.background = raster.background;
     written_ = PixelBox();
     ++handed_;
-    input_.SetShownPicture(handed_);
   }
   bool FullScreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  }
-  // The overlay set anew, or by itself (a notice's time ran out, full
-  // screen came or went) while the run waits.
-  void ShowOverlayChanges(bool set = false) {
-    if (overlay_.Update(NowMs(), FullScreen()) || set) Reshow();
   }
   // The picture on the screen again with the overlay as it is now: not the
   // surface's, which may have moved on (a frame's wipe) since it was shown.
@@ -207,7 +209,10 @@ class SdlDriver : public GraphicsDriver {
   }
   bool CloseRequested() const { return closeRequested_ || XWindowGone(); }
   bool Interrupted() const {
-    return CloseRequested() || SignalPending() || input_.Pending(Event::Kind::kBreak);
+    return CloseRequested() || SignalPending() || Pending(Event::Kind::kBreak);
+  }
+  bool Pending(Event::Kind kind) const {  // one of that kind not handed on yet
+    return std::ranges::find(input_, kind, &Event::kind) != input_.end();
   }
 
   // A short pause is a plain sleep: a key acts only after it anyway, and
@@ -293,7 +298,7 @@ class SdlDriver : public GraphicsDriver {
       presenter_.ToPicture(taken.button.x, taken.button.y);
     else if (taken.type == SDL_MOUSEMOTION)
       presenter_.ToPicture(taken.motion.x, taken.motion.y);
-    input_.Handle(taken);
+    AddInput(taken, handed_, input_);
   }
 
   // '=' is the window's own key, as F11 is: pixel-exact or filling. It is
@@ -304,10 +309,9 @@ class SdlDriver : public GraphicsDriver {
       (fullscreen_ ? fillFullscreen_ : fit_) = !Fills();
       presenter_.SetFill(Fills());
     }
-    if (rest.empty()) return;
     SDL_Event taken = event;
     std::snprintf(taken.text.text, sizeof taken.text.text, "%s", rest.c_str());
-    input_.Handle(taken);
+    AddInput(taken, handed_, input_);
   }
 
   // Full screen at the desktop's own mode, and back to the window as it
@@ -339,24 +343,6 @@ class SdlDriver : public GraphicsDriver {
     return bounds;
   }
 
-  // The window goes at once; the video subsystem stays up until the process
-  // ends: shutting it down collects any X error still in flight about the
-  // window, and Xlib's default handler then ends the process with status 1.
-  // Nothing is destroyed over a cut connection (SDL would wait for ever), nor
-  // as the process ends (the destructor leaves SDL be): the connection's end
-  // takes the window, and the server may be going at the same moment.
-  void Destroy() {
-    if (!ProcessEnding() && !XConnectionLostNow()) {
-      presenter_.Close();
-      if (window_) SDL_DestroyWindow(window_);
-    } else {
-      presenter_.Forget();
-    }
-    window_ = nullptr;
-    handed_ = 0;
-    input_.Clear();
-  }
-
   int scale_;
   bool fullscreen_;  // asked for, and granted unless a window manager refused
   bool fit_;         // the window, not full screen, fills
@@ -379,7 +365,7 @@ class SdlDriver : public GraphicsDriver {
   Raster before_{};
   ShowClock showClock_;  // which frames are shown, on the screen's refresh
   double nextPumpMs_ = 0;  // when SDL's events are pumped even if nothing came
-  SdlInput input_;
+  std::deque<Event> input_;  // not handed on yet
   bool closeRequested_ = false;  // the close button, or the session's end
 };
 

@@ -1,30 +1,24 @@
-// The window's keys and left button as events, stamped with the picture shown.
+// The window's keys and left button as events. SDL's keys become the PC
+// keyboard's bytes; characters come from text input, so the layout decides them.
 #pragma once
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
 
 #include "display/keys.h"
 
-class SdlInput {
- public:
-  // Positions are in picture pixels; an event that is not input is let be.
-  void Handle(const SDL_Event& event);
-  bool Next(Event& event);  // the oldest not handed on yet
-  bool Pending(Event::Kind kind) const {  // one of that kind not handed on yet
-    return std::ranges::find(pending_, kind, &Event::kind) != pending_.end();
-  }
-  void SetShownPicture(uint32_t number) { shownPicture_ = number; }
-  void Clear() { pending_.clear(); }
+// The input that `event` brings (positions in picture pixels) onto `events`,
+// keys stamped with the picture `shown`; an event that is not input is let be.
+void AddInput(const SDL_Event& event, uint32_t shown, std::deque<Event>& events);
 
- private:
-  void AddKey(const std::string& bytes, bool shifted);
-  void Add(Event::Kind kind, int x = 0, int y = 0);
+// One character, or 0 and the scan code; empty for keys whose character comes as text.
+std::string KeyPressBytes(SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers);
 
-  std::deque<Event> pending_;
-  uint32_t shownPicture_ = 0;
-};
+// One Latin-1 byte per character; others and control characters give none.
+std::string TextBytes(const char* utf8);
+
+// Ctrl+Break: Ctrl+Pause, or Ctrl+C.
+bool IsBreakKey(SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers);

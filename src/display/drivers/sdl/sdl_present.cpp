@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,13 +29,8 @@ int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The largest picture of the picture's aspect that a w x h window holds.
 void Filling(int w, int h, int& shownW, int& shownH) {
-  if (int64_t{w} * kScreenHeight <= int64_t{h} * kScreenWidth) {
-    shownW = w;
-    shownH = static_cast<int>(int64_t{w} * kScreenHeight / kScreenWidth);
-  } else {
-    shownH = h;
-    shownW = static_cast<int>(int64_t{h} * kScreenWidth / kScreenHeight);
-  }
+  shownW = static_cast<int>(std::min<int64_t>(w, int64_t{h} * kScreenWidth / kScreenHeight));
+  shownH = static_cast<int>(std::min<int64_t>(h, int64_t{w} * kScreenHeight / kScreenWidth));
 }
 
 // The whole factor that shows the picture `shownW` wide, or 0.
@@ -62,9 +58,7 @@ bool SdlPresenter::OpenRenderer() {
                                  kScreenWidth, kScreenHeight);
   }
   if (!format_ || !texture_) {  // the renderer goes, so that the window's surface can be had
-    SDL_Window* window = window_;
     Close();
-    window_ = window;
     return false;
   }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // copied, never blended
@@ -82,7 +76,6 @@ bool SdlPresenter::OpenSurface() {
   if (!surface_) return false;
   if (surface_->format->BytesPerPixel != 4) {
     SDL_SetError("the window's pixels are not 32 bits");
-    surface_ = nullptr;
     return false;
   }
   format_ = SDL_AllocFormat(surface_->format->format);
@@ -101,7 +94,6 @@ void SdlPresenter::Forget() {
   renderer_ = nullptr;
   format_ = nullptr;
   surface_ = nullptr;  // the window's own: goes with the window
-  window_ = nullptr;
   last_ = nullptr;
 }
 
@@ -186,15 +178,15 @@ void SdlPresenter::Write(const Raster& raster, const std::vector<Change>& change
   const bool staged = renderer_ || smooth_;
   uint32_t* argb = argb_.data();
   auto* base = surface_ ? static_cast<uint8_t*>(surface_->pixels) : nullptr;
-  const int k = scale_, pitch = surface_ ? surface_->pitch : 0, left = left_, top = top_;
+  const int k = staged ? 1 : scale_, pitch = surface_ ? surface_->pitch : 0;
+  const int left = left_, top = top_;
   auto put = [&](int x, int y, bool unlessShown) {
     const uint32_t colour = colours_[raster.pixels[y][x]];
     uint32_t* out = staged ? argb + y * kScreenWidth + x
                            : reinterpret_cast<uint32_t*>(base + (top + y * k) * pitch) + left + x * k;
     if (unlessShown && *out == colour) return;
-    for (int i = 0; i < (staged ? 1 : k); ++i)
-      std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), staged ? 1 : k,
-                  colour);
+    for (int i = 0; i < k; ++i)
+      std::fill_n(reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + i * pitch), k, colour);
     tiles_.Mark(x, y);
   };
   for (const Change& c : changes) put(c.x, c.y, false);
@@ -214,13 +206,8 @@ void SdlPresenter::PaintAll(const Raster& raster) {
     std::transform(indexes, indexes + kScreenWidth * kScreenHeight, argb_.begin(),
                    [&](uint8_t index) { return colours_[index]; });
   if (renderer_) return;
-  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
-  PaintSurface(raster);
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-}
-
-// The window's surface, whole: the letterbox and the picture at its scale.
-void SdlPresenter::PaintSurface(const Raster& raster) {
+  const bool locked = SDL_MUSTLOCK(surface_);
+  if (locked && SDL_LockSurface(surface_) != 0) return;
   SDL_FillRect(surface_, nullptr, SDL_MapRGB(format_, 0, 0, 0));  // the letterbox
   auto* base = static_cast<uint8_t*>(surface_->pixels);
   if (smooth_) {
@@ -239,6 +226,7 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
       for (int x = 0; x < shownW_; ++x) out[x] = colours_[row[x * kScreenWidth / shownW_]];
     }
   }
+  if (locked) SDL_UnlockSurface(surface_);
 }
 
 // What was written to the display: everything after a whole paint, else
@@ -246,22 +234,22 @@ void SdlPresenter::PaintSurface(const Raster& raster) {
 void SdlPresenter::Hand() {
   if (!format_ || (!surface_ && !renderer_)) return;
   const std::vector<PixelBox>& runs = tiles_.TakeRuns();
-  if (paintedAll_) {
-    paintedAll_ = false;
-    if (renderer_) SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
-    Repaint();
-    return;
-  }
-  if (runs.empty()) return;
   if (renderer_) {  // the rectangle round the changed tiles into the texture
     PixelBox all;
     for (const PixelBox& run : runs) all.Add(run);
+    if (std::exchange(paintedAll_, false)) all.Whole();
+    if (all.Empty()) return;
     SDL_Rect box = {all.left, all.top, all.Width(), all.Height()};
     SDL_UpdateTexture(texture_, &box, &argb_[static_cast<size_t>(all.top) * kScreenWidth + all.left],
                       kScreenWidth * 4);
     Repaint();
     return;
   }
+  if (std::exchange(paintedAll_, false)) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (runs.empty()) return;
   rects_.clear();
   if (smooth_) {
     HandSmoothTiles(runs);

@@ -48,7 +48,6 @@ class SdlPresenter {
   bool OpenSurface();
   void Fit();
   void PaintAll(const Raster& raster);
-  void PaintSurface(const Raster& raster);
   void HandSmoothTiles(const std::vector<PixelBox>& runs);
 
   SDL_Window* window_ = nullptr;

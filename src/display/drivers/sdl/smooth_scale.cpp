@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -43,20 +44,16 @@ void SmoothScale::Resize(int sourceWidth, int sourceHeight, int width, int heigh
   rows_ = Samples(sourceHeight, height);
 }
 
-// The samples that mix a picture pixel in [from, to): those whose pair
-// (first, first + 1) reaches into it. `first` never falls along the area.
-void SmoothScale::Range(const std::vector<Sample>& samples, int from, int to, int& begin,
-                        int& end) {
-  auto low = std::ranges::lower_bound(samples, from - 1, {}, &Sample::first);
-  auto high = std::ranges::lower_bound(low, samples.end(), to, {}, &Sample::first);
-  begin = static_cast<int>(low - samples.begin());
-  end = static_cast<int>(high - samples.begin());
-}
-
 PixelBox SmoothScale::Covering(const PixelBox& source) const {
-  int left, right, top, bottom;
-  Range(columns_, source.left, source.right + 1, left, right);
-  Range(rows_, source.top, source.bottom + 1, top, bottom);
+  // The samples whose pair (first, first + 1) reaches into [from, to]; `first`
+  // never falls along the area.
+  auto range = [](const std::vector<Sample>& samples, int from, int to) {
+    auto low = std::ranges::lower_bound(samples, from - 1, {}, &Sample::first);
+    auto high = std::ranges::lower_bound(low, samples.end(), to + 1, {}, &Sample::first);
+    return std::pair<int, int>(low - samples.begin(), high - samples.begin());
+  };
+  const auto [left, right] = range(columns_, source.left, source.right);
+  const auto [top, bottom] = range(rows_, source.top, source.bottom);
   if (right <= left || bottom <= top) return PixelBox();
   return {left, top, right - 1, bottom - 1};
 }

@@ -28,7 +28,6 @@ class SmoothScale {
     int weight;
   };
   static std::vector<Sample> Samples(int sourceSize, int size);
-  static void Range(const std::vector<Sample>& samples, int from, int to, int& begin, int& end);
 
   int sourceWidth_ = 0;
   std::vector<Sample> columns_, rows_;

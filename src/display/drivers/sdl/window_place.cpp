@@ -1,6 +1,7 @@
 #include "display/drivers/sdl/window_place.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "display/graphics.h"
@@ -16,13 +17,18 @@ const char* WindowDrivers() {
 #endif
 }
 
-int FittingScale(const SDL_Rect* usable) {
-  if (!usable) return 1;
-  return std::max(1, std::min(usable->w / kScreenWidth, usable->h / kScreenHeight));
-}
-
-int WindowPosition(const SDL_Rect* usable, bool vertical, int size) {
-  if (!usable) return SDL_WINDOWPOS_CENTERED;
-  int origin = vertical ? usable->y : usable->x, room = vertical ? usable->h : usable->w;
-  return origin + std::max(0, (room - size) / 2);
+SDL_Rect WindowedPlace(int scale) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    const int k = std::max(scale, 1);
+    return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k, kScreenHeight * k};
+  }
+  const int fitting = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  if (scale > fitting)
+    std::fprintf(stderr, "ellipse-envelope: --scale %d does not fit the %d x %d screen; "
+                 "using scale %d\n", scale, usable.w, usable.h, fitting);
+  if (scale <= 0 || scale > fitting) scale = fitting;
+  const int w = kScreenWidth * scale, h = kScreenHeight * scale;
+  const int x = usable.x + std::max(0, (usable.w - w) / 2);
+  return {x, usable.y + std::max(0, (usable.h - h) / 2), w, h};
 }

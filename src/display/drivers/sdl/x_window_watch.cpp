@@ -1,4 +1,4 @@
-#include "display/drivers/sdl/x_window_watch.h"
+#include "display/drivers/sdl/window_place.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "display/drivers/sdl/keymap.h"
+#include "display/drivers/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
 
