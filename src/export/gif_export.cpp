@@ -24,7 +24,7 @@ class GifRecorder : public FileRecorder {
 
   bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
     AddImage(raster, changes, kGifFinalHold);
-    if (!failed_) {
+    if (!Failed()) {
       stream_->Byte(0x3B);  // trailer
       if (!stream_->Ok()) Fail(std::strerror(errno));
     }
@@ -33,8 +33,7 @@ class GifRecorder : public FileRecorder {
 
  private:
   bool Start(const Raster& raster) {
-    failed_ = !file_.Open(path_, error_);
-    if (failed_) return false;
+    if (!file_.Open(path_, error_)) return false;
     stream_ = std::make_unique<gif::Stream>(file_.Stream());
     gif::Stream& out = *stream_;
     out.Bytes("GIF89a", 6);
@@ -54,7 +53,7 @@ class GifRecorder : public FileRecorder {
   }
 
   void AddImage(const Raster& raster, const FrameChanges& changes, int delay) {
-    if (failed_) return;
+    if (Failed()) return;
     bool first = !stream_;
     if (first && !Start(raster)) return;
     PixelBox rect;
