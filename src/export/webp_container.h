@@ -11,11 +11,12 @@
 class WebpAnimationWriter {
  public:
   // Writes to `out`, which must allow seeking back; looping for ever over black.
-  WebpAnimationWriter(FILE* out, int width, int height) : out_(out), width_(width), height_(height) {}
+  WebpAnimationWriter(FILE* out, int width, int height)
+      : out_(out), width_(width), height_(height) {}
 
   // Each returns "" when it worked, else why not. `frame` is encoded, at an even place.
   std::string Add(const WebpFrame& frame);
-  // Once frames are added, patches the sizes and flags; the stream is left for its owner to flush.
+  // After an Add, patches the sizes and flags; the stream is left for its owner to flush.
   std::string Finish();
 
  private:
