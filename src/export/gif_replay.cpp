@@ -1,4 +1,5 @@
-#include "export/gif_replay.h"
+// The run's GIF read back for WebpFromGif: its images found, each drawn in turn.
+#include "export/webp_from_gif.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,17 +104,17 @@ bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
 
 }  // namespace
 
-bool GifReplay::Open(const std::string& path, std::string& error) {
+bool WebpFromGif::ReadGif(std::string& error) {
   bytes_.clear();
   images_.clear();
   next_ = 0;
-  if (!ReadWhole(path, bytes_, error)) return false;
-  error = "cannot read " + path + ": not a GIF of this program's";
+  if (!ReadWhole(gifPath_, bytes_, error)) return false;
+  error = "cannot read " + gifPath_ + ": not a GIF of this program's";
   return ReadHeader(bytes_, background_) && FindImages();
 }
 
 // Each image with the graphic control before it; other extensions passed over.
-bool GifReplay::FindImages() {
+bool WebpFromGif::FindImages() {
   const std::vector<uint8_t>& b = bytes_;
   size_t at = kTableAt + kTableBytes;
   int delay = 0, transparent = -1;
@@ -147,11 +148,12 @@ bool GifReplay::FindImages() {
   return false;  // no trailer
 }
 
-bool GifReplay::Draw(Raster& raster, int& delay) {
+bool WebpFromGif::Draw(int& delay) {
   if (next_ >= Images()) return false;
   const Image& image = images_[next_];
   pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!DecodeLzw(bytes_, image.data, pixels_)) return false;
+  Raster& raster = *raster_;
   raster.background = background_;
   raster.touched = {image.left, image.top, image.left + image.width - 1,
                     image.top + image.height - 1};

@@ -5,7 +5,7 @@
 
 bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, std::string& error) {
   gifPath_ = gifPath;
-  if (!replay_.Open(gifPath, error)) return false;
+  if (!ReadGif(error)) return false;
   webp_ = MakeWebpRecorder(webpPath);
   return true;
 }
@@ -15,7 +15,7 @@ bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, 
 bool WebpFromGif::Step(int count, std::string& error) {
   for (; count > 0 && webp_ && Done() < Images(); --count) {
     int delay = 0;
-    if (!replay_.Draw(*raster_, delay)) {
+    if (!Draw(delay)) {
       error = "cannot read " + gifPath_ + ": its image " + std::to_string(Done() + 1) + " is damaged";
       webp_.reset();
       return false;
