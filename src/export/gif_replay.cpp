@@ -1,11 +1,11 @@
-// The run's GIF read back for WebpFromGif: its images found, each drawn in turn.
-#include "export/webp_from_gif.h"
-
+// WebpFromGif's reading of the run's GIF: the file checked, its images found, each drawn in turn.
 #include <algorithm>
 #include <cstring>
 
 #include "export/atomic_file.h"
 #include "export/gif_lzw.h"
+#include "export/webp_export.h"
+#include "export/webp_from_gif.h"
 
 namespace {
 
@@ -88,8 +88,17 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
 
 constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
 
-// The export's header: the screen's size, a table whose first colour is the background.
-bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
+}  // namespace
+
+bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, std::string& error) {
+  gifPath_ = gifPath;
+  bytes_.clear();
+  images_.clear();
+  next_ = 0;
+  if (!ReadWhole(gifPath, bytes_, error)) return false;
+  error = "cannot read " + gifPath + ": not a GIF of this program's";
+  // The export's header: the screen's size, a table whose first colour is the background.
+  const std::vector<uint8_t>& b = bytes_;
   if (b.size() < kTableAt + kTableBytes || std::memcmp(b.data(), "GIF89a", 6) != 0 ||
       Word(b, 6) != kScreenWidth || Word(b, 8) != kScreenHeight ||
       (b[10] & 0x87) != (0x80 | (gif::kTableBits - 1)))
@@ -98,19 +107,10 @@ bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
   const Rgb* found = std::find_if(palette, palette + gif::kColours, [&](Rgb c) {
     return c.r == b[kTableAt] && c.g == b[kTableAt + 1] && c.b == b[kTableAt + 2];
   });
-  background = static_cast<uint8_t>(found - palette);
-  return found != palette + gif::kColours;
-}
-
-}  // namespace
-
-bool WebpFromGif::ReadGif(std::string& error) {
-  bytes_.clear();
-  images_.clear();
-  next_ = 0;
-  if (!ReadWhole(gifPath_, bytes_, error)) return false;
-  error = "cannot read " + gifPath_ + ": not a GIF of this program's";
-  return ReadHeader(bytes_, background_) && FindImages();
+  background_ = static_cast<uint8_t>(found - palette);
+  if (found == palette + gif::kColours || !FindImages()) return false;
+  webp_ = MakeWebpRecorder(webpPath);
+  return true;
 }
 
 // Each image with the graphic control before it; other extensions passed over.

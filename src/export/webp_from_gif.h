@@ -1,6 +1,6 @@
 // The WebP export made afterwards from the run's GIF, the same pictures and
 // delays, so the file is the run's; a few images a step keep a page responsive.
-// The GIF is read back image by image, each over the one before (gif_replay.cpp):
+// The GIF is read back image by image, each over the one before (gif_replay.cpp),
 // only what the GIF export writes, one global table, no local ones, not interlaced.
 #pragma once
 
@@ -23,7 +23,6 @@ class WebpFromGif {
   bool Step(int count, std::string& error);
 
  private:
-  bool ReadGif(std::string& error);
   bool FindImages();
   // Draws the next image over the one before, setting `raster_->touched` and
   // `delay` (hundredths of a second). False when damaged.
