@@ -80,7 +80,6 @@ class LzwEncoder {
  private:
   void Miss(uint16_t& longer, int pixel, Stream& out);
   void Reset();
-  void Grow(Stream& out);
 
   std::vector<uint16_t> next_;              // (code, colour) -> code, 0: none
   std::vector<uint16_t> pathOf_, placeOn_;  // each code's path and place, kept across resets

@@ -7,20 +7,18 @@
 #include <cstring>
 #include <vector>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 
 namespace {
 
-class PngRecorder : public SurfaceRecorder {
+class PngRecorder : public FileRecorder {
  public:
-  PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  PngRecorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     return WritePng(raster, path_, error, scale_);
   }
-  std::string FileName() const override { return path_; }
 
  private:
-  std::string path_;
   int scale_;
 };
 

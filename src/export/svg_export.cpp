@@ -105,21 +105,19 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
     at(-end, px, py, dx, dy);
     // Piece by piece: a chain of + makes GCC warn of an impossible overlap.
     std::string d;
-    auto point = [&d](char command, double x, double y) {
-      if (command) d += command;
+    auto point = [&d](const char* before, double x, double y) {
+      d += before;
       d += Number(x);
       d += ' ';
       d += Number(y);
     };
-    point('M', px, py);
+    point("M", px, py);
     for (int i = 1; i <= pieces; ++i) {
       double qx, qy, ux, uy;
       at(-end + i * step, qx, qy, ux, uy);
-      point('C', px + step / 3 * dx, py + step / 3 * dy);
-      d += ' ';
-      point(0, qx - step / 3 * ux, qy - step / 3 * uy);
-      d += ' ';
-      point(0, qx, qy);
+      point("C", px + step / 3 * dx, py + step / 3 * dy);
+      point(" ", qx - step / 3 * ux, qy - step / 3 * uy);
+      point(" ", qx, qy);
       px = qx, py = qy, dx = ux, dy = uy;
     }
     out += "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
@@ -190,11 +188,11 @@ class SvgRecorder : public FileRecorder {
 
 void FigureList::Add(const Figure& figure) {
   if (figure.kind == Figure::Kind::kClear) {
-    beneath_.clear();
-    seen_.clear();
+    beneath.clear();
+    seen.clear();
     return;
   }
-  std::vector<Figure>& list = figure.beneath ? beneath_ : seen_;
+  std::vector<Figure>& list = figure.beneath ? beneath : seen;
   std::erase_if(list, [&](const Figure& earlier) { return earlier.SameShape(figure); });
   if (figure.colour != 0) list.push_back(figure);
 }
@@ -206,8 +204,8 @@ std::string SvgDocument(const FigureList& figures, const Raster& raster) {
       "viewBox=\"0 0 640 480\">\n"
       "<rect width=\"640\" height=\"480\" fill=\"" + Colour(raster, 0) + "\"/>\n"
       "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\">\n";
-  for (const Figure& f : figures.Beneath()) out += Element(f, raster);
-  for (const Figure& f : figures.Seen()) out += Element(f, raster);
+  for (const Figure& f : figures.beneath) out += Element(f, raster);
+  for (const Figure& f : figures.seen) out += Element(f, raster);
   out += "</g>\n</svg>\n";
   return out;
 }
