@@ -134,24 +134,20 @@ class WebpRecorder : public FileRecorder {
       held_ = std::move(frame);
       return;
     }
-    if (held_.encoded) Write(std::exchange(held_, WebpFrame{}));
-    if (!Failed()) Write(frame);  // a failure has closed the file
+    if (held_.encoded) Write(writer_->Add(std::exchange(held_, WebpFrame{})));
+    if (!Failed()) Write(writer_->Add(frame));  // a failure has closed the file
   }
 
-  void Write(const WebpFrame& frame) {
-    std::string failed = writer_->Add(frame);
+  // `failed`: why the container could not be written, "" when it could.
+  void Write(const std::string& failed) {
     if (!failed.empty()) Fail(failed);
   }
 
   void Finish() {
-    std::string failed;
-    if (held_.encoded) {  // the only frame: its image is the file
-      if (std::fwrite(held_.encoded.get(), 1, held_.encodedSize, file_.Stream()) != held_.encodedSize)
-        failed = std::strerror(errno);
-    } else {
-      failed = writer_->Finish();
-    }
-    if (!failed.empty()) Fail(failed);
+    if (!held_.encoded) return Write(writer_->Finish());
+    // The only frame: its image is the file.
+    if (std::fwrite(held_.encoded.get(), 1, held_.encodedSize, file_.Stream()) != held_.encodedSize)
+      Fail(std::strerror(errno));
   }
 
   int scale_;
