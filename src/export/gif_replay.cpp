@@ -149,7 +149,6 @@ bool WebpFromGif::FindImages() {
 }
 
 bool WebpFromGif::Draw(int& delay) {
-  if (next_ >= Images()) return false;
   const Image& image = images_[next_];
   pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!DecodeLzw(bytes_, image.data, pixels_)) return false;

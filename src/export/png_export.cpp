@@ -64,12 +64,8 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   png_set_write_fn(png, &sink, WriteBytes, [](png_structp) {});
   png_set_IHDR(png, info, kScreenWidth * scale, kScreenHeight * scale, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
-    Rgb shown = raster.Shown(i);
-    palette[i] = {shown.r, shown.g, shown.b};
-  }
-  png_set_PLTE(png, info, palette, 16);
+  const auto palette = raster.Colours([](Rgb c) { return png_color{c.r, c.g, c.b}; });
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   for (const auto& row : raster.pixels) {
     if (scale == 1) {
