@@ -21,8 +21,7 @@ class Stream {
 
   bool Ok() const { return ok_; }  // every byte taken by the FILE so far
   void Byte(int value) {
-    const uint8_t byte = static_cast<uint8_t>(value);
-    Bytes(&byte, 1);
+    if (std::fputc(value & 0xFF, file_) == EOF) ok_ = false;
   }
   void Word(int value) {
     Byte(value & 0xFF);

@@ -107,7 +107,7 @@ bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, 
   const Rgb* found = std::find_if(palette, palette + gif::kColours, [&](Rgb c) {
     return c.r == b[kTableAt] && c.g == b[kTableAt + 1] && c.b == b[kTableAt + 2];
   });
-  background_ = static_cast<uint8_t>(found - palette);
+  raster_->background = static_cast<uint8_t>(found - palette);
   if (found == palette + gif::kColours || !FindImages()) return false;
   webp_ = MakeWebpRecorder(webpPath);
   return true;
@@ -153,7 +153,6 @@ bool WebpFromGif::Draw(int& delay) {
   pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!DecodeLzw(bytes_, image.data, pixels_)) return false;
   Raster& raster = *raster_;
-  raster.background = background_;
   raster.touched = {image.left, image.top, image.left + image.width - 1,
                     image.top + image.height - 1};
   const uint8_t* pixel = pixels_.data();

@@ -36,7 +36,6 @@ class WebpFromGif {
   std::string gifPath_;
   std::vector<uint8_t> bytes_;
   std::vector<Image> images_;
-  uint8_t background_ = 0;  // the palette entry the table's first colour is
   int next_ = 0;            // the image Draw reads next
   std::vector<uint8_t> pixels_;  // one image's indexes, row by row
   std::unique_ptr<SurfaceRecorder> webp_;
