@@ -326,8 +326,7 @@ class Mp4Recorder : public FileRecorder {
       QuietStderr quiet(quiet_);
       avcodec_free_context(&codec_);
     }
-    if (quiet_) std::fclose(quiet_);
-    quiet_ = nullptr;
+    if (quiet_) std::fclose(std::exchange(quiet_, nullptr));
     if (format_) {
       if (format_->pb) FreeIo(format_->pb);
       avformat_free_context(format_);
