@@ -55,9 +55,10 @@ class GifRecorder : public FileRecorder {
     if (Failed()) return;
     bool first = !stream_;
     if (first && !Start(raster)) return;
-    PixelBox rect = changes.box;
-    if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
-    if (first) rect.Whole();
+    PixelBox rect;
+    rect.Whole();
+    if (!first) rect = changes.box.Empty() ? PixelBox{0, 0, 0, 0}  // nothing changed: one clear pixel
+                                           : changes.box;
     gif::Stream& out = *stream_;
     // Graphic control: drawn over what is there, the delay, transparency.
     out.Bytes("\x21\xF9\x04", 3);
