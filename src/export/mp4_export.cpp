@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -214,15 +215,12 @@ class Mp4Recorder : public FileRecorder {
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
     codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameters in its index
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", kPreset, 0);
-    av_dict_set(&options, "profile", "high", 0);
-    av_dict_set(&options, "qp", kQuantizer, 0);
-    av_dict_set(&options, "x264-params", params.c_str(), 0);
+    av_opt_set(codec_->priv_data, "preset", kPreset, 0);
+    av_opt_set(codec_->priv_data, "profile", "high", 0);
+    av_opt_set(codec_->priv_data, "qp", kQuantizer, 0);
+    av_opt_set(codec_->priv_data, "x264-params", params.c_str(), 0);
     QuietStderr quiet(quiet_);
-    int opened = avcodec_open2(codec_, h264, &options);
-    av_dict_free(&options);
-    return opened;
+    return avcodec_open2(codec_, h264, nullptr);
   }
 
   bool OpenMuxer() {
@@ -245,11 +243,8 @@ class Mp4Recorder : public FileRecorder {
       FreeIo(pb);
       return 0;
     };
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    int written = avformat_write_header(format_, &options);
-    av_dict_free(&options);
-    return Check(written);
+    av_opt_set(format_->priv_data, "movflags", "+faststart", 0);
+    return Check(avformat_write_header(format_, nullptr));
   }
 
   void AddFrame(const Raster& raster, int milliseconds) {
