@@ -61,8 +61,7 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
       continue;
     }
     if (code == end) return out == pixels.size();
-    int string = code;
-    int depth = 0;
+    int string = code, depth = 0;
     if (previous < 0) {
       if (code >= clear) return false;
     } else if (code > available) {

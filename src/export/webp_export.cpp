@@ -119,7 +119,6 @@ class WebpRecorder : public FileRecorder {
       GiveUp();
       return false;
     }
-    buffer_.resize(kBufferBytes);
     std::setvbuf(file_.Stream(), buffer_.data(), _IOFBF, buffer_.size());  // nothing to allocate later
     writer_.emplace(file_.Stream(), kScreenWidth * scale_, kScreenHeight * scale_);
     return true;
@@ -151,7 +150,7 @@ class WebpRecorder : public FileRecorder {
   }
 
   int scale_;
-  std::vector<char> buffer_;  // the file's, so outlives it
+  std::vector<char> buffer_ = std::vector<char>(kBufferBytes);  // the file's, so outlives it
   std::optional<WebpAnimationWriter> writer_;
   std::unique_ptr<WebpFrameEncoder> encoder_;
   WebpFrame held_;
