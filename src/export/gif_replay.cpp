@@ -1,6 +1,7 @@
 // WebpFromGif's reading of the run's GIF: the file checked, its images found, each drawn in turn.
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "export/atomic_file.h"
 #include "export/gif_lzw.h"
@@ -32,10 +33,8 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
   uint16_t prefix[kMaxCodes];
   uint8_t suffix[kMaxCodes], first[kMaxCodes];  // a string's last and first pixel
   uint8_t stack[kMaxCodes];
-  for (int code = 0; code < clear; ++code) {
-    suffix[code] = static_cast<uint8_t>(code);
-    first[code] = static_cast<uint8_t>(code);
-  }
+  std::iota(suffix, suffix + clear, uint8_t{0});  // each root code its own pixel
+  std::iota(first, first + clear, uint8_t{0});
   int width = minimum + 1, available = clear + 2, previous = -1;
   uint32_t bits = 0;
   int bitCount = 0;
