@@ -88,7 +88,8 @@ constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
 
 }  // namespace
 
-bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath, std::string& error) {
+bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath,
+                       std::string& error) {
   gifPath_ = gifPath;
   bytes_.clear();
   images_.clear();

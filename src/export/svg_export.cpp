@@ -93,16 +93,16 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   std::string out;
   for (int side : {1, -1}) {
     // A point of the branch and its derivative along s.
-    auto at = [&](double s, double& px, double& py, double& dx, double& dy) {
+    struct Point {
+      double x, y, dx, dy;
+    };
+    auto at = [&](double s) {
       const double along = side * a * std::cosh(s), across = b * std::sinh(s);
       const double dAlong = side * a * std::sinh(s), dAcross = b * std::cosh(s);
-      px = mx + along * ex - across * ey;
-      py = my + along * ey + across * ex;
-      dx = dAlong * ex - dAcross * ey;
-      dy = dAlong * ey + dAcross * ex;
+      return Point{mx + along * ex - across * ey, my + along * ey + across * ex,
+                   dAlong * ex - dAcross * ey, dAlong * ey + dAcross * ex};
     };
-    double px, py, dx, dy;
-    at(-end, px, py, dx, dy);
+    Point p = at(-end);
     // Piece by piece: a chain of + makes GCC warn of an impossible overlap.
     std::string d;
     auto point = [&d](const char* before, double x, double y) {
@@ -111,14 +111,13 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
       d += ' ';
       d += Number(y);
     };
-    point("M", px, py);
+    point("M", p.x, p.y);
     for (int i = 1; i <= pieces; ++i) {
-      double qx, qy, ux, uy;
-      at(-end + i * step, qx, qy, ux, uy);
-      point("C", px + step / 3 * dx, py + step / 3 * dy);
-      point(" ", qx - step / 3 * ux, qy - step / 3 * uy);
-      point(" ", qx, qy);
-      px = qx, py = qy, dx = ux, dy = uy;
+      const Point q = at(-end + i * step);
+      point("C", p.x + step / 3 * p.dx, p.y + step / 3 * p.dy);
+      point(" ", q.x - step / 3 * q.dx, q.y - step / 3 * q.dy);
+      point(" ", q.x, q.y);
+      p = q;
     }
     out += "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
   }
