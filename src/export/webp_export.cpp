@@ -68,6 +68,18 @@ class WebpRecorder : public FileRecorder {
     file_.Discard();
   }
 
+  // Each of the frame's pixels as a scale x scale block, its place scaled.
+  void Enlarge(WebpFrame& frame) const {
+    const int k = scale_;
+    std::vector<uint32_t> large(frame.argb.size() * k * k);
+    const size_t wide = static_cast<size_t>(frame.width) * k;
+    for (int y = 0; y < frame.height * k; ++y)
+      WidenRow(&frame.argb[static_cast<size_t>(y / k) * frame.width], frame.width, k, &large[y * wide],
+               [](uint32_t argb) { return argb; });
+    frame.argb = std::move(large);
+    frame.left *= k, frame.top *= k, frame.width *= k, frame.height *= k;
+  }
+
   // The rectangle (its corner on even pixels, as WebP places frames) as
   // ARGB: the changed pixels opaque, the rest transparent.
   void AddFrame(const Raster& raster, const FrameChanges& changes, int milliseconds) {
@@ -87,29 +99,25 @@ class WebpRecorder : public FileRecorder {
     if (Failed()) return;
     const auto colours = raster.Colours(
         [](Rgb c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
-    const int k = scale_;
     WebpFrame frame;
-    frame.left = rect.left * k;
-    frame.top = rect.top * k;
-    frame.width = rect.Width() * k;
-    frame.height = rect.Height() * k;
+    frame.left = rect.left;
+    frame.top = rect.top;
+    frame.width = rect.Width();
+    frame.height = rect.Height();
     frame.milliseconds = milliseconds;
     frame.blend = !first;
     frame.argb.assign(static_cast<size_t>(frame.width) * frame.height, 0);  // transparent
-    // Each picture pixel as a k x k block: the rows of pixel (x, y)'s from its first.
-    auto block = [&](int x, int y) {
-      return &frame.argb[static_cast<size_t>(y - rect.top) * k * frame.width + (x - rect.left) * k];
-    };
-    for (int i = 0; i < k; ++i) {
-      if (first) {
-        for (int y = 0; y < kScreenHeight; ++y)
-          WidenRow(raster.pixels[y], kScreenWidth, k, block(0, y) + i * frame.width,
-                   [&](uint8_t index) { return colours[index]; });
-      } else {
-        for (const Change& c : changes.pixels)
-          std::fill_n(block(c.x, c.y) + i * frame.width, k, colours[c.value]);
+    if (first) {
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+          frame.argb[static_cast<size_t>(y) * kScreenWidth + x] = colours[raster.pixels[y][x]];
+    } else {
+      for (const Change& change : changes.pixels) {
+        frame.argb[static_cast<size_t>(change.y - rect.top) * frame.width + (change.x - rect.left)] =
+            colours[change.value];
       }
     }
+    if (scale_ > 1) Enlarge(frame);
     encoder_->Submit(std::move(frame));
     while (!Failed() && encoder_->Next(done, false)) Store(done);
   }
