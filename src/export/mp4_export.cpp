@@ -71,21 +71,17 @@ Yuv ToYuv(Rgb c) {
           Level(128 + 224 * (r - y) / 1.402)};
 }
 
-// The file as one of libavformat's contexts writes or reads it back, each at its
-// own place; `error` keeps the system's reason for a failed write.
+// The file as libavformat writes and reads it back; `error` keeps the system's reason.
 struct Output {
   FILE* stream = nullptr;
   int error = 0;
-  int64_t at = 0;
+  int64_t readAt = 0;
 };
 
 int WriteOut(void* opaque, WrittenBytes data, int size) {
   auto* out = static_cast<Output*>(opaque);
-  if (fseeko(out->stream, out->at, SEEK_SET) == 0 &&
-      std::fwrite(data, 1, static_cast<size_t>(size), out->stream) == static_cast<size_t>(size)) {
-    out->at += size;
+  if (std::fwrite(data, 1, static_cast<size_t>(size), out->stream) == static_cast<size_t>(size))
     return size;
-  }
   out->error = errno != 0 ? errno : EIO;
   return AVERROR(out->error);
 }
@@ -96,22 +92,32 @@ int64_t FileSize(FILE* stream) {
   return info.st_size;
 }
 
+int64_t SeekOut(void* opaque, int64_t offset, int whence) {
+  auto* out = static_cast<Output*>(opaque);
+  if (whence == AVSEEK_SIZE) return FileSize(out->stream);
+  if (fseeko(out->stream, offset, whence & ~AVSEEK_FORCE) != 0) {
+    out->error = errno;
+    return AVERROR(errno);
+  }
+  return ftello(out->stream);
+}
+
 int ReadBack(void* opaque, uint8_t* data, int size) {
   auto* out = static_cast<Output*>(opaque);
   if (std::fflush(out->stream) != 0) return AVERROR(errno);
-  ssize_t got = pread(fileno(out->stream), data, static_cast<size_t>(size), out->at);
+  ssize_t got = pread(fileno(out->stream), data, static_cast<size_t>(size), out->readAt);
   if (got < 0) return AVERROR(errno);
   if (got == 0) return AVERROR_EOF;
-  out->at += got;
+  out->readAt += got;
   return static_cast<int>(got);
 }
 
 // libavformat seeks its callbacks only from the start (SEEK_CUR made absolute).
-int64_t Seek(void* opaque, int64_t offset, int whence) {
+int64_t SeekBack(void* opaque, int64_t offset, int whence) {
   auto* out = static_cast<Output*>(opaque);
   if (whence == AVSEEK_SIZE) return FileSize(out->stream);
   if ((whence & ~AVSEEK_FORCE) != SEEK_SET || offset < 0) return AVERROR(EINVAL);
-  out->at = offset;
+  out->readAt = offset;
   return offset;
 }
 
@@ -124,9 +130,9 @@ int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int fla
                  AVDictionary**) {
   if (flags & AVIO_FLAG_WRITE) return AVERROR(EINVAL);
   auto* out = static_cast<Output*>(format->opaque);
-  out->at = 0;
+  out->readAt = 0;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-  *pb = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, out, ReadBack, nullptr, Seek)
+  *pb = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, out, ReadBack, nullptr, SeekBack)
                : nullptr;
   if (*pb) return 0;
   av_free(buffer);
@@ -177,7 +183,7 @@ class Mp4Recorder : public FileRecorder {
       return false;
     }
     if (!file_.Open(path_, error_)) return false;
-    output_.stream = readBack_.stream = file_.Stream();
+    output_.stream = file_.Stream();
     quiet_ = std::fopen("/dev/null", "w");  // none: x264's lines are let through
     int opened = AVERROR_EXTERNAL;
     for (int threads = scale_ <= 3 ? 6 : 3; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
@@ -231,13 +237,13 @@ class Mp4Recorder : public FileRecorder {
     if (!Check(avcodec_parameters_from_context(stream->codecpar, codec_))) return false;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer) return Check(AVERROR(ENOMEM));
-    format_->pb = avio_alloc_context(buffer, kIoBufferSize, 1, &output_, nullptr, WriteOut, Seek);
+    format_->pb = avio_alloc_context(buffer, kIoBufferSize, 1, &output_, nullptr, WriteOut, SeekOut);
     if (!format_->pb) {
       av_free(buffer);
       return Check(AVERROR(ENOMEM));
     }
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    format_->opaque = &readBack_;
+    format_->opaque = &output_;
     format_->io_open = OpenReadBack;
     format_->io_close2 = [](AVFormatContext*, AVIOContext* pb) {
       FreeIo(pb);
@@ -330,7 +336,7 @@ class Mp4Recorder : public FileRecorder {
   }
 
   int scale_;
-  Output output_, readBack_;
+  Output output_;
   FILE* quiet_ = nullptr;  // where x264's own lines go
   AVCodecContext* codec_ = nullptr;
   AVFormatContext* format_ = nullptr;
