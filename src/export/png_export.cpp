@@ -68,6 +68,10 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   for (const auto& row : raster.pixels) {
+    if (scale == 1) {
+      png_write_row(png, row);
+      continue;
+    }
     WidenRow(row, kScreenWidth, scale, wide, [](uint8_t index) { return index; });
     for (int rep = 0; rep < scale; ++rep) png_write_row(png, wide);
   }
@@ -84,7 +88,7 @@ bool EncodeFile(AtomicFile& file, const Raster& raster, int scale, const std::st
     if (error.rfind(said, 0) == 0) error = "cannot write " + name + error.substr(said.size());
     return false;
   }
-  std::vector<png_byte> wide(static_cast<size_t>(kScreenWidth) * scale);
+  std::vector<png_byte> wide(scale > 1 ? static_cast<size_t>(kScreenWidth) * scale : 0);
   PngSink sink = {file.Stream(), 0, false};
   if (Encode(raster, scale, wide.data(), sink)) return true;
   error = "cannot write " + name + ": " +
