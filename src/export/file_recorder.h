@@ -14,23 +14,21 @@ class FileRecorder : public SurfaceRecorder {
   std::string FileName() const override { return path_; }
 
  protected:
+  bool Failed() const { return !error_.empty(); }
   void Fail(const std::string& why) {
-    if (failed_) return;
-    failed_ = true;
-    error_ = "cannot write " + path_ + ": " + why;
+    if (!Failed()) error_ = "cannot write " + path_ + ": " + why;
   }
   // Puts the file in place unless the run failed; false with the failure in `error`.
   bool Commit(std::string& error) {
-    if (!failed_ && !file_.Commit(error_)) failed_ = true;
-    if (failed_) {
+    if (!Failed()) file_.Commit(error_);
+    if (Failed()) {
       file_.Discard();
       error = error_;
     }
-    return !failed_;
+    return !Failed();
   }
 
   const std::string path_;
   AtomicFile file_;
-  bool failed_ = false;
-  std::string error_;
+  std::string error_;  // the run's first failure; empty while none
 };

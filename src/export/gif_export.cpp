@@ -1,5 +1,6 @@
 #include "export/gif_export.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -24,7 +25,7 @@ class GifRecorder : public FileRecorder {
 
   bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
     AddImage(raster, changes, kGifFinalHold);
-    if (!failed_) {
+    if (!Failed()) {
       stream_->Byte(0x3B);  // trailer
       if (!stream_->Ok()) Fail(std::strerror(errno));
     }
@@ -33,8 +34,7 @@ class GifRecorder : public FileRecorder {
 
  private:
   bool Start(const Raster& raster) {
-    failed_ = !file_.Open(path_, error_);
-    if (failed_) return false;
+    if (!file_.Open(path_, error_)) return false;
     stream_ = std::make_unique<gif::Stream>(file_.Stream());
     gif::Stream& out = *stream_;
     out.Bytes("GIF89a", 6);
@@ -43,18 +43,16 @@ class GifRecorder : public FileRecorder {
     out.Byte(0x80 | (7 << 4) | (gif::kTableBits - 1));  // global table, 8-bit colour
     out.Byte(0);                                    // background: index 0
     out.Byte(0);                                    // square pixels
-    for (int i = 0; i < gif::kTableSize; ++i) {
-      const Rgb shown = i < gif::kColours ? raster.Shown(i) : Rgb{0, 0, 0};
-      const uint8_t rgb[] = {shown.r, shown.g, shown.b};
-      out.Bytes(rgb, 3);
-    }
+    const auto table = raster.Colours([](Rgb c) { return std::array<uint8_t, 3>{c.r, c.g, c.b}; });
+    for (const auto& rgb : table) out.Bytes(rgb.data(), 3);
+    for (int i = gif::kColours; i < gif::kTableSize; ++i) out.Bytes("\0\0\0", 3);  // unused: black
     // Loop for ever: the application extension that viewers look for.
     out.Bytes("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     return true;
   }
 
   void AddImage(const Raster& raster, const FrameChanges& changes, int delay) {
-    if (failed_) return;
+    if (Failed()) return;
     bool first = !stream_;
     if (first && !Start(raster)) return;
     PixelBox rect;

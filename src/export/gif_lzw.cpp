@@ -75,7 +75,12 @@ void LzwEncoder::Miss(uint16_t& longer, int pixel, Stream& out) {
   pathOf_[code] = path;
   placeOn_[code] = static_cast<uint16_t>(paths_[path].size());
   paths_[path].push_back(code);
-  Grow(out);
+  // Wider codes past each power of two; a full dictionary starts again.
+  if (last_ >= (1 << width_) && width_ < 12) ++width_;
+  if (last_ == kMaxCode) {
+    out.Code(kClearCode, width_);
+    Reset();
+  }
   prefix_ = pixel;
 }
 
@@ -99,15 +104,6 @@ void LzwEncoder::Reset() {
     paths_[root].assign(1, static_cast<uint16_t>(root));
   }
   pathCount_ = kTransparent + 1;
-}
-
-// Wider codes past each power of two; a full dictionary starts again.
-void LzwEncoder::Grow(Stream& out) {
-  if (last_ >= (1 << width_) && width_ < 12) ++width_;
-  if (last_ == kMaxCode) {
-    out.Code(kClearCode, width_);
-    Reset();
-  }
 }
 
 }  // namespace gif

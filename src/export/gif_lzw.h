@@ -21,8 +21,7 @@ class Stream {
 
   bool Ok() const { return ok_; }  // every byte taken by the FILE so far
   void Byte(int value) {
-    const uint8_t byte = static_cast<uint8_t>(value);
-    Bytes(&byte, 1);
+    if (std::fputc(value & 0xFF, file_) == EOF) ok_ = false;
   }
   void Word(int value) {
     Byte(value & 0xFF);
@@ -80,7 +79,6 @@ class LzwEncoder {
  private:
   void Miss(uint16_t& longer, int pixel, Stream& out);
   void Reset();
-  void Grow(Stream& out);
 
   std::vector<uint16_t> next_;              // (code, colour) -> code, 0: none
   std::vector<uint16_t> pathOf_, placeOn_;  // each code's path and place, kept across resets

@@ -1,10 +1,12 @@
-#include "export/gif_replay.h"
-
+// WebpFromGif's reading of the run's GIF: the file checked, its images found, each drawn in turn.
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "export/atomic_file.h"
 #include "export/gif_lzw.h"
+#include "export/webp_export.h"
+#include "export/webp_from_gif.h"
 
 namespace {
 
@@ -31,10 +33,8 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
   uint16_t prefix[kMaxCodes];
   uint8_t suffix[kMaxCodes], first[kMaxCodes];  // a string's last and first pixel
   uint8_t stack[kMaxCodes];
-  for (int code = 0; code < clear; ++code) {
-    suffix[code] = static_cast<uint8_t>(code);
-    first[code] = static_cast<uint8_t>(code);
-  }
+  std::iota(suffix, suffix + clear, uint8_t{0});  // each root code its own pixel
+  std::iota(first, first + clear, uint8_t{0});
   int width = minimum + 1, available = clear + 2, previous = -1;
   uint32_t bits = 0;
   int bitCount = 0;
@@ -60,8 +60,7 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
       continue;
     }
     if (code == end) return out == pixels.size();
-    int string = code;
-    int depth = 0;
+    int string = code, depth = 0;
     if (previous < 0) {
       if (code >= clear) return false;
     } else if (code > available) {
@@ -87,8 +86,18 @@ bool DecodeLzw(const std::vector<uint8_t>& bytes, size_t at, std::vector<uint8_t
 
 constexpr size_t kTableAt = 13, kTableBytes = 3 * gif::kTableSize;
 
-// The export's header: the screen's size, a table whose first colour is the background.
-bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
+}  // namespace
+
+bool WebpFromGif::Open(const std::string& gifPath, const std::string& webpPath,
+                       std::string& error) {
+  gifPath_ = gifPath;
+  bytes_.clear();
+  images_.clear();
+  next_ = 0;
+  if (!ReadWhole(gifPath, bytes_, error)) return false;
+  error = "cannot read " + gifPath + ": not a GIF of this program's";
+  // The export's header: the screen's size, a table whose first colour is the background.
+  const std::vector<uint8_t>& b = bytes_;
   if (b.size() < kTableAt + kTableBytes || std::memcmp(b.data(), "GIF89a", 6) != 0 ||
       Word(b, 6) != kScreenWidth || Word(b, 8) != kScreenHeight ||
       (b[10] & 0x87) != (0x80 | (gif::kTableBits - 1)))
@@ -97,23 +106,14 @@ bool ReadHeader(const std::vector<uint8_t>& b, uint8_t& background) {
   const Rgb* found = std::find_if(palette, palette + gif::kColours, [&](Rgb c) {
     return c.r == b[kTableAt] && c.g == b[kTableAt + 1] && c.b == b[kTableAt + 2];
   });
-  background = static_cast<uint8_t>(found - palette);
-  return found != palette + gif::kColours;
-}
-
-}  // namespace
-
-bool GifReplay::Open(const std::string& path, std::string& error) {
-  bytes_.clear();
-  images_.clear();
-  next_ = 0;
-  if (!ReadWhole(path, bytes_, error)) return false;
-  error = "cannot read " + path + ": not a GIF of this program's";
-  return ReadHeader(bytes_, background_) && FindImages();
+  raster_->background = static_cast<uint8_t>(found - palette);
+  if (found == palette + gif::kColours || !FindImages()) return false;
+  webp_ = MakeWebpRecorder(webpPath);
+  return true;
 }
 
 // Each image with the graphic control before it; other extensions passed over.
-bool GifReplay::FindImages() {
+bool WebpFromGif::FindImages() {
   const std::vector<uint8_t>& b = bytes_;
   size_t at = kTableAt + kTableBytes;
   int delay = 0, transparent = -1;
@@ -147,12 +147,11 @@ bool GifReplay::FindImages() {
   return false;  // no trailer
 }
 
-bool GifReplay::Draw(Raster& raster, int& delay) {
-  if (next_ >= Images()) return false;
+bool WebpFromGif::Draw(int& delay) {
   const Image& image = images_[next_];
   pixels_.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!DecodeLzw(bytes_, image.data, pixels_)) return false;
-  raster.background = background_;
+  Raster& raster = *raster_;
   raster.touched = {image.left, image.top, image.left + image.width - 1,
                     image.top + image.height - 1};
   const uint8_t* pixel = pixels_.data();

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -138,11 +139,6 @@ int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int fla
   return AVERROR(ENOMEM);
 }
 
-int CloseReadBack(AVFormatContext*, AVIOContext* pb) {
-  FreeIo(pb);
-  return 0;
-}
-
 class Mp4Recorder : public FileRecorder {
  public:
   Mp4Recorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
@@ -154,8 +150,8 @@ class Mp4Recorder : public FileRecorder {
 
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     AddFrame(raster, kGifFinalHold * kMillisecondsPerGifUnit);
-    if (!failed_) Encode(nullptr);  // the frames the encoder still holds
-    if (!failed_) Check(av_write_trailer(format_));  // flushed, and its write errors told
+    if (!Failed()) Encode(nullptr);  // the frames the encoder still holds
+    if (!Failed()) Check(av_write_trailer(format_));  // flushed, and its write errors told
     Release();
     return Commit(error);
   }
@@ -186,27 +182,29 @@ class Mp4Recorder : public FileRecorder {
       Fail("libavcodec was built without the H.264 encoder (libx264)");
       return false;
     }
-    failed_ = !file_.Open(path_, error_);
-    if (failed_) return false;
+    if (!file_.Open(path_, error_)) return false;
     output_.stream = file_.Stream();
     quiet_ = std::fopen("/dev/null", "w");  // none: x264's lines are let through
-    return OpenEncoder(h264) && OpenMuxer() && AllocateFrame();
-  }
-
-  // Threads fixed so the file is the same on every machine; past scale 2 fewer
-  // threads and a search without sums of its own keep the memory near scale 1's.
-  // Then as many as the system lets start, down to one.
-  bool OpenEncoder(const AVCodec* h264) {
-    const std::string params = (scale_ <= 2 ? "me=esa" : "me=umh") + std::string(kX264Params);
     int opened = AVERROR_EXTERNAL;
     for (int threads = scale_ <= 3 ? 6 : 3; threads >= 1 && opened == AVERROR_EXTERNAL; --threads) {
       avcodec_free_context(&codec_);
-      opened = OpenEncoder(h264, params.c_str(), threads);
+      opened = OpenEncoder(h264, threads);
     }
-    return CheckEncoder(opened);
+    if (!CheckEncoder(opened) || !OpenMuxer()) return false;
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (!frame_ || !packet_) return Check(AVERROR(ENOMEM));
+    frame_->format = AV_PIX_FMT_YUV420P;
+    frame_->width = kScreenWidth * scale_;
+    frame_->height = kScreenHeight * scale_;
+    return Check(av_frame_get_buffer(frame_, 0));
   }
 
-  int OpenEncoder(const AVCodec* h264, const char* params, int threads) {
+  // Threads fixed so the file is the same on every machine (Start tries fewer
+  // as the system lets them start); past scale 2 fewer threads and a search
+  // without sums of its own keep the memory near scale 1's.
+  int OpenEncoder(const AVCodec* h264, int threads) {
+    const std::string params = (scale_ <= 2 ? "me=esa" : "me=umh") + std::string(kX264Params);
     codec_ = avcodec_alloc_context3(h264);
     if (!codec_) return AVERROR(ENOMEM);
     codec_->width = kScreenWidth * scale_;
@@ -223,15 +221,12 @@ class Mp4Recorder : public FileRecorder {
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
     codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameters in its index
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", kPreset, 0);
-    av_dict_set(&options, "profile", "high", 0);
-    av_dict_set(&options, "qp", kQuantizer, 0);
-    av_dict_set(&options, "x264-params", params, 0);
+    av_opt_set(codec_->priv_data, "preset", kPreset, 0);
+    av_opt_set(codec_->priv_data, "profile", "high", 0);
+    av_opt_set(codec_->priv_data, "qp", kQuantizer, 0);
+    av_opt_set(codec_->priv_data, "x264-params", params.c_str(), 0);
     QuietStderr quiet(quiet_);
-    int opened = avcodec_open2(codec_, h264, &options);
-    av_dict_free(&options);
-    return opened;
+    return avcodec_open2(codec_, h264, nullptr);
   }
 
   bool OpenMuxer() {
@@ -250,26 +245,16 @@ class Mp4Recorder : public FileRecorder {
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     format_->opaque = &output_;
     format_->io_open = OpenReadBack;
-    format_->io_close2 = CloseReadBack;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    int written = avformat_write_header(format_, &options);
-    av_dict_free(&options);
-    return Check(written);
-  }
-
-  bool AllocateFrame() {
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (!frame_ || !packet_) return Check(AVERROR(ENOMEM));
-    frame_->format = AV_PIX_FMT_YUV420P;
-    frame_->width = kScreenWidth * scale_;
-    frame_->height = kScreenHeight * scale_;
-    return Check(av_frame_get_buffer(frame_, 0));
+    format_->io_close2 = [](AVFormatContext*, AVIOContext* pb) {
+      FreeIo(pb);
+      return 0;
+    };
+    av_opt_set(format_->priv_data, "movflags", "+faststart", 0);
+    return Check(avformat_write_header(format_, nullptr));
   }
 
   void AddFrame(const Raster& raster, int milliseconds) {
-    if (failed_) return;
+    if (Failed()) return;
     bool first = !frame_;
     if (first && !Start()) return;
     if (!Check(av_frame_make_writable(frame_))) return;
@@ -342,8 +327,7 @@ class Mp4Recorder : public FileRecorder {
       QuietStderr quiet(quiet_);
       avcodec_free_context(&codec_);
     }
-    if (quiet_) std::fclose(quiet_);
-    quiet_ = nullptr;
+    if (quiet_) std::fclose(std::exchange(quiet_, nullptr));
     if (format_) {
       if (format_->pb) FreeIo(format_->pb);
       avformat_free_context(format_);

@@ -19,8 +19,7 @@ class UnloadedRecorder : public FileRecorder {
     Fail("cannot load the video encoder: " + why);
   }
   bool OnFinal(const Raster&, const FrameChanges&, std::string& error) override {
-    error = error_;
-    return false;
+    return Commit(error);
   }
 };
 

@@ -7,20 +7,18 @@
 #include <cstring>
 #include <vector>
 
-#include "export/atomic_file.h"
+#include "export/file_recorder.h"
 
 namespace {
 
-class PngRecorder : public SurfaceRecorder {
+class PngRecorder : public FileRecorder {
  public:
-  PngRecorder(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+  PngRecorder(std::string path, int scale) : FileRecorder(std::move(path)), scale_(scale) {}
   bool OnFinal(const Raster& raster, const FrameChanges&, std::string& error) override {
     return WritePng(raster, path_, error, scale_);
   }
-  std::string FileName() const override { return path_; }
 
  private:
-  std::string path_;
   int scale_;
 };
 
@@ -66,12 +64,8 @@ bool Encode(const Raster& raster, int scale, png_bytep wide, PngSink& sink) {
   png_set_write_fn(png, &sink, WriteBytes, [](png_structp) {});
   png_set_IHDR(png, info, kScreenWidth * scale, kScreenHeight * scale, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
-    Rgb shown = raster.Shown(i);
-    palette[i] = {shown.r, shown.g, shown.b};
-  }
-  png_set_PLTE(png, info, palette, 16);
+  const auto palette = raster.Colours([](Rgb c) { return png_color{c.r, c.g, c.b}; });
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   for (const auto& row : raster.pixels) {
     if (scale == 1) {

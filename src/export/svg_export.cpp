@@ -93,34 +93,31 @@ std::string ConicElement(const Figure& f, const std::string& colour) {
   std::string out;
   for (int side : {1, -1}) {
     // A point of the branch and its derivative along s.
-    auto at = [&](double s, double& px, double& py, double& dx, double& dy) {
+    struct Point {
+      double x, y, dx, dy;
+    };
+    auto at = [&](double s) {
       const double along = side * a * std::cosh(s), across = b * std::sinh(s);
       const double dAlong = side * a * std::sinh(s), dAcross = b * std::cosh(s);
-      px = mx + along * ex - across * ey;
-      py = my + along * ey + across * ex;
-      dx = dAlong * ex - dAcross * ey;
-      dy = dAlong * ey + dAcross * ex;
+      return Point{mx + along * ex - across * ey, my + along * ey + across * ex,
+                   dAlong * ex - dAcross * ey, dAlong * ey + dAcross * ex};
     };
-    double px, py, dx, dy;
-    at(-end, px, py, dx, dy);
+    Point p = at(-end);
     // Piece by piece: a chain of + makes GCC warn of an impossible overlap.
     std::string d;
-    auto point = [&d](char command, double x, double y) {
-      if (command) d += command;
+    auto point = [&d](const char* before, double x, double y) {
+      d += before;
       d += Number(x);
       d += ' ';
       d += Number(y);
     };
-    point('M', px, py);
+    point("M", p.x, p.y);
     for (int i = 1; i <= pieces; ++i) {
-      double qx, qy, ux, uy;
-      at(-end + i * step, qx, qy, ux, uy);
-      point('C', px + step / 3 * dx, py + step / 3 * dy);
-      d += ' ';
-      point(0, qx - step / 3 * ux, qy - step / 3 * uy);
-      d += ' ';
-      point(0, qx, qy);
-      px = qx, py = qy, dx = ux, dy = uy;
+      const Point q = at(-end + i * step);
+      point("C", p.x + step / 3 * p.dx, p.y + step / 3 * p.dy);
+      point(" ", q.x - step / 3 * q.dx, q.y - step / 3 * q.dy);
+      point(" ", q.x, q.y);
+      p = q;
     }
     out += "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
   }
@@ -190,11 +187,11 @@ class SvgRecorder : public FileRecorder {
 
 void FigureList::Add(const Figure& figure) {
   if (figure.kind == Figure::Kind::kClear) {
-    beneath_.clear();
-    seen_.clear();
+    beneath.clear();
+    seen.clear();
     return;
   }
-  std::vector<Figure>& list = figure.beneath ? beneath_ : seen_;
+  std::vector<Figure>& list = figure.beneath ? beneath : seen;
   std::erase_if(list, [&](const Figure& earlier) { return earlier.SameShape(figure); });
   if (figure.colour != 0) list.push_back(figure);
 }
@@ -206,8 +203,8 @@ std::string SvgDocument(const FigureList& figures, const Raster& raster) {
       "viewBox=\"0 0 640 480\">\n"
       "<rect width=\"640\" height=\"480\" fill=\"" + Colour(raster, 0) + "\"/>\n"
       "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\">\n";
-  for (const Figure& f : figures.Beneath()) out += Element(f, raster);
-  for (const Figure& f : figures.Seen()) out += Element(f, raster);
+  for (const Figure& f : figures.beneath) out += Element(f, raster);
+  for (const Figure& f : figures.seen) out += Element(f, raster);
   out += "</g>\n</svg>\n";
   return out;
 }

@@ -12,14 +12,10 @@
 // The figures still seen since the last clear: a figure replaces an earlier
 // one of the same shape; one in colour 0 (a wipe) removes it and is not kept
 // (the program redraws what a wipe cut from others).
-class FigureList {
- public:
+struct FigureList {
   void Add(const Figure& figure);
-  const std::vector<Figure>& Beneath() const { return beneath_; }  // the underlay's
-  const std::vector<Figure>& Seen() const { return seen_; }
 
- private:
-  std::vector<Figure> beneath_, seen_;
+  std::vector<Figure> beneath, seen;  // the underlay's, the picture's
 };
 
 // The document for `figures` over `raster`'s background and palette.

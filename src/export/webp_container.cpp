@@ -15,6 +15,8 @@ constexpr size_t kAnmfHeader = 16;   // place, size, duration, flags
 constexpr long kVp8xFlagsAt = kRiffHeader + kChunkHeader;
 constexpr uint8_t kAlphaFlag = 0x10, kAnimationFlag = 0x02;
 constexpr uint8_t kNoBlend = 0x02;  // ANMF flags: overwrite, do not dispose
+constexpr uint32_t kBackground = 0xFF000000u;  // opaque black
+constexpr int kLoopForEver = 0;
 // The largest RIFF size readers take (libwebp's limit on a chunk's payload).
 constexpr uint64_t kMostRiffSize = 0xFFFFFFFFu - kChunkHeader - 1;
 
@@ -58,8 +60,8 @@ std::string WebpAnimationWriter::Begin() {
   at += kChunkHeader + kVp8xPayload;
   std::memcpy(at, "ANIM", 4);
   PutLe(at + 4, kAnimPayload, 4);
-  PutLe(at + 8, background_, 4);
-  PutLe(at + 12, static_cast<uint32_t>(loops_), 2);
+  PutLe(at + 8, kBackground, 4);
+  PutLe(at + 12, kLoopForEver, 2);
   return Put(head, sizeof head);
 }
 
@@ -87,7 +89,6 @@ std::string WebpAnimationWriter::Add(const WebpFrame& frame) {
 }
 
 std::string WebpAnimationWriter::Finish() {
-  if (std::string failed = Begin(); !failed.empty()) return failed;
   uint8_t size[4];
   PutLe(size, static_cast<uint32_t>(written_ - kChunkHeader), 4);
   const uint8_t flags = kAnimationFlag | (alpha_ ? kAlphaFlag : 0);

@@ -10,13 +10,13 @@
 
 class WebpAnimationWriter {
  public:
-  // Writes to `out`, which must allow seeking back.
-  WebpAnimationWriter(FILE* out, int width, int height, uint32_t background, int loops)
-      : out_(out), width_(width), height_(height), background_(background), loops_(loops) {}
+  // Writes to `out`, which must allow seeking back; looping for ever over black.
+  WebpAnimationWriter(FILE* out, int width, int height)
+      : out_(out), width_(width), height_(height) {}
 
   // Each returns "" when it worked, else why not. `frame` is encoded, at an even place.
   std::string Add(const WebpFrame& frame);
-  // Patches the sizes and flags; the stream is left for its owner to flush.
+  // After an Add, patches the sizes and flags; the stream is left for its owner to flush.
   std::string Finish();
 
  private:
@@ -25,8 +25,6 @@ class WebpAnimationWriter {
 
   FILE* out_;
   int width_, height_;
-  uint32_t background_;
-  int loops_;
   bool alpha_ = false;     // some frame has transparent pixels
   uint64_t written_ = 0;   // bytes so far
 };

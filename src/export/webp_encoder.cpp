@@ -69,7 +69,6 @@ void EncodeWebpFrame(WebpFrame& frame) noexcept {
 WebpFrameEncoder::WebpFrameEncoder(int workers, size_t pixels, bool largeFrames)
     : slots_(static_cast<size_t>(workers > 0 ? 2 * workers : 1)),
       done_(slots_.size(), 0),
-      pixels_(slots_.size(), 0),
       mostPixels_(pixels) {
   threads_.reserve(static_cast<size_t>(workers));
   ShareHeap(largeFrames);
@@ -113,10 +112,8 @@ bool WebpFrameEncoder::Full(size_t pixels) {
 
 void WebpFrameEncoder::Submit(WebpFrame frame) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const uint64_t slot = submitted_++ % ring_;
-  pixels_[slot] = frame.argb.size();
-  inHand_ += pixels_[slot];
-  slots_[slot] = std::move(frame);
+  inHand_ += frame.argb.size();
+  slots_[submitted_++ % ring_] = std::move(frame);
   jobReady_.notify_one();
 }
 
@@ -144,7 +141,7 @@ bool WebpFrameEncoder::Next(WebpFrame& frame, bool wait) {
       }
       frame = std::move(slots_[slot]);
       done_[slot] = 0;
-      inHand_ -= pixels_[slot];
+      inHand_ -= static_cast<size_t>(frame.width) * frame.height;
       ++handedBack_;
       return true;
     }

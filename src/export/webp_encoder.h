@@ -53,8 +53,7 @@ class WebpFrameEncoder {
   // Frame n in slot n % ring_: submitted, taken, handed back, in that order.
   std::vector<WebpFrame> slots_;
   std::vector<uint8_t> done_;
-  std::vector<size_t> pixels_;  // each slot's frame's
-  size_t mostPixels_, inHand_ = 0;
+  size_t mostPixels_, inHand_ = 0;  // pixels
   uint64_t ring_ = 1;  // the slots in use: two a thread, one without threads
   uint64_t submitted_ = 0, taken_ = 0, handedBack_ = 0;
   int allowed_ = 0;  // threads that may encode at once: all of them, or none

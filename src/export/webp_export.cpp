@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF000000u;  // opaque black
-constexpr int kLoopForEver = 0;
 constexpr size_t kBufferBytes = 64 * 1024;
 
 #ifdef ELLIPSE_WEBP_WORKERS
@@ -51,8 +49,8 @@ class WebpRecorder : public FileRecorder {
   bool OnFinal(const Raster& raster, const FrameChanges& changes, std::string& error) override {
     AddFrame(raster, changes, kGifFinalHold * kMillisecondsPerGifUnit);
     WebpFrame done;
-    while (!failed_ && encoder_->Next(done, true)) Store(done);
-    if (!failed_) Finish();
+    while (!Failed() && encoder_->Next(done, true)) Store(done);
+    if (!Failed()) Finish();
     return Commit(error);
   }
 
@@ -65,7 +63,6 @@ class WebpRecorder : public FileRecorder {
   // What a failed export holds goes at once (its threads, the frames in
   // hand, the temporary file), for the rest of the run.
   void GiveUp() {
-    failed_ = true;
     encoder_.reset();
     held_ = WebpFrame{};
     file_.Discard();
@@ -86,19 +83,20 @@ class WebpRecorder : public FileRecorder {
   // The rectangle (its corner on even pixels, as WebP places frames) as
   // ARGB: the changed pixels opaque, the rest transparent.
   void AddFrame(const Raster& raster, const FrameChanges& changes, int milliseconds) {
-    if (failed_) return;
-    if (first_ && !Start()) return;
+    if (Failed()) return;
+    const bool first = !writer_;
+    if (first && !Start()) return;
     PixelBox rect = changes.box;
     if (rect.Empty()) rect = {0, 0, 0, 0};  // nothing changed: one clear pixel
-    if (first_) rect.Whole();
+    if (first) rect.Whole();
     rect.left &= ~1;
     rect.top &= ~1;
     // Room for the frame first: its pixels are made once the frames in
     // hand leave room for them.
     const size_t pixels = static_cast<size_t>(rect.Width()) * rect.Height() * scale_ * scale_;
     WebpFrame done;
-    while (!failed_ && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
-    if (failed_) return;
+    while (!Failed() && encoder_->Full(pixels) && encoder_->Next(done, true)) Store(done);
+    if (Failed()) return;
     const auto colours = raster.Colours(
         [](Rgb c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
     WebpFrame frame;
@@ -107,9 +105,9 @@ class WebpRecorder : public FileRecorder {
     frame.width = rect.Width();
     frame.height = rect.Height();
     frame.milliseconds = milliseconds;
-    frame.blend = !first_;
+    frame.blend = !first;
     frame.argb.assign(static_cast<size_t>(frame.width) * frame.height, 0);  // transparent
-    if (first_) {
+    if (first) {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
           frame.argb[static_cast<size_t>(y) * kScreenWidth + x] = colours[raster.pixels[y][x]];
@@ -120,9 +118,8 @@ class WebpRecorder : public FileRecorder {
       }
     }
     if (scale_ > 1) Enlarge(frame);
-    first_ = false;
     encoder_->Submit(std::move(frame));
-    while (!failed_ && encoder_->Next(done, false)) Store(done);
+    while (!Failed() && encoder_->Next(done, false)) Store(done);
   }
 
   bool Start() {
@@ -130,10 +127,8 @@ class WebpRecorder : public FileRecorder {
       GiveUp();
       return false;
     }
-    buffer_.resize(kBufferBytes);
     std::setvbuf(file_.Stream(), buffer_.data(), _IOFBF, buffer_.size());  // nothing to allocate later
-    writer_.emplace(file_.Stream(), kScreenWidth * scale_, kScreenHeight * scale_, kBackground,
-                    kLoopForEver);
+    writer_.emplace(file_.Stream(), kScreenWidth * scale_, kScreenHeight * scale_);
     return true;
   }
 
@@ -146,33 +141,28 @@ class WebpRecorder : public FileRecorder {
       held_ = std::move(frame);
       return;
     }
-    if (held_.encoded) Write(std::exchange(held_, WebpFrame{}));
-    if (!failed_) Write(frame);  // a failure has closed the file
+    if (held_.encoded) Write(writer_->Add(std::exchange(held_, WebpFrame{})));
+    if (!Failed()) Write(writer_->Add(frame));  // a failure has closed the file
   }
 
-  void Write(const WebpFrame& frame) {
-    std::string failed = writer_->Add(frame);
+  // `failed`: why the container could not be written, "" when it could.
+  void Write(const std::string& failed) {
     if (!failed.empty()) Fail(failed);
   }
 
   void Finish() {
-    std::string failed;
-    if (held_.encoded) {  // the only frame: its image is the file
-      if (std::fwrite(held_.encoded.get(), 1, held_.encodedSize, file_.Stream()) != held_.encodedSize)
-        failed = std::strerror(errno);
-    } else {
-      failed = writer_->Finish();
-    }
-    if (!failed.empty()) Fail(failed);
+    if (!held_.encoded) return Write(writer_->Finish());
+    // The only frame: its image is the file.
+    if (std::fwrite(held_.encoded.get(), 1, held_.encodedSize, file_.Stream()) != held_.encodedSize)
+      Fail(std::strerror(errno));
   }
 
   int scale_;
-  std::vector<char> buffer_;  // the file's, so outlives it
+  std::vector<char> buffer_ = std::vector<char>(kBufferBytes);  // the file's, so outlives it
   std::optional<WebpAnimationWriter> writer_;
   std::unique_ptr<WebpFrameEncoder> encoder_;
   WebpFrame held_;
   size_t stored_ = 0;  // frames encoded and taken in
-  bool first_ = true;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(FigureList, KeepsWhatIsStillSeenInTheOrderDrawn) {
     SCOPED_TRACE(c.what);
     FigureList list;
     for (const Figure& f : c.drawn) list.Add(f);
-    EXPECT_EQ(Colours(list.Seen()), c.seen);
+    EXPECT_EQ(Colours(list.seen), c.seen);
   }
 }
 
@@ -74,10 +74,10 @@ TEST(FigureList, TheUnderlayIsKeptApartAndSurvivesTheWipes) {
   list.Add(LineFigure(10, 10, 200, 300, 15));
   list.Add(LineFigure(10, 10, 200, 300, 0));  // the frame's wipe
   list.Add(LineFigure(20, 10, 200, 300, 8, true));
-  EXPECT_EQ(Colours(list.Beneath()), "88");
-  EXPECT_EQ(Colours(list.Seen()), "");
+  EXPECT_EQ(Colours(list.beneath), "88");
+  EXPECT_EQ(Colours(list.seen), "");
   list.Add(Figure{});  // ClearDevice
-  EXPECT_TRUE(list.Beneath().empty());
+  EXPECT_TRUE(list.beneath.empty());
 }
 
 TEST(SvgDocument, BackgroundTraceThenFiguresAtPixelCentres) {
