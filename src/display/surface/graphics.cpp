@@ -107,6 +107,13 @@ struct DriverChanges final : ChangesSince {
 DriverChanges driverChanges;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
 
+void RequireInit() {
+  if (surface.initialised) return;
+  std::fflush(stdout);
+  std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
+  EndProcess(kGraphicsNotInitialisedStatus);
+}
+
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
 constexpr uint8_t kUncovered = 0x10;
@@ -118,12 +125,13 @@ PixelBox Clip(int left, int top, int right, int bottom) {
   return box;
 }
 
-// Draws a figure with `plot(raster, colour)`. In colour 0 over a used
-// underlay the figure is drawn as marks first, and every mark inside its
-// box then takes the underlay's pixel: the same pixels as a plain wipe,
-// so nothing but what the wipe uncovers is touched.
+// Draws a figure on the open surface with `plot(raster, colour)`. In colour
+// 0 over a used underlay the figure is drawn as marks first, and every mark
+// inside its box then takes the underlay's pixel: the same pixels as a plain
+// wipe, so nothing but what the wipe uncovers is touched.
 template <class Plot>
 void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
+  RequireInit();
   Surface& s = surface;
   Raster& raster = s.raster;
   raster.touched.Add(box);
@@ -147,13 +155,6 @@ void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
       ++at;
     }
   }
-}
-
-void RequireInit() {
-  if (surface.initialised) return;
-  std::fflush(stdout);
-  std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
-  EndProcess(kGraphicsNotInitialisedStatus);
 }
 
 using Kind = Figure::Kind;
@@ -227,7 +228,6 @@ void SetColor(int colour) {
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
        [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
@@ -236,7 +236,6 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
@@ -246,7 +245,6 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
        [&](Raster& r, uint8_t c) {
@@ -258,7 +256,6 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
-  RequireInit();
   Draw(ColourIndex(colour), Clip(x, y, x, y),
        [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
   if (Recording())
@@ -266,7 +263,6 @@ void PutPixel(int16_t x, int16_t y, int colour) {
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
@@ -275,7 +271,6 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
 }
 
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, ConicBox(x1, y1, x2, y2, axis),
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
@@ -285,7 +280,6 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
 }
 
 void Parabola(double x, double y, int16_t directrixY) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, ParabolaBox(y, directrixY),
        [&](Raster& r, uint8_t c) { PlotParabola(r, x, y, directrixY, c); });
