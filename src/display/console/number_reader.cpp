@@ -62,17 +62,12 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
 
 NumberStatus ReadNumber(ByteSource& input, Extended& value) {
   int c;
-  do {
-    c = input.Next();
-    if (c < 0) return NumberStatus::kEndOfInput;
-  } while (c <= 32);
+  do c = input.Next();
+  while (c >= 0 && c <= 32);
+  if (c < 0) return NumberStatus::kEndOfInput;
   char run[kMaxNumberRun];
   size_t length = 0;
-  run[length++] = static_cast<char>(c);
-  while (length < kMaxNumberRun) {
-    c = input.Next();
-    if (c <= 32) break;  // the blank (or end of input) that closes the run
-    run[length++] = static_cast<char>(c);
-  }
+  do run[length++] = static_cast<char>(c);
+  while (length < kMaxNumberRun && (c = input.Next()) > 32);  // a blank or the end closes it
   return ConvertNumber(run, length, value) ? NumberStatus::kNumber : NumberStatus::kBadFormat;
 }
