@@ -123,11 +123,10 @@ Extended ReadReal() {
 char ReadKey() {
   CheckSignals();
   if (GraphicsOpen()) {
-    for (;;) {
-      int key = NextKeyByte();
-      CheckSignals();  // a break or signal that ended the wait for the key
-      if (key >= 0) return static_cast<char>(key);
-    }
+    int key;
+    while ((key = NextKeyByte()) < 0) CheckSignals();  // a break or signal ended the wait
+    CheckSignals();
+    return static_cast<char>(key);
   }
   // A terminal's hang-up reads as Esc; a pipe's end ends the run.
   const bool terminal = InputIsTerminal();
@@ -147,11 +146,9 @@ Event ReadKeyEvent() {
     return key;
   }
   CheckSignals();
-  for (;;) {
-    const bool got = NextKeyEvent(key);
-    CheckSignals();
-    if (got) return key;
-  }
+  while (!NextKeyEvent(key)) CheckSignals();  // a break or signal ended the wait
+  CheckSignals();
+  return key;
 }
 
 bool KeyPressed() {
