@@ -58,7 +58,7 @@ function(ellipse_rooms suffix)
   endif()
 
   add_library(ellipse_surface${suffix} STATIC
-    ${S}/display/surface/graphics.cpp ${S}/display/surface/recording.cpp ${S}/display/surface/frame_diff.cpp
+    ${S}/display/surface/graphics.cpp ${S}/display/surface/frame_diff.cpp
     ${S}/display/surface/raster.cpp)
   add_dependencies(ellipse_surface${suffix} ellipse_font_inc)
   target_include_directories(ellipse_surface${suffix} PRIVATE ${CMAKE_BINARY_DIR}/generated)

@@ -45,24 +45,18 @@ LineEditor::Result LineEditor::Feed(int key) {
 }
 
 int TypedLineSource::Next() {
-  if (at_ == line_.size() && !CollectLine()) return -1;
-  return static_cast<unsigned char>(line_[at_++]);
-}
-
-bool TypedLineSource::CollectLine() {
-  editor_ = LineEditor();
-  Begin();
-  int key;
-  while ((key = NextKey()) >= 0) {
-    const std::string before = editor_.Text();
-    const LineEditor::Result result = editor_.Feed(key);
-    Show(result, before);
-    if (result == LineEditor::Result::kEntered) {
-      line_ = editor_.Text() + '\n';
-      at_ = 0;
-      break;
-    }
+  if (at_ == line_.size()) {  // the next line is collected
+    editor_ = LineEditor();
+    LineEditor::Result result;
+    do {
+      const int key = NextKey();
+      if (key < 0) return -1;
+      const std::string before = editor_.Text();
+      result = editor_.Feed(key);
+      Show(result, before);
+    } while (result != LineEditor::Result::kEntered);
+    line_ = editor_.Text() + '\n';
+    at_ = 0;
   }
-  End();
-  return key >= 0;
+  return static_cast<unsigned char>(line_[at_++]);
 }

@@ -34,12 +34,9 @@ class TypedLineSource : public ByteSource {
   virtual int NextKey() = 0;  // -1: no more keys
   // The editor's line after a key that gave `result`; it was `before`.
   virtual void Show(LineEditor::Result result, const std::string& before) = 0;
-  virtual void Begin() {}  // a line's collecting begins, or ends
-  virtual void End() {}
   LineEditor editor_;
 
  private:
-  bool CollectLine();
   std::string line_;  // the entered line, handed to the reader
   size_t at_ = 0;
 };

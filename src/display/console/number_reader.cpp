@@ -11,18 +11,6 @@ constexpr int kMaxExponent = 4998;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The exponent from `at` to `end`, all of it digits; past the bound it is refused.
-bool ParseExponent(const char* at, const char* end, long& exponent) {
-  bool negative = false;
-  if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-  const bool hex = at < end && *at == '$';
-  unsigned long magnitude = 0;
-  const auto [parsed, error] = std::from_chars(hex ? at + 1 : at, end, magnitude, hex ? 16 : 10);
-  if (error != std::errc() || parsed != end || magnitude > kMaxExponent) return false;
-  exponent = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
-  return true;
-}
-
 }  // namespace
 
 bool ConvertNumber(const char* run, size_t length, Extended& value) {
@@ -39,9 +27,15 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
   }
   if (at == mantissa) return false;  // neither a digit nor the point
   if (at < end && (*at == 'E' || *at == 'e')) {
-    long exponent = 0;
-    if (!ParseExponent(at + 1, end, exponent)) return false;
-    text += 'e' + std::to_string(exponent);
+    text += 'e';
+    ++at;
+    if (at < end && (*at == '+' || *at == '-')) text += *at++;
+    // The rest is all the exponent's digits; past the bound it is refused.
+    const bool hex = at < end && *at == '$';
+    unsigned long magnitude = 0;
+    const auto [parsed, error] = std::from_chars(hex ? at + 1 : at, end, magnitude, hex ? 16 : 10);
+    if (error != std::errc() || parsed != end || magnitude > kMaxExponent) return false;
+    text += std::to_string(magnitude);
     at = end;
   }
   if (at != end) return false;
@@ -62,17 +56,12 @@ bool ConvertNumber(const char* run, size_t length, Extended& value) {
 
 NumberStatus ReadNumber(ByteSource& input, Extended& value) {
   int c;
-  do {
-    c = input.Next();
-    if (c < 0) return NumberStatus::kEndOfInput;
-  } while (c <= 32);
+  do c = input.Next();
+  while (c >= 0 && c <= 32);
+  if (c < 0) return NumberStatus::kEndOfInput;
   char run[kMaxNumberRun];
   size_t length = 0;
-  run[length++] = static_cast<char>(c);
-  while (length < kMaxNumberRun) {
-    c = input.Next();
-    if (c <= 32) break;  // the blank (or end of input) that closes the run
-    run[length++] = static_cast<char>(c);
-  }
+  do run[length++] = static_cast<char>(c);
+  while (length < kMaxNumberRun && (c = input.Next()) > 32);  // a blank or the end closes it
   return ConvertNumber(run, length, value) ? NumberStatus::kNumber : NumberStatus::kBadFormat;
 }

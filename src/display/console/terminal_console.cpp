@@ -61,9 +61,6 @@ class StreamSource : public ByteSource {
 // A terminal: lines typed and edited one at a time, in raw mode.
 class TerminalLineSource : public TypedLineSource {
  protected:
-  void Begin() override { EnterRawMode(); }
-  void End() override { LeaveRawMode(); }
-
   int NextKey() override {
     for (;;) {
       int c = ReadByte();
@@ -76,24 +73,20 @@ class TerminalLineSource : public TypedLineSource {
     }
   }
 
+  // "\b" cannot go back up a wrapped line, so a replaced line is written anew
+  // from its first row; the pending wrap keeps a full row's cursor on that row.
   void Show(LineEditor::Result result, const std::string& before) override {
-    if (result == LineEditor::Result::kEntered)
+    if (result == LineEditor::Result::kEntered) {
       Echo("\r\n");
-    else if (result == LineEditor::Result::kAdded)
+    } else if (result == LineEditor::Result::kAdded) {
       Echo(editor_.Text().substr(before.size()));
-    else if (result == LineEditor::Result::kReplaced)
-      Redraw(Columns(before));
-  }
-
-  // "\b" cannot go back up a wrapped line, so the line is written anew from
-  // its first row (`shown` columns back); the pending wrap keeps a full
-  // row's cursor on that row.
-  void Redraw(size_t shown) {
-    const size_t up = shown == 0 ? 0 : (shown - 1) / TerminalWidth();
-    std::string out = "\r";
-    if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
-    out += "\x1b[J" + editor_.Text();
-    Echo(out);
+    } else if (result == LineEditor::Result::kReplaced) {
+      const size_t shown = Columns(before);
+      const size_t up = shown == 0 ? 0 : (shown - 1) / TerminalWidth();
+      std::string out = "\r";
+      if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
+      Echo(out + "\x1b[J" + editor_.Text());
+    }
   }
 };
 
@@ -114,7 +107,9 @@ Extended ReadReal() {
   ByteSource& source = InputIsTerminal() ? static_cast<ByteSource&>(typed) : stream;
   QuietBreakEcho();
   Extended value = 0;
+  EnterRawMode();  // for a typed line's editing
   const NumberStatus status = ReadNumber(source, value);
+  LeaveRawMode();
   if (status == NumberStatus::kNumber) return value;
   if (status == NumberStatus::kBadFormat) RuntimeError(kInvalidNumberError);
   RestoreTextScreen(false);
@@ -128,11 +123,10 @@ Extended ReadReal() {
 char ReadKey() {
   CheckSignals();
   if (GraphicsOpen()) {
-    for (;;) {
-      int key = NextKeyByte();
-      CheckSignals();  // a break or signal that ended the wait for the key
-      if (key >= 0) return static_cast<char>(key);
-    }
+    int key;
+    while ((key = NextKeyByte()) < 0) CheckSignals();  // a break or signal ended the wait
+    CheckSignals();
+    return static_cast<char>(key);
   }
   // A terminal's hang-up reads as Esc; a pipe's end ends the run.
   const bool terminal = InputIsTerminal();
@@ -152,11 +146,9 @@ Event ReadKeyEvent() {
     return key;
   }
   CheckSignals();
-  for (;;) {
-    const bool got = NextKeyEvent(key);
-    CheckSignals();
-    if (got) return key;
-  }
+  while (!NextKeyEvent(key)) CheckSignals();  // a break or signal ended the wait
+  CheckSignals();
+  return key;
 }
 
 bool KeyPressed() {

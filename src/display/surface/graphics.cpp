@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/process.h"
 #include "display/drivers/driver.h"
 #include "display/surface/frame_diff.h"
 #include "display/surface/raster.h"
-#include "display/surface/recording.h"
 
 const Rgb kPalette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -51,35 +55,64 @@ const FrameChanges& FindChanges(const PixelBox& touched) {
   return surface.changes.Find(surface.raster, touched);
 }
 
-// The driver's changes: where a recorder takes each frame's, those since
-// the driver last took them; else worked out when it takes them.
-class DriverChanges final : public ChangesSince {
- public:
-  const FrameChanges& Take() override {
-    if (!RecordingChanges()) {
-      const FrameChanges& changes = FindChanges(touched_);
-      touched_ = PixelBox();
-      return changes;
-    }
-    taken_ = true;
-    return frames_;
-  }
-  void Touched(const PixelBox& box) { touched_.Add(box); }
-  void Add(const FrameChanges& changes) {
-    if (taken_) frames_ = FrameChanges();
-    taken_ = false;
-    frames_.pixels.insert(frames_.pixels.end(), changes.pixels.begin(), changes.pixels.end());
-    frames_.box.Add(changes.box);
-  }
+// The recorders that watch the surface for file export.
+std::vector<std::unique_ptr<SurfaceRecorder>> recorders;
+bool finalRecorded = false;
+bool changesTaken = false;    // by a recorder
+std::string exportName;       // the first recorder's file
+std::string recorderFailure;  // why a recorder was given up, for the end
+const FrameChanges kUnseen;   // for the recorders when none takes changes
 
- private:
-  PixelBox touched_;
-  FrameChanges frames_;
-  bool taken_ = false;
+bool Recording() { return !recorders.empty(); }
+
+// Memory ran out inside a recorder: it is given up at once, which removes
+// its half-written file and frees what it held; the others and the run go
+// on, and its end reports the export as failed.
+template <class Step>
+void EachRecorder(Step step) {
+  for (auto& recorder : recorders) {
+    try {
+      if (recorder) step(*recorder);
+    } catch (const std::bad_alloc&) {
+      const std::string name = recorder->FileName();
+      recorder.reset();
+      if (recorderFailure.empty()) recorderFailure = "cannot write " + name + ": out of memory";
+    }
+  }
+}
+
+void TellRecorders(const Figure& figure) {
+  EachRecorder([&](SurfaceRecorder& recorder) { recorder.OnFigure(figure); });
+}
+
+// The driver's changes: where a recorder takes each frame's, those since
+// the driver last took them; else worked out over `touched` when it takes them.
+struct DriverChanges final : ChangesSince {
+  PixelBox touched;
+  FrameChanges frames;
+  bool taken = false;
+
+  const FrameChanges& Take() override {
+    if (!changesTaken) return FindChanges(std::exchange(touched, PixelBox()));
+    taken = true;
+    return frames;
+  }
+  void Add(const FrameChanges& changes) {
+    if (std::exchange(taken, false)) frames = FrameChanges();
+    frames.pixels.insert(frames.pixels.end(), changes.pixels.begin(), changes.pixels.end());
+    frames.box.Add(changes.box);
+  }
 };
 
 DriverChanges driverChanges;
 std::unique_ptr<GraphicsDriver> driver;  // installed before the run
+
+void RequireInit() {
+  if (surface.initialised) return;
+  std::fflush(stdout);
+  std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
+  EndProcess(kGraphicsNotInitialisedStatus);
+}
 
 // Marks, for a moment, the pixels that a figure drawn in colour 0 covers
 // while the underlay is put back on them. Never a colour index.
@@ -92,12 +125,13 @@ PixelBox Clip(int left, int top, int right, int bottom) {
   return box;
 }
 
-// Draws a figure with `plot(raster, colour)`. In colour 0 over a used
-// underlay the figure is drawn as marks first, and every mark inside its
-// box then takes the underlay's pixel: the same pixels as a plain wipe,
-// so nothing but what the wipe uncovers is touched.
+// Draws a figure on the open surface with `plot(raster, colour)`. In colour
+// 0 over a used underlay the figure is drawn as marks first, and every mark
+// inside its box then takes the underlay's pixel: the same pixels as a plain
+// wipe, so nothing but what the wipe uncovers is touched.
 template <class Plot>
 void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
+  RequireInit();
   Surface& s = surface;
   Raster& raster = s.raster;
   raster.touched.Add(box);
@@ -123,13 +157,6 @@ void Draw(uint8_t colour, const PixelBox& box, Plot plot) {
   }
 }
 
-void RequireInit() {
-  if (surface.initialised) return;
-  std::fflush(stdout);
-  std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
-  EndProcess(kGraphicsNotInitialisedStatus);
-}
-
 using Kind = Figure::Kind;
 
 uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
@@ -140,6 +167,19 @@ const Rgb* ShownPalette() { return shownPalette; }
 void UsePaperPalette(bool paper) { shownPalette = paper ? kPaperPalette : kPalette; }
 
 void UseGraphicsDriver(std::unique_ptr<GraphicsDriver> newDriver) { driver = std::move(newDriver); }
+
+void AddSurfaceRecorder(std::unique_ptr<SurfaceRecorder> recorder) {
+  if (recorders.empty()) exportName = recorder->FileName();
+  changesTaken = changesTaken || recorder->TakesChanges();
+  recorders.push_back(std::move(recorder));
+}
+
+void ClearSurfaceRecorders() {
+  recorders.clear();
+  exportName.clear();
+  recorderFailure.clear();
+  finalRecorded = changesTaken = false;
+}
 
 bool Figure::SameShape(const Figure& other) const {
   return kind == other.kind && beneath == other.beneath && x1 == other.x1 && y1 == other.y1 &&
@@ -188,7 +228,6 @@ void SetColor(int colour) {
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
        [&](Raster& r, uint8_t c) { PlotLine(r, x1, y1, x2, y2, c); });
@@ -197,7 +236,6 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - radius, y - radius, x + radius, y + radius),
        [&](Raster& r, uint8_t c) { PlotCircle(r, x, y, radius, c); });
@@ -207,7 +245,6 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
 
 void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius,
              uint16_t yRadius) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x - xRadius, y - yRadius, x + xRadius, y + yRadius),
        [&](Raster& r, uint8_t c) {
@@ -219,7 +256,6 @@ void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
-  RequireInit();
   Draw(ColourIndex(colour), Clip(x, y, x, y),
        [&](Raster& r, uint8_t c) { PlotPixel(r, x, y, c); });
   if (Recording())
@@ -227,7 +263,6 @@ void PutPixel(int16_t x, int16_t y, int colour) {
 }
 
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, Clip(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7),
        [&](Raster& r, uint8_t c) { PlotText(r, x, y, text, c); });
@@ -236,7 +271,6 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
 }
 
 void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, ConicBox(x1, y1, x2, y2, axis),
        [&](Raster& r, uint8_t c) { PlotConic(r, x1, y1, x2, y2, axis, c); });
@@ -246,7 +280,6 @@ void Conic(int16_t x1, int16_t y1, double x2, double y2, uint16_t axis) {
 }
 
 void Parabola(double x, double y, int16_t directrixY) {
-  RequireInit();
   const uint8_t colour = surface.colour;
   Draw(colour, ParabolaBox(y, directrixY),
        [&](Raster& r, uint8_t c) { PlotParabola(r, x, y, directrixY, c); });
@@ -315,21 +348,16 @@ bool GraphicsOpen() { return surface.initialised; }
 const Raster& CurrentRaster() { return surface.raster; }
 int CurrentColor() { return surface.colour; }
 
-const FrameChanges& FrameChangesNow() { return FindChanges(surface.raster.touched); }
-
 // The changes are worked out only for those who take them: each frame's
 // for the recorders, and otherwise only the frames the driver shows.
 void SurfaceDelay(double milliseconds) {
-  static const FrameChanges kUnseen;
   Raster& raster = surface.raster;
-  if (RecordingChanges()) {
-    const FrameChanges& changes = FrameChangesNow();
-    RecordFrame(raster, changes, milliseconds);
-    if (driver->TakesChanges()) driverChanges.Add(changes);
-  } else {
-    RecordFrame(raster, kUnseen, milliseconds);
-    driverChanges.Touched(raster.touched);
-  }
+  const FrameChanges& changes = changesTaken ? FindChanges(raster.touched) : kUnseen;
+  EachRecorder([&](SurfaceRecorder& recorder) { recorder.OnDelay(raster, changes, milliseconds); });
+  if (!changesTaken)
+    driverChanges.touched.Add(raster.touched);
+  else if (driver->TakesChanges())
+    driverChanges.Add(changes);
   driver->Frame(raster, driverChanges, milliseconds);
   raster.touched = PixelBox();
 }
@@ -358,3 +386,19 @@ const Raster& SurfaceShownPicture(uint32_t shown) {
 }
 
 bool SurfaceHidesTextScreen() { return surface.initialised && driver->HidesTextScreen(); }
+
+bool RecordFinalPicture(std::string& error) {
+  finalRecorded = true;
+  const FrameChanges& changes = changesTaken ? FindChanges(surface.raster.touched) : kUnseen;
+  bool written = true;  // the recorders after a failed one are not asked
+  EachRecorder([&](SurfaceRecorder& recorder) {
+    written = written && recorder.OnFinal(surface.raster, changes, error);
+  });
+  if (written && !recorderFailure.empty()) error = recorderFailure;
+  return written && recorderFailure.empty();
+}
+
+std::string UnwrittenExport() {
+  if (finalRecorded || recorders.empty()) return {};
+  return exportName.empty() ? "the export" : exportName;
+}
