@@ -20,11 +20,10 @@ SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
   }
   if (b.IsInfinity()) return SoftExtended::Infinity(bNegative);
   if (b.IsZero()) {
-    if (a.IsZero()) return SignedZero(a.Negative() && bNegative);
+    if (a.IsZero()) return SoftExtended::SignedZero(a.Negative() && bNegative);
     return a;
   }
-  if (a.IsZero()) return SoftExtended::FromBits((b.SignExponent() & 0x7FFF) | (bNegative ? 0x8000 : 0),
-                                                b.Significand());
+  if (a.IsZero()) return bNegative == b.Negative() ? b : -b;
   Unpacked x = Unpack(a), y = Unpack(b);
   y.negative = bNegative;
   if (x.exp2 < y.exp2) std::swap(x, y);
@@ -41,7 +40,7 @@ SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
   }
   int exp2 = x.exp2 - 62;
   if (x.negative == y.negative) return SoftExtended::Pack(x.negative, exp2, big + small, sticky);
-  if (big == small && !sticky) return SignedZero(false);
+  if (big == small && !sticky) return SoftExtended::SignedZero(false);
   if (big < small) return SoftExtended::Pack(y.negative, exp2, small - big, false);  // shift 0 only
   // big - (small + e) with 0 < e < 1 is (big - small - 1) + (1 - e).
   return SoftExtended::Pack(x.negative, exp2, big - small - (sticky ? 1 : 0), sticky);
@@ -75,7 +74,7 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) {
     if (a.IsZero() || b.IsZero()) return SoftExtended::DefaultNaN();
     return SoftExtended::Infinity(negative);
   }
-  if (a.IsZero() || b.IsZero()) return SignedZero(negative);
+  if (a.IsZero() || b.IsZero()) return SoftExtended::SignedZero(negative);
   Unpacked x = Unpack(a), y = Unpack(b);
   return SoftExtended::Pack(negative, x.exp2 + y.exp2, u128{x.sig} * y.sig, false);
 }
@@ -85,21 +84,15 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
   if (b.IsNaN()) return Quiet(b);
   bool negative = a.Negative() != b.Negative();
   if (a.IsInfinity()) return b.IsInfinity() ? SoftExtended::DefaultNaN() : SoftExtended::Infinity(negative);
-  if (b.IsInfinity()) return SignedZero(negative);
+  if (b.IsInfinity()) return SoftExtended::SignedZero(negative);
   if (b.IsZero()) return a.IsZero() ? SoftExtended::DefaultNaN() : SoftExtended::Infinity(negative);
-  if (a.IsZero()) return SignedZero(negative);
+  if (a.IsZero()) return SoftExtended::SignedZero(negative);
   Unpacked x = Unpack(a), y = Unpack(b);
   // 128 quotient bits in two steps of long division, the remainder sticky.
   u128 numerator = u128{x.sig} << 63;
   u128 q1 = numerator / y.sig, r1 = numerator % y.sig;
   u128 q2 = (r1 << 64) / y.sig, r2 = (r1 << 64) % y.sig;
   return SoftExtended::Pack(negative, x.exp2 - y.exp2 - 127, (q1 << 64) | q2, r2 != 0);
-}
-
-bool operator==(SoftExtended a, SoftExtended b) {
-  if (a.IsNaN() || b.IsNaN()) return false;
-  if (a.IsZero() && b.IsZero()) return true;
-  return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {

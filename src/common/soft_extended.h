@@ -61,6 +61,9 @@ class SoftExtended {
     return FromBits(static_cast<uint16_t>(sign | biased), high);
   }
 
+  static constexpr SoftExtended SignedZero(bool negative) {
+    return FromBits(negative ? 0x8000 : 0, 0);
+  }
   static constexpr SoftExtended Infinity(bool negative) {
     return FromBits((negative ? 0x8000 : 0) | kMaxField, uint64_t{1} << 63);
   }
@@ -87,7 +90,7 @@ class SoftExtended {
     if (x != x) return DefaultNaN();
     bool negative = __builtin_copysignl(1.0L, x) < 0;
     long double a = negative ? -x : x;
-    if (a == 0) return FromBits(negative ? 0x8000 : 0, 0);
+    if (a == 0) return SignedZero(negative);
     if (a > __LDBL_MAX__) return Infinity(negative);
     int exp2 = 0;  // a = m * 2^exp2 with m in [1, 2)
     while (a >= 0x1p64L) a *= 0x1p-64L, exp2 += 64;
@@ -111,8 +114,8 @@ SoftExtended operator+(SoftExtended a, SoftExtended b);
 SoftExtended operator-(SoftExtended a, SoftExtended b);
 SoftExtended operator*(SoftExtended a, SoftExtended b);
 SoftExtended operator/(SoftExtended a, SoftExtended b);
-bool operator==(SoftExtended a, SoftExtended b);
 std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
+inline bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
 
 SoftExtended Sqrt(SoftExtended x);
 SoftExtended Sin(SoftExtended x);

@@ -1,6 +1,7 @@
-// What SoftExtended's arithmetic, trigonometry and decimal reading share.
+// What SoftExtended's arithmetic and trigonometry share.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "common/soft_extended.h"
@@ -8,8 +9,6 @@
 namespace soft_extended {
 
 using u128 = SoftExtended::u128;
-
-constexpr uint64_t kTop = uint64_t{1} << 63;
 
 // A finite nonzero value as significand * 2^exp2, normalised.
 struct Unpacked {
@@ -19,21 +18,15 @@ struct Unpacked {
 };
 
 inline Unpacked Unpack(SoftExtended x) {
-  uint16_t field = x.SignExponent() & SoftExtended::kMaxField;
-  uint64_t sig = x.Significand();
-  int exp2 = (field == 0 ? 1 : field) - SoftExtended::kBias - 63;
-  while (!(sig & kTop)) {
-    sig <<= 1;
-    --exp2;
-  }
-  return {x.Negative(), exp2, sig};
+  const uint16_t field = x.SignExponent() & SoftExtended::kMaxField;
+  const int gap = std::countl_zero(x.Significand());  // nonzero only for a denormal
+  const int exp2 = (field == 0 ? 1 : field) - SoftExtended::kBias - 63 - gap;
+  return {x.Negative(), exp2, x.Significand() << gap};
 }
 
 inline SoftExtended Quiet(SoftExtended nan) {
   return SoftExtended::FromBits(nan.SignExponent(), nan.Significand() | (uint64_t{3} << 62));
 }
-
-inline SoftExtended SignedZero(bool negative) { return SoftExtended::FromBits(negative ? 0x8000 : 0, 0); }
 
 // The top 128 bits of a 128 x 128-bit product, and the low ones.
 inline void MulFull(u128 a, u128 b, u128& high, u128& low) {
