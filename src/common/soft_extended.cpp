@@ -1,6 +1,7 @@
 // SoftExtended's arithmetic, comparisons and conversions, rounded as the x87's.
 #include "common/soft_extended.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,30 +15,19 @@ SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
   if (a.IsNaN()) return Quiet(a);
   if (b.IsNaN()) return Quiet(b);
   bool bNegative = b.Negative() != negateB;
-  if (a.IsInfinity()) {
-    if (b.IsInfinity() && a.Negative() != bNegative) return SoftExtended::DefaultNaN();
-    return a;
-  }
+  if (a.IsInfinity())
+    return b.IsInfinity() && a.Negative() != bNegative ? SoftExtended::DefaultNaN() : a;
   if (b.IsInfinity()) return SoftExtended::Infinity(bNegative);
-  if (b.IsZero()) {
-    if (a.IsZero()) return SoftExtended::SignedZero(a.Negative() && bNegative);
-    return a;
-  }
+  if (b.IsZero()) return a.IsZero() ? SoftExtended::SignedZero(a.Negative() && bNegative) : a;
   if (a.IsZero()) return bNegative == b.Negative() ? b : -b;
   Unpacked x = Unpack(a), y = Unpack(b);
   y.negative = bNegative;
   if (x.exp2 < y.exp2) std::swap(x, y);
   // 62 bits of room below each significand; what falls off is sticky.
   u128 big = u128{x.sig} << 62, small = u128{y.sig} << 62;
-  int shift = x.exp2 - y.exp2;
-  bool sticky = false;
-  if (shift >= 128) {
-    small = 0;
-    sticky = true;
-  } else if (shift > 0) {
-    sticky = (small & ((u128{1} << shift) - 1)) != 0;
-    small >>= shift;
-  }
+  const int shift = std::min(x.exp2 - y.exp2, 127);  // further leaves it sticky all the same
+  const bool sticky = (small & ((u128{1} << shift) - 1)) != 0;
+  small >>= shift;
   int exp2 = x.exp2 - 62;
   if (x.negative == y.negative) return SoftExtended::Pack(x.negative, exp2, big + small, sticky);
   if (big == small && !sticky) return SoftExtended::SignedZero(false);
@@ -46,11 +36,10 @@ SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
   return SoftExtended::Pack(x.negative, exp2, big - small - (sticky ? 1 : 0), sticky);
 }
 
-// floor(sqrt(m)) for m < 2^128.
+// floor(sqrt(m)) for 2^126 <= m < 2^128.
 uint64_t IntegerSqrt(u128 m) {
   double estimate = std::sqrt(static_cast<double>(m));
   u128 r = estimate >= 0x1p64 ? ~uint64_t{0} : static_cast<uint64_t>(estimate);
-  if (r == 0) r = 1;
   r = (r + m / r) / 2;  // one Newton step: off by at most one now
   if (r > ~uint64_t{0}) r = ~uint64_t{0};
   while (r * r > m) --r;
@@ -70,10 +59,8 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) {
   if (a.IsNaN()) return Quiet(a);
   if (b.IsNaN()) return Quiet(b);
   bool negative = a.Negative() != b.Negative();
-  if (a.IsInfinity() || b.IsInfinity()) {
-    if (a.IsZero() || b.IsZero()) return SoftExtended::DefaultNaN();
-    return SoftExtended::Infinity(negative);
-  }
+  if (a.IsInfinity() || b.IsInfinity())
+    return a.IsZero() || b.IsZero() ? SoftExtended::DefaultNaN() : SoftExtended::Infinity(negative);
   if (a.IsZero() || b.IsZero()) return SoftExtended::SignedZero(negative);
   Unpacked x = Unpack(a), y = Unpack(b);
   return SoftExtended::Pack(negative, x.exp2 + y.exp2, u128{x.sig} * y.sig, false);

@@ -123,8 +123,3 @@ SoftExtended Cos(SoftExtended x);
 SoftExtended Abs(SoftExtended x);
 // Truncation to 32 bits; out of range or NaN is INT32_MIN, as the x87's.
 int32_t Trunc(SoftExtended x);
-
-// std::signbit for an Extended of either type.
-namespace std {
-inline bool signbit(SoftExtended x) { return x.Negative(); }
-}  // namespace std

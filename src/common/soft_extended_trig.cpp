@@ -1,6 +1,8 @@
 // Sin and Cos of SoftExtended, correctly rounded but very near a midpoint.
 #include "common/soft_extended.h"
 
+#include <bit>
+
 #include "common/soft_extended_parts.h"
 
 using namespace soft_extended;
@@ -108,9 +110,8 @@ u128 Series(u128 z, uint64_t odd) {
 
 // How far the leading one of a nonzero value lies below bit 127.
 int LeadGap(u128 v) {
-  int lead = 127;
-  while (!((v >> lead) & 1)) --lead;
-  return 127 - lead;
+  const uint64_t high = static_cast<uint64_t>(v >> 64);
+  return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(v));
 }
 
 // sin (cosine false) or cos of x.

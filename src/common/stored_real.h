@@ -3,7 +3,6 @@
 // +0, below 2^-128 is 0, 2^127 - 2^86 or more stops with run-time error 205.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "common/exit_status.h"
@@ -57,7 +56,7 @@ inline double StoredReal::Round(Extended x) {
   const int64_t rounded = (significand >> kDroppedBits) + ((significand >> (kDroppedBits - 1)) & 1);
   // rounded * 2^(exponent - 39), exact in a double.
   const uint64_t power = static_cast<uint64_t>(exponent - (kSignificandBits - 1) + 1023) << 52;
-  const double magnitude = static_cast<double>(rounded) * std::bit_cast<double>(power);
+  const double magnitude = static_cast<double>(rounded) * __builtin_bit_cast(double, power);
   return negative ? -magnitude : magnitude;
 }
 
