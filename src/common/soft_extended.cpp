@@ -5,22 +5,20 @@
 #include <cmath>
 #include <utility>
 
-#include "common/soft_extended_parts.h"
-
-using namespace soft_extended;
+using u128 = SoftExtended::u128;
 
 namespace {
 
 SoftExtended AddSigned(SoftExtended a, SoftExtended b, bool negateB) {
-  if (a.IsNaN()) return Quiet(a);
-  if (b.IsNaN()) return Quiet(b);
+  if (a.IsNaN()) return a.Quiet();
+  if (b.IsNaN()) return b.Quiet();
   bool bNegative = b.Negative() != negateB;
   if (a.IsInfinity())
     return b.IsInfinity() && a.Negative() != bNegative ? SoftExtended::DefaultNaN() : a;
   if (b.IsInfinity()) return SoftExtended::Infinity(bNegative);
   if (b.IsZero()) return a.IsZero() ? SoftExtended::SignedZero(a.Negative() && bNegative) : a;
   if (a.IsZero()) return bNegative == b.Negative() ? b : -b;
-  Unpacked x = Unpack(a), y = Unpack(b);
+  auto x = a.Unpack(), y = b.Unpack();
   y.negative = bNegative;
   if (x.exp2 < y.exp2) std::swap(x, y);
   // 62 bits of room below each significand; what falls off is sticky.
@@ -56,25 +54,25 @@ SoftExtended operator+(SoftExtended a, SoftExtended b) { return AddSigned(a, b, 
 SoftExtended operator-(SoftExtended a, SoftExtended b) { return AddSigned(a, b, true); }
 
 SoftExtended operator*(SoftExtended a, SoftExtended b) {
-  if (a.IsNaN()) return Quiet(a);
-  if (b.IsNaN()) return Quiet(b);
+  if (a.IsNaN()) return a.Quiet();
+  if (b.IsNaN()) return b.Quiet();
   bool negative = a.Negative() != b.Negative();
   if (a.IsInfinity() || b.IsInfinity())
     return a.IsZero() || b.IsZero() ? SoftExtended::DefaultNaN() : SoftExtended::Infinity(negative);
   if (a.IsZero() || b.IsZero()) return SoftExtended::SignedZero(negative);
-  Unpacked x = Unpack(a), y = Unpack(b);
+  auto x = a.Unpack(), y = b.Unpack();
   return SoftExtended::Pack(negative, x.exp2 + y.exp2, u128{x.sig} * y.sig, false);
 }
 
 SoftExtended operator/(SoftExtended a, SoftExtended b) {
-  if (a.IsNaN()) return Quiet(a);
-  if (b.IsNaN()) return Quiet(b);
+  if (a.IsNaN()) return a.Quiet();
+  if (b.IsNaN()) return b.Quiet();
   bool negative = a.Negative() != b.Negative();
   if (a.IsInfinity()) return b.IsInfinity() ? SoftExtended::DefaultNaN() : SoftExtended::Infinity(negative);
   if (b.IsInfinity()) return SoftExtended::SignedZero(negative);
   if (b.IsZero()) return a.IsZero() ? SoftExtended::DefaultNaN() : SoftExtended::Infinity(negative);
   if (a.IsZero()) return SoftExtended::SignedZero(negative);
-  Unpacked x = Unpack(a), y = Unpack(b);
+  auto x = a.Unpack(), y = b.Unpack();
   // 128 quotient bits in two steps of long division, the remainder sticky.
   u128 numerator = u128{x.sig} << 63;
   u128 q1 = numerator / y.sig, r1 = numerator % y.sig;
@@ -94,11 +92,11 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
 }
 
 SoftExtended Sqrt(SoftExtended x) {
-  if (x.IsNaN()) return Quiet(x);
+  if (x.IsNaN()) return x.Quiet();
   if (x.IsZero()) return x;
   if (x.Negative()) return SoftExtended::DefaultNaN();
   if (x.IsInfinity()) return x;
-  Unpacked u = Unpack(x);
+  auto u = x.Unpack();
   int lift = ((u.exp2 - 64) % 2 == 0) ? 64 : 63;  // an even exponent is left
   u128 m = u128{u.sig} << lift;
   uint64_t root = IntegerSqrt(m);
@@ -114,7 +112,7 @@ SoftExtended Abs(SoftExtended x) {
 int32_t Trunc(SoftExtended x) {
   if (!(x > SoftExtended(-2147483649LL) && x < SoftExtended(2147483648LL))) return INT32_MIN;
   if (x.IsZero()) return 0;
-  Unpacked u = Unpack(x);
+  auto u = x.Unpack();
   int64_t magnitude = u.exp2 <= -64 ? 0 : static_cast<int64_t>(u.sig >> -u.exp2);
   return static_cast<int32_t>(u.negative ? -magnitude : magnitude);
 }
@@ -123,7 +121,7 @@ SoftExtended::operator long double() const {
   if (IsNaN()) return __builtin_nanl("");
   if (IsInfinity()) return Negative() ? -__builtin_huge_vall() : __builtin_huge_vall();
   if (IsZero()) return Negative() ? -0.0L : 0.0L;
-  Unpacked u = Unpack(*this);
+  Unpacked u = Unpack();
   long double magnitude = std::ldexp(static_cast<long double>(u.sig), u.exp2);  // exact
   return u.negative ? -magnitude : magnitude;
 }

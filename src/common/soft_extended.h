@@ -3,6 +3,7 @@
 // as the x87 does; Sin and Cos are correctly rounded (soft_extended_trig.cpp).
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -60,6 +61,20 @@ class SoftExtended {
     if (biased >= kMaxField) return FromBits(sign | kMaxField, kHalf);  // infinity
     return FromBits(static_cast<uint16_t>(sign | biased), high);
   }
+
+  // A finite nonzero value as sig * 2^exp2, sig normalised: what Pack takes apart.
+  struct Unpacked {
+    bool negative;
+    int exp2;
+    uint64_t sig;
+  };
+  Unpacked Unpack() const {
+    const uint16_t field = se_ & kMaxField;
+    const int gap = std::countl_zero(sig_);  // nonzero only for a denormal
+    return {Negative(), (field == 0 ? 1 : field) - kBias - 63 - gap, sig_ << gap};
+  }
+  // A NaN as an operation passes it on: quiet.
+  SoftExtended Quiet() const { return FromBits(se_, sig_ | (uint64_t{3} << 62)); }
 
   static constexpr SoftExtended SignedZero(bool negative) {
     return FromBits(negative ? 0x8000 : 0, 0);
