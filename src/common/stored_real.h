@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/exit_status.h"
 #include "common/extended.h"
@@ -49,14 +50,23 @@ inline double StoredReal::Round(Extended x) {
   // Zero (either sign), denormals and everything below 2^-128 store as +0.
   if (exponent < -128 || significand == 0) return 0.0;
   // 2^127 - 2^86 (41 leading ones) or more rounds past the largest StoredReal.
+
   constexpr uint64_t kOverflowSignificand = ~uint64_t{0} << (kDroppedBits - 1);
   if (exponent > 126 || (exponent == 126 && significand >= kOverflowSignificand))
     Stop(kOverflowError);
   // Adding the highest dropped bit rounds a tie away from zero.
-  const int64_t rounded = (significand >> kDroppedBits) + ((significand >> (kDroppedBits - 1)) & 1);
-  // rounded * 2^(exponent - 39), exact in a double.
-  const uint64_t power = static_cast<uint64_t>(exponent - (kSignificandBits - 1) + 1023) << 52;
-  const double magnitude = static_cast<double>(rounded) * __builtin_bit_cast(double, power);
-  return negative ? -magnitude : magnitude;
+  uint64_t rounded = (significand >> kDroppedBits) + ((significand >> (kDroppedBits - 1)) & 1);
+  int stored = exponent;
+  if (rounded >> kSignificandBits) {  // carried into the next power of two
+    rounded >>= 1;
+    ++stored;
+  }
+  // The same value as a double: 52-bit fraction, exponent biased by 1023.
+  constexpr uint64_t kFraction = (uint64_t{1} << (kSignificandBits - 1)) - 1;
+  uint64_t raw = (uint64_t{negative} << 63) | (static_cast<uint64_t>(stored + 1023) << 52) |
+                 ((rounded & kFraction) << (52 - (kSignificandBits - 1)));
+  double result;
+  std::memcpy(&result, &raw, sizeof result);
+  return result;
 }
 
