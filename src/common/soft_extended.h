@@ -62,7 +62,7 @@ class SoftExtended {
     return FromBits(static_cast<uint16_t>(sign | biased), high);
   }
 
-  // A finite nonzero value as sig * 2^exp2, sig normalised: what Pack takes apart.
+  // A finite nonzero value taken apart as sig * 2^exp2, sig normalised: Pack's inverse.
   struct Unpacked {
     bool negative;
     int exp2;
