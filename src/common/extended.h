@@ -38,10 +38,8 @@ inline Extended Abs(Extended x) { return fabsl(x); }
 // The x87 image: sign and biased exponent, significand with its leading bit.
 inline void ExtendedBits(Extended x, uint16_t& signExponent, uint64_t& significand) {
   static_assert(sizeof(Extended) >= 10);
-  unsigned char bytes[sizeof(Extended)];
-  __builtin_memcpy(bytes, &x, sizeof bytes);
-  __builtin_memcpy(&significand, bytes, 8);
-  __builtin_memcpy(&signExponent, bytes + 8, 2);
+  __builtin_memcpy(&significand, &x, 8);
+  __builtin_memcpy(&signExponent, reinterpret_cast<const char*>(&x) + 8, 2);
 }
 
 // Truncation to 32 bits; out of range is the x87's "integer indefinite".

@@ -3,6 +3,7 @@
 // as the x87 does; Sin and Cos are correctly rounded (soft_extended_trig.cpp).
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -61,6 +62,23 @@ class SoftExtended {
     return FromBits(static_cast<uint16_t>(sign | biased), high);
   }
 
+  // A finite nonzero value taken apart as sig * 2^exp2, sig normalised: Pack's inverse.
+  struct Unpacked {
+    bool negative;
+    int exp2;
+    uint64_t sig;
+  };
+  Unpacked Unpack() const {
+    const uint16_t field = se_ & kMaxField;
+    const int gap = std::countl_zero(sig_);  // nonzero only for a denormal
+    return {Negative(), (field == 0 ? 1 : field) - kBias - 63 - gap, sig_ << gap};
+  }
+  // A NaN as an operation passes it on: quiet.
+  SoftExtended Quiet() const { return FromBits(se_, sig_ | (uint64_t{3} << 62)); }
+
+  static constexpr SoftExtended SignedZero(bool negative) {
+    return FromBits(negative ? 0x8000 : 0, 0);
+  }
   static constexpr SoftExtended Infinity(bool negative) {
     return FromBits((negative ? 0x8000 : 0) | kMaxField, uint64_t{1} << 63);
   }
@@ -87,7 +105,7 @@ class SoftExtended {
     if (x != x) return DefaultNaN();
     bool negative = __builtin_copysignl(1.0L, x) < 0;
     long double a = negative ? -x : x;
-    if (a == 0) return FromBits(negative ? 0x8000 : 0, 0);
+    if (a == 0) return SignedZero(negative);
     if (a > __LDBL_MAX__) return Infinity(negative);
     int exp2 = 0;  // a = m * 2^exp2 with m in [1, 2)
     while (a >= 0x1p64L) a *= 0x1p-64L, exp2 += 64;
@@ -111,8 +129,8 @@ SoftExtended operator+(SoftExtended a, SoftExtended b);
 SoftExtended operator-(SoftExtended a, SoftExtended b);
 SoftExtended operator*(SoftExtended a, SoftExtended b);
 SoftExtended operator/(SoftExtended a, SoftExtended b);
-bool operator==(SoftExtended a, SoftExtended b);
 std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
+inline bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
 
 SoftExtended Sqrt(SoftExtended x);
 SoftExtended Sin(SoftExtended x);
@@ -120,8 +138,3 @@ SoftExtended Cos(SoftExtended x);
 SoftExtended Abs(SoftExtended x);
 // Truncation to 32 bits; out of range or NaN is INT32_MIN, as the x87's.
 int32_t Trunc(SoftExtended x);
-
-// std::signbit for an Extended of either type.
-namespace std {
-inline bool signbit(SoftExtended x) { return x.Negative(); }
-}  // namespace std

@@ -6,10 +6,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/soft_extended_parts.h"
-
-using namespace soft_extended;
-
 namespace {
 
 // Unsigned big integers, least significant 32-bit limb first.

@@ -1,11 +1,11 @@
 // Sin and Cos of SoftExtended, correctly rounded but very near a midpoint.
 #include "common/soft_extended.h"
 
-#include "common/soft_extended_parts.h"
-
-using namespace soft_extended;
+#include <bit>
 
 namespace {
+
+using u128 = SoftExtended::u128;
 
 #include "common/two_over_pi.inc"
 
@@ -19,6 +19,16 @@ struct Wide {
   int exp2;
   u128 sig;
 };
+
+// The top 128 bits of a 128 x 128-bit product, and the low ones.
+void MulFull(u128 a, u128 b, u128& high, u128& low) {
+  uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
+  uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
+  u128 p00 = u128{a0} * b0, p01 = u128{a0} * b1, p10 = u128{a1} * b0, p11 = u128{a1} * b1;
+  u128 middle = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+  low = (middle << 64) | static_cast<uint64_t>(p00);
+  high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
 
 constexpr int kFixedBits = 126;  // fixed point: value * 2^126
 constexpr u128 kFixedOne = u128{1} << kFixedBits;
@@ -38,7 +48,7 @@ Wide WideMul(bool negative, u128 a, u128 b, int exp2) {
 }
 
 // |x| reduced: q mod 4 and r with |r| <= pi/4, x = q * pi/2 + r.
-Wide Reduce(const Unpacked& x, int& quadrant) {
+Wide Reduce(const SoftExtended::Unpacked& x, int& quadrant) {
   quadrant = 0;
   if (x.exp2 + 63 < -2) return {false, x.exp2 - 64, u128{x.sig} << 64};  // |x| < 1/4: r = x
   // x * 2/pi = sig * window * 2^(exp2 - last), where the window holds bits
@@ -66,18 +76,17 @@ Wide Reduce(const Unpacked& x, int& quadrant) {
   int point = last - x.exp2;  // bits below the binary point
   auto bitAt = [&](int i) -> int { return i < kLimbs * 64 ? (p[i / 64] >> (i % 64)) & 1 : 0; };
   quadrant = bitAt(point) | (bitAt(point + 1) << 1);
-  for (int i = point; i < kLimbs * 64; ++i) p[i / 64] &= ~(uint64_t{1} << (i % 64));
   bool negative = bitAt(point - 1) != 0;  // f >= 1/2: take f - 1
   if (negative) {
     quadrant = (quadrant + 1) & 3;
-    uint64_t borrow = 1;  // p = 2^point - p
+    uint64_t borrow = 1;  // p = -p, which below the point is 2^point - p
     for (int k = 0; k < kLimbs; ++k) {
       uint64_t v = ~p[k];
       p[k] = v + borrow;
       borrow = borrow && p[k] == 0;
     }
-    for (int i = point; i < kLimbs * 64; ++i) p[i / 64] &= ~(uint64_t{1} << (i % 64));
   }
+  for (int i = point; i < kLimbs * 64; ++i) p[i / 64] &= ~(uint64_t{1} << (i % 64));  // f alone
   int lead = kLimbs * 64 - 1;
   while (lead >= 0 && !bitAt(lead)) --lead;
   if (lead < 0) return {negative, 0, 0};  // cannot happen: pi is irrational
@@ -108,17 +117,16 @@ u128 Series(u128 z, uint64_t odd) {
 
 // How far the leading one of a nonzero value lies below bit 127.
 int LeadGap(u128 v) {
-  int lead = 127;
-  while (!((v >> lead) & 1)) --lead;
-  return 127 - lead;
+  const uint64_t high = static_cast<uint64_t>(v >> 64);
+  return high ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(v));
 }
 
 // sin (cosine false) or cos of x.
 SoftExtended SinCos(SoftExtended x, bool cosine) {
-  if (x.IsNaN()) return Quiet(x);
+  if (x.IsNaN()) return x.Quiet();
   if (x.IsInfinity()) return SoftExtended::DefaultNaN();
   if (x.IsZero()) return cosine ? SoftExtended(1) : x;
-  Unpacked u = Unpack(x);
+  auto u = x.Unpack();
   int quadrant = 0;
   Wide r = Reduce(u, quadrant);
   if (cosine) quadrant = (quadrant + 1) & 3;  // cos x = sin(x + pi/2)

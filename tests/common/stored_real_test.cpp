@@ -32,7 +32,7 @@ TEST(StoredReal, ZeroIsAlwaysPositiveAndTinyValuesVanish) {
   for (Extended tiny : {-0.0L, 0x1p-129L, -0x1p-129L, 0x1p-128L - 0x1p-160L, 0x1p-16000L}) {
     StoredReal stored = tiny;
     EXPECT_EQ(static_cast<Extended>(stored), 0.0L);
-    EXPECT_FALSE(std::signbit(static_cast<Extended>(stored)));
+    EXPECT_FALSE(std::signbit(stored.Value()));
     EXPECT_EQ(stored.Bits(), 0u);
   }
 }

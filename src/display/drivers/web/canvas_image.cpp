@@ -20,11 +20,10 @@ bool CanvasImage::SetPixel(int x, int y, uint8_t index) {
 PixelBox CanvasImage::Update(const Raster& raster, const std::vector<Change>& changes,
                              const PixelBox& area) {
   PixelBox updated;
-  if (blank_ || raster.background != background_) {
+  if (blank_ || raster.background != shown_->background) {
     // Every pixel of colour 0 takes another colour: the whole picture.
     blank_ = false;
-    background_ = raster.background;
-    shown_->background = background_;
+    shown_->background = raster.background;
     std::memcpy(shown_->pixels, raster.pixels, sizeof raster.pixels);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x) SetPixel(x, y, raster.pixels[y][x]);

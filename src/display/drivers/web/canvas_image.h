@@ -29,6 +29,5 @@ class CanvasImage {
 
   std::vector<uint8_t> rgba_;
   std::unique_ptr<Raster> shown_;  // the colour indexes the image shows
-  uint8_t background_ = 0;
   bool blank_ = true;  // nothing shown yet
 };

@@ -51,14 +51,16 @@ void WebDriver::Present(const Raster& raster) {
 }
 
 void WebDriver::Show(const Raster& raster, const std::vector<Change>& changes) {
-  const PixelBox changed = canvas_.Update(raster, changes, sinceFrame_);
-  PagePresent(canvas_.Rgba(), changed);
+  const PixelBox box = canvas_.Update(raster, changes, sinceFrame_);
+  if (!box.Empty()) PagePresent(canvas_.Rgba(), box.left, box.top, box.right, box.bottom);
 }
 
 // The pointer first, then the keys, as the page took them.
 bool WebDriver::PageEvent(Event& event) {
   event = {.kind = dragging_ ? Event::Kind::kMove : Event::Kind::kPress};
-  if (PageNextDrag(event.x, event.y)) {
+  if (const int at = PageTakeDrag(); at >= 0) {
+    event.x = at / 1024;
+    event.y = at % 1024;
     dragging_ = true;
     return true;
   }
@@ -68,8 +70,8 @@ bool WebDriver::PageEvent(Event& event) {
     return true;
   }
   if (!PageKeyWaiting()) return false;
-  const int key = PageNextKey();
-  event = {.shifted = PageLastKeyShifted()};
+  event = {};
+  const int key = PageNextKey(&event.shifted);
   (key >= kNoCharacter ? event.scan : event.character) = static_cast<uint8_t>(key % kNoCharacter);
   return true;
 }
@@ -93,6 +95,6 @@ void WebDriver::ShowStatus(const std::string& status) { PageShowStatus(status.c_
 void WebDriver::ShowOverlay(const Overlay& overlay) {
   std::string help;
   for (const std::string& entry : overlay.help) help += (help.empty() ? "" : "   ") + entry;
-  PageShowHelp(help.c_str());
-  PageShowOverlay(overlay.caption.c_str(), overlay.captionAsked, overlay.notice.c_str(), kNoticeMs);
+  PageShowOverlay(help.c_str(), overlay.caption.c_str(), overlay.captionAsked, overlay.notice.c_str(),
+                  kNoticeMs);
 }

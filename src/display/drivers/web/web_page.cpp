@@ -18,21 +18,21 @@ EM_JS(void, js_use_scan_codes, (const char* keys),
       { ellipsePage.useScanCodes(UTF8ToString(keys)); });
 EM_JS(bool, PageKeyWaiting, (), { return ellipsePage.keyWaiting() ? 1 : 0; });
 EM_JS(int, js_take_key, (), { return ellipsePage.takeKey(); });
-EM_JS(int, js_take_drag, (), { return ellipsePage.takeDrag(); });
+EM_JS(int, PageTakeDrag, (), { return ellipsePage.takeDrag(); });
 EM_JS(bool, PagePointerDown, (), { return ellipsePage.pointerHeld() ? 1 : 0; });
 EM_JS(void, PageShowStatus, (const char* status),
       { ellipsePage.showStatus(UTF8ToString(status)); });
-EM_JS(void, PageShowHelp, (const char* help), { ellipsePage.showHelp(UTF8ToString(help)); });
-EM_JS(void, PageShowOverlay, (const char* caption, bool captionAsked, const char* notice,
-                              double noticeMs), {
+EM_JS(void, PageShowOverlay, (const char* help, const char* caption, bool captionAsked,
+                              const char* notice, double noticeMs), {
+  ellipsePage.showHelp(UTF8ToString(help));
   if (!ellipsePage.showOverlay) return;
   ellipsePage.showOverlay(UTF8ToString(caption), captionAsked !== 0, UTF8ToString(notice),
                           noticeMs);
 });
 // The memory is handed over as a function: the page may look at the picture
 // later, after the heap has grown.
-EM_JS(void, js_present, (const uint8_t* rgba, int left, int top, int width, int height), {
-  ellipsePage.present(() => HEAPU8, rgba, left, top, width, height);
+EM_JS(void, PagePresent, (const uint8_t* rgba, int left, int top, int right, int bottom), {
+  ellipsePage.present(() => HEAPU8, rgba, left, top, right - left + 1, bottom - top + 1);
 });
 EM_ASYNC_JS(void, js_await_refresh, (double at), { await ellipsePage.awaitRefresh(at); });
 EM_JS(void, PageSetPhase, (const char* phase), { ellipsePage.setPhase(UTF8ToString(phase)); });
@@ -73,17 +73,14 @@ namespace {
 
 // The page marks a key taken with Shift held by this bit.
 constexpr int kShiftedKey = 0x200;
-bool lastShifted = false;
 
 }  // namespace
 
-int PageNextKey() {
-  int key = js_take_key();
-  lastShifted = (key & kShiftedKey) != 0;
+int PageNextKey(bool* shifted) {
+  const int key = js_take_key();
+  if (shifted) *shifted = (key & kShiftedKey) != 0;
   return key & ~kShiftedKey;
 }
-
-bool PageLastKeyShifted() { return lastShifted; }
 
 // "F1 59 Home 71 ...": the keys the browser leaves to the page.
 void PageUseScanCodes() {
@@ -93,19 +90,7 @@ void PageUseScanCodes() {
   js_use_scan_codes(text.c_str());
 }
 
-bool PageNextDrag(int& x, int& y) {
-  int at = js_take_drag();  // x * 1024 + y, or -1
-  if (at < 0) return false;
-  x = at / 1024;
-  y = at % 1024;
-  return true;
-}
-
-void PagePresent(const uint8_t* rgba, const PixelBox& box) {
-  if (box.Empty()) return;
-  js_present(rgba, box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
-}
-
+// EM_ASYNC_JS imports under another name, which other files' calls would miss.
 void PageAwaitRefresh(double atMs) { js_await_refresh(atMs); }
 
 bool PageQueryText(const char* name, std::string& value) {

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "display/graphics.h"
-
 // C linkage: most of these are the page's script itself (EM_JS).
 extern "C" {
 
@@ -20,19 +18,21 @@ void PageConsoleErase(int count);
 constexpr int kNoCharacter = 0x100;
 void PageUseScanCodes();
 bool PageKeyWaiting();
-int PageNextKey();  // only when PageKeyWaiting()
-bool PageLastKeyShifted();  // Shift was held for the key last taken
+// Only when PageKeyWaiting(); `shifted`, when given, tells whether Shift was held.
+int PageNextKey(bool* shifted = nullptr);
 
-// Where the pointer or a finger was dragged since the last call, in pixels.
-bool PageNextDrag(int& x, int& y);
+// Where the pointer or a finger was dragged since the last call, in pixels:
+// x * 1024 + y, or -1 when it was not.
+int PageTakeDrag();
 bool PagePointerDown();  // a button or finger is still down on the canvas
 
-// The line under the canvas, and the overlay the page lays over it.
+// The line under the canvas, and the help and overlay the page lays over it.
 void PageShowStatus(const char* status);
-void PageShowHelp(const char* help);
-void PageShowOverlay(const char* caption, bool captionAsked, const char* notice, double noticeMs);
+void PageShowOverlay(const char* help, const char* caption, bool captionAsked, const char* notice,
+                     double noticeMs);
 
-void PagePresent(const uint8_t* rgba, const PixelBox& box);
+// The box (left, top, right, bottom inclusive) of the picture's four bytes a pixel.
+void PagePresent(const uint8_t* rgba, int left, int top, int right, int bottom);
 
 // Sleeps until the refresh that shows a frame starting at `atMs`.
 void PageAwaitRefresh(double atMs);
