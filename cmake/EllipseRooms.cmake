@@ -186,7 +186,7 @@ inline constexpr InstalledPlace kInstalledPlaces[] = {\n${places}};\n")
     add_library(ellipse_export${suffix} STATIC
       ${S}/export/atomic_file.cpp ${S}/export/gif_export.cpp ${S}/export/svg_export.cpp
       ${S}/export/gif_lzw.cpp ${S}/export/webp_export.cpp ${S}/export/webp_encoder.cpp
-      ${S}/export/webp_container.cpp ${S}/export/gif_replay.cpp ${S}/export/webp_from_gif.cpp)
+      ${S}/export/webp_container.cpp ${S}/export/webp_from_gif.cpp)
     target_link_libraries(ellipse_export${suffix} PUBLIC ellipse_surface${suffix} PRIVATE webp)
     target_compile_definitions(ellipse_export${suffix} PRIVATE ELLIPSE_WEBP_WORKERS=0)
   endif()

@@ -1,6 +1,6 @@
 // The WebP export made afterwards from the run's GIF, the same pictures and
 // delays, so the file is the run's; a few images a step keep a page responsive.
-// The GIF is read back image by image, each over the one before (gif_replay.cpp),
+// The GIF is read back image by image, each over the one before,
 // only what the GIF export writes, one global table, no local ones, not interlaced.
 #pragma once
 

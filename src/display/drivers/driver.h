@@ -8,16 +8,11 @@
 #include "display/graphics.h"
 #include "display/keys.h"
 
-// What Open reports for the adapter and mode, whichever driver it is.
-constexpr int16_t kDetectedDriver = 9;
-constexpr int16_t kDetectedMode = 2;
-
 class GraphicsDriver {
  public:
   virtual ~GraphicsDriver() = default;
-  // Opens the display and reports what stands for the adapter and mode;
-  // false when there is no display (InitGraph then fails without a word).
-  virtual bool Open(int16_t& driver, int16_t& mode) = 0;
+  // Opens the display; false when there is none (InitGraph then fails without a word).
+  virtual bool Open() = 0;
   virtual void Close() = 0;
   // One frame of the animation: show `raster` (as often as the screen can),
   // then let `milliseconds` pass. `changes` tells what changed since they

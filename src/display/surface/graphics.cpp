@@ -30,6 +30,10 @@ const Rgb kPaperPalette[16] = {
 
 namespace {
 
+// What InitGraph reports for the adapter and mode, whichever driver it is.
+constexpr int16_t kDetectedDriver = 9;
+constexpr int16_t kDetectedMode = 2;
+
 const Rgb* shownPalette = kPalette;
 
 // Everything the surface holds while it is open, in one object: InitGraph
@@ -191,7 +195,9 @@ bool Figure::SameShape(const Figure& other) const {
 
 // The driver path is the caller's: nothing is loaded from files.
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& /*driverPath*/) {
-  if (surface.initialised || !driver || !driver->Open(graphDriver, graphMode)) return;
+  if (surface.initialised || !driver || !driver->Open()) return;
+  graphDriver = kDetectedDriver;
+  graphMode = kDetectedMode;
   Surface& s = surface;
   if (s.opened)
     FillRaster(s.raster, kBlack);

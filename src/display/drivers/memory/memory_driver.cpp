@@ -8,10 +8,8 @@ const DriverBootstrap kMemoryDriverBootstrap = {
       return std::make_unique<MemoryDriver>();
     }};
 
-bool MemoryDriver::Open(int16_t& driver, int16_t& mode) {
+bool MemoryDriver::Open() {
   if (!displayPresent_) return false;
-  driver = kDetectedDriver;
-  mode = kDetectedMode;
   open_ = true;
   return true;
 }

@@ -21,7 +21,7 @@ class MemoryDriver : public GraphicsDriver {
   int DelaysSeen() const { return frames_; }
   bool IsOpen() const { return open_; }
 
-  bool Open(int16_t& driver, int16_t& mode) override;
+  bool Open() override;
   void Close() override { open_ = false; }
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   void Present(const Raster& raster) override { Keep(raster); }

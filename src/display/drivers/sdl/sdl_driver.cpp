@@ -46,7 +46,7 @@ class SdlDriver : public GraphicsDriver {
   explicit SdlDriver(const DriverSettings& settings)
       : scale_(settings.scale), fullscreen_(settings.fullscreen), fit_(settings.fit) {}
 
-  bool Open(int16_t& driver, int16_t& mode) override {
+  bool Open() override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers stay in charge
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, WindowDrivers());
@@ -76,8 +76,6 @@ class SdlDriver : public GraphicsDriver {
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     written_.Whole();
-    driver = kDetectedDriver;
-    mode = kDetectedMode;
     return true;
   }
 

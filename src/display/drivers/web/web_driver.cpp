@@ -16,9 +16,7 @@ std::unique_ptr<GraphicsDriver> Create(const DriverSettings&) { return std::make
 
 const DriverBootstrap kWebDriverBootstrap = {"web", Create};
 
-bool WebDriver::Open(int16_t& driver, int16_t& mode) {
-  driver = kDetectedDriver;
-  mode = kDetectedMode;
+bool WebDriver::Open() {
   PageSetPhase("graphics");
   return true;
 }

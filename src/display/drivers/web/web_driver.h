@@ -14,7 +14,7 @@ class WebDriver : public GraphicsDriver {
   // than the program's frames, and that is what a laptop's battery pays for.
   static constexpr double kShowIntervalMs = 1000.0 / 30;
 
-  bool Open(int16_t& driver, int16_t& mode) override;
+  bool Open() override;
   void Close() override;
   void Frame(const Raster& raster, ChangesSince& changes, double milliseconds) override;
   bool TakesChanges() const override { return true; }
