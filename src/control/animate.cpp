@@ -92,9 +92,9 @@ void DrawFinalPicture() {
 
 // Once the figures are on the screen, putting the figure layer back under the lines gives
 // the same picture as drawing every figure again, for the pixels under the lines alone.
-// The first wipe after a new screen draws them, over the frame drawn again in colour 0.
-void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
-  if (firstWipe || !FigureLayerHeld()) {
+// The first wipe after a new screen (which drops the layer) draws them, over the frame in colour 0.
+void WipeFrame(const FrameDrawing& frame) {
+  if (!FigureLayerHeld()) {
     DrawConstructionLines(frame.ends, kBlack);
     if (frame.proof.shown) DrawProof(frame.proof, true);
     DrawLabels(frame.labels, true);
@@ -160,12 +160,12 @@ void AdvanceAngle() {
 void Animate() {
   ProgramState& s = state;
   ShowHelpFor(false);
-  for (bool firstWipe = true;; firstWipe = false) {
+  for (;;) {
     FrameDrawing frame = DrawFrame(s.angle);
     FrameTick(kFramePause);
     HoldFrame(frame);
     TraceChord(frame.ends);
-    WipeFrame(frame, firstWipe);
+    WipeFrame(frame);
     AdvanceAngle();
     if (AnimationStops()) break;
   }

@@ -101,35 +101,6 @@ bool AtDirectorCircle(int x, int y) {
   return std::fabs(r - 230) <= kAtCircle;
 }
 
-void ToggleTrace() {
-  UseTrace(!Tracing());
-  if (!Tracing()) Restart();  // the picture without the grey lines
-}
-
-// The trace starts again empty; the figures stay, the angle goes on.
-void ClearTrace() {
-  if (!Tracing()) return;
-  ClearUnderlay();
-  Restart();
-  if (!heldFrame) RedrawFigures();
-}
-
-// The held frame changed in place, so that the trace stays.
-void ToggleProof() {
-  modes.proof = !modes.proof;
-  if (!heldFrame) return;  // the next frame shows it, or not
-  FrameDrawing& frame = *heldFrame;
-  if (FigureLayerHeld()) {
-    if (frame.proof.shown) RestoreProof(frame.proof);
-    RestoreLabels(frame.labels);
-  } else {
-    if (frame.proof.shown) DrawProof(frame.proof, true);
-    DrawLabels(frame.labels, true);
-    RedrawFigures();
-  }
-  frame = DrawFrame(state.angle);  // its lines too, where the wipe crossed them
-}
-
 // The explorer's commands; each returns whether it took its key.
 StoredReal StepOf(const Event& key) { return key.shifted ? kShiftedStep : kStep; }
 bool Left(const Event& key) { MoveFocus(state.f2x - StepOf(key), state.f2y); return true; }
@@ -154,9 +125,35 @@ bool Slower(const Event&) {
   SetDelayLength(ms < 1 ? 1 : std::min(2 * ms, kLongestPauseMs));
   return true;
 }
-bool Trace(const Event&) { ToggleTrace(); return true; }
-bool Clear(const Event&) { ClearTrace(); return true; }
-bool Proof(const Event&) { ToggleProof(); return true; }
+bool Trace(const Event&) {
+  UseTrace(!Tracing());
+  if (!Tracing()) Restart();  // the picture without the grey lines
+  return true;
+}
+// The trace starts again empty; the figures stay, the angle goes on.
+bool Clear(const Event&) {
+  if (!Tracing()) return true;
+  ClearUnderlay();
+  Restart();
+  if (!heldFrame) RedrawFigures();
+  return true;
+}
+// The held frame changed in place, so that the trace stays.
+bool Proof(const Event&) {
+  modes.proof = !modes.proof;
+  if (!heldFrame) return true;  // the next frame shows it, or not
+  FrameDrawing& frame = *heldFrame;
+  if (FigureLayerHeld()) {
+    if (frame.proof.shown) RestoreProof(frame.proof);
+    RestoreLabels(frame.labels);
+  } else {
+    if (frame.proof.shown) DrawProof(frame.proof, true);
+    DrawLabels(frame.labels, true);
+    RedrawFigures();
+  }
+  frame = DrawFrame(state.angle);  // its lines too, where the wipe crossed them
+  return true;
+}
 bool Caption(const Event&) { ToggleCaption(); return true; }
 bool Director(const Event&) {
   UseDirectorLine(!DirectorLine());
