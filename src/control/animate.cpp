@@ -24,6 +24,15 @@ void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
   StrokeConstruction(ends, Line);
 }
 
+void DrawDirector() {
+  const ProgramState& s = state;
+  SetColor(kWhite);
+  if (DirectorLine())
+    Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
+  else
+    Circle(s.f1sx, s.f1sy, 230);
+}
+
 // The envelope; nothing for F2 on the director.
 void DrawConic() {
   const ProgramState& s = state;
@@ -113,6 +122,23 @@ void WipeFrame(const FrameDrawing& frame) {
 
 void DrawConstruction(StoredReal t, int colour) { DrawConstructionLines(PlaceConstruction(t), colour); }
 
+void DrawStaticScene() {
+  ProgramState& s = state;
+  SetBkColor(kBlue);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  DrawDirector();
+  if (!DirectorLine()) PutPixel(s.f1sx, s.f1sy, kRed);  // F1 has no part in the parabola
+  PutPixel(s.f2sx, s.f2sy, kYellow);
+
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
+  ShowFocusStatus();
+}
+
 FrameDrawing DrawFrame(StoredReal t) {
   FrameDrawing frame;
   frame.ends = PlaceConstruction(t);
@@ -126,15 +152,6 @@ FrameDrawing DrawFrame(StoredReal t) {
     DrawLabels(frame.labels, false);
   }
   return frame;
-}
-
-void DrawDirector() {
-  const ProgramState& s = state;
-  SetColor(kWhite);
-  if (DirectorLine())
-    Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
-  else
-    Circle(s.f1sx, s.f1sy, 230);
 }
 
 void RedrawFigures() {

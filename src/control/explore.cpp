@@ -130,10 +130,9 @@ bool Trace(const Event&) {
   if (!Tracing()) Restart();  // the picture without the grey lines
   return true;
 }
-// The trace starts again empty; the figures stay, the angle goes on.
+// The trace starts again empty, as on any new screen; the figures stay, the angle goes on.
 bool Clear(const Event&) {
   if (!Tracing()) return true;
-  ClearUnderlay();
   Restart();
   if (!heldFrame) RedrawFigures();
   return true;

@@ -22,23 +22,6 @@ void CloseSurface() {
 
 }  // namespace
 
-void DrawStaticScene() {
-  ProgramState& s = state;
-  SetBkColor(kBlue);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  DrawDirector();
-  if (!DirectorLine()) PutPixel(s.f1sx, s.f1sy, kRed);  // F1 has no part in the parabola
-  PutPixel(s.f2sx, s.f2sy, kYellow);
-
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
-  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
-  ShowFocusStatus();
-}
-
 void UsePaper(bool on) { UsePaperPalette(on); }
 
 void UseFocus(Extended x, Extended y) { givenFocus = std::pair(x, y); }
