@@ -25,12 +25,11 @@ void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
 }
 
 void DrawDirector() {
-  const ProgramState& s = state;
   SetColor(kWhite);
   if (DirectorLine())
     Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
   else
-    Circle(s.f1sx, s.f1sy, 230);
+    Circle(state.f1sx, state.f1sy, 230);
 }
 
 // The envelope; nothing for F2 on the director.
@@ -54,15 +53,14 @@ void DrawConic() {
 // Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
 // at the parabola's vertex (none for F2 on the line).
 void DrawAuxiliary() {
-  const ProgramState& s = state;
   SetColor(kGreen);
   if (!DirectorLine()) {
-    Circle(s.centreX, s.centreY, 114);
+    Circle(state.centreX, state.centreY, 114);
     return;
   }
   if (FocusConic() == ConicKind::kNone) return;
   int16_t x = 0, y = 0;
-  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
+  MapToScreen(0.0L, (state.f2y + kDirectorLineY) / 2.0L, x, y);
   Line(0, y, kScreenWidth - 1, y);
 }
 
@@ -168,17 +166,15 @@ void RedrawFigures() {
 }
 
 void AdvanceAngle() {
-  ProgramState& s = state;
-  s.angle = s.angle + s.angleStep;
-  if (s.angle > kAngleLimit) s.angle = 0.0L;
+  state.angle = state.angle + state.angleStep;
+  if (state.angle > kAngleLimit) state.angle = 0.0L;
 }
 
 // One frame: place and draw, pause, wipe (with the figures redrawn), advance.
 void Animate() {
-  ProgramState& s = state;
   ShowHelpFor(false);
   for (;;) {
-    FrameDrawing frame = DrawFrame(s.angle);
+    FrameDrawing frame = DrawFrame(state.angle);
     FrameTick(kFramePause);
     HoldFrame(frame);
     TraceChord(frame.ends);

@@ -60,13 +60,12 @@ const char* ConicName() {
 // The picture for a new F2, or without its trace; a held frame drawn again
 // whole, since that is what its wipe takes away.
 void Restart() {
-  ProgramState& s = state;
-  StoredReal angle = s.angle;
+  const StoredReal angle = state.angle;
   DrawStaticScene();
-  s.angle = angle;
+  state.angle = angle;
   if (!heldFrame) return;
   RedrawFigures();
-  *heldFrame = DrawFrame(s.angle);
+  *heldFrame = DrawFrame(angle);
 }
 
 // F2 on any pixel of the screen; off it, F2 stays.
@@ -228,8 +227,7 @@ void ActOnInput() {
 }  // namespace
 
 bool RunCommand(const Event& key, Part part) {
-  constexpr uint8_t kWhere[] = {kDemo, kExplorer, kFinalPicture};  // in Part's order
-  uint8_t where = kWhere[static_cast<int>(part)];
+  uint8_t where = 1 << static_cast<int>(part);  // Parts' first bits are in Part's order
   if (where == kFinalPicture && modes.exploring) where = kExplorerFinal;
   for (const Command& command : kCommands) {
     if (!(command.parts & where)) continue;
