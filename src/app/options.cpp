@@ -75,14 +75,14 @@ bool ParseCount(const char* text, int low, int high, int& value) {
 }
 
 // --help's text is the whole result: a failed write is an error.
-void Print(const char* text, int& endStatus) {
+int Print(const char* text) {
   errno = 0;
   bool ok = std::fflush(stdout) == 0;
   ok = WriteAll(STDOUT_FILENO, text, std::strlen(text)) && ok;  // a signal's interruption goes on
-  endStatus = ok ? 0 : kOutputFailedStatus;
-  if (ok) return;
+  if (ok) return 0;
   std::fprintf(stderr, "ellipse-envelope: cannot write standard output: %s\n",
                std::strerror(errno != 0 ? errno : EIO));
+  return kOutputFailedStatus;
 }
 
 // Why the export's file name is refused, or empty when it is fine.
@@ -97,9 +97,9 @@ std::string ExportNameFault(std::string_view path) {
   return known ? "" : "the file name must end in .png, .gif, .svg, .webp or .mp4";
 }
 
-void Refuse(const std::string& why, int& endStatus) {
+int Refuse(const std::string& why) {
   std::fprintf(stderr, "ellipse-envelope: %s\n%s", why.c_str(), kUsage);
-  endStatus = kUsageStatus;
+  return kUsageStatus;
 }
 
 // The values not counted: why one is refused, or empty when it is taken.
@@ -171,11 +171,11 @@ Options ParseOptions(int argc, char** argv) {
     for (const Row& candidate : kRows)
       if (candidate.name == name && (candidate.count || candidate.take || !value)) row = &candidate;
     if (!row) {
-      Refuse("unknown option " + std::string(argument), options.endStatus);
+      options.endStatus = Refuse("unknown option " + std::string(argument));
       continue;
     }
     if (row->print) {
-      Print(row->print, options.endStatus);
+      options.endStatus = Print(row->print);
     } else if (row->flag) {
       options.*row->flag = true;
     } else if (!value && i + 1 < argc) {
@@ -183,17 +183,17 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (!row->count && !row->take) continue;
     if (row->count && !ParseCount(value, row->low, row->high, options.*row->count))
-      Refuse(row->refusal, options.endStatus);
+      options.endStatus = Refuse(row->refusal);
     else if (std::string why = row->take ? row->take(options, value) : ""; !why.empty())
-      Refuse(why, options.endStatus);
+      options.endStatus = Refuse(why);
   }
   if (options.endStatus < 0 && EndsWith(options.exportPath, ".mp4") &&
       options.exportScale > kMp4LargestScale)
-    Refuse("--export-scale for an MP4 is 1 to " + std::to_string(kMp4LargestScale) +
-               ": a larger video is beyond H.264 level 5.1, which phones and tablets play",
-           options.endStatus);
+    options.endStatus =
+        Refuse("--export-scale for an MP4 is 1 to " + std::to_string(kMp4LargestScale) +
+               ": a larger video is beyond H.264 level 5.1, which phones and tablets play");
   if (options.endStatus < 0 && options.explore && options.headless)
-    Refuse("--explore needs the window: a headless run has nobody to press the keys",
-           options.endStatus);
+    options.endStatus =
+        Refuse("--explore needs the window: a headless run has nobody to press the keys");
   return options;
 }

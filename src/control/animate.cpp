@@ -24,6 +24,14 @@ void DrawConstructionLines(const ConstructionEnds& ends, int colour) {
   StrokeConstruction(ends, Line);
 }
 
+void DrawDirector() {
+  SetColor(kWhite);
+  if (DirectorLine())
+    Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
+  else
+    Circle(state.f1sx, state.f1sy, 230);
+}
+
 // The envelope; nothing for F2 on the director.
 void DrawConic() {
   const ProgramState& s = state;
@@ -45,15 +53,14 @@ void DrawConic() {
 // Where the midpoints of P and F2 lie: the auxiliary circle, or the tangent
 // at the parabola's vertex (none for F2 on the line).
 void DrawAuxiliary() {
-  const ProgramState& s = state;
   SetColor(kGreen);
   if (!DirectorLine()) {
-    Circle(s.centreX, s.centreY, 114);
+    Circle(state.centreX, state.centreY, 114);
     return;
   }
   if (FocusConic() == ConicKind::kNone) return;
   int16_t x = 0, y = 0;
-  MapToScreen(0.0L, (s.f2y + kDirectorLineY) / 2.0L, x, y);
+  MapToScreen(0.0L, (state.f2y + kDirectorLineY) / 2.0L, x, y);
   Line(0, y, kScreenWidth - 1, y);
 }
 
@@ -92,9 +99,9 @@ void DrawFinalPicture() {
 
 // Once the figures are on the screen, putting the figure layer back under the lines gives
 // the same picture as drawing every figure again, for the pixels under the lines alone.
-// The first wipe after a new screen draws them, over the frame drawn again in colour 0.
-void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
-  if (firstWipe || !FigureLayerHeld()) {
+// The first wipe after a new screen (which drops the layer) draws them, over the frame in colour 0.
+void WipeFrame(const FrameDrawing& frame) {
+  if (!FigureLayerHeld()) {
     DrawConstructionLines(frame.ends, kBlack);
     if (frame.proof.shown) DrawProof(frame.proof, true);
     DrawLabels(frame.labels, true);
@@ -113,6 +120,23 @@ void WipeFrame(const FrameDrawing& frame, bool firstWipe) {
 
 void DrawConstruction(StoredReal t, int colour) { DrawConstructionLines(PlaceConstruction(t), colour); }
 
+void DrawStaticScene() {
+  ProgramState& s = state;
+  SetBkColor(kBlue);
+  ClearDevice();
+  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
+  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
+  DrawDirector();
+  if (!DirectorLine()) PutPixel(s.f1sx, s.f1sy, kRed);  // F1 has no part in the parabola
+  PutPixel(s.f2sx, s.f2sy, kYellow);
+
+  s.angleStep = 0.01L;
+  s.angle = 0.0L;
+  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
+  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
+  ShowFocusStatus();
+}
+
 FrameDrawing DrawFrame(StoredReal t) {
   FrameDrawing frame;
   frame.ends = PlaceConstruction(t);
@@ -126,15 +150,6 @@ FrameDrawing DrawFrame(StoredReal t) {
     DrawLabels(frame.labels, false);
   }
   return frame;
-}
-
-void DrawDirector() {
-  const ProgramState& s = state;
-  SetColor(kWhite);
-  if (DirectorLine())
-    Line(0, kDirectorLineRow, kScreenWidth - 1, kDirectorLineRow);
-  else
-    Circle(s.f1sx, s.f1sy, 230);
 }
 
 void RedrawFigures() {
@@ -151,21 +166,19 @@ void RedrawFigures() {
 }
 
 void AdvanceAngle() {
-  ProgramState& s = state;
-  s.angle = s.angle + s.angleStep;
-  if (s.angle > kAngleLimit) s.angle = 0.0L;
+  state.angle = state.angle + state.angleStep;
+  if (state.angle > kAngleLimit) state.angle = 0.0L;
 }
 
 // One frame: place and draw, pause, wipe (with the figures redrawn), advance.
 void Animate() {
-  ProgramState& s = state;
   ShowHelpFor(false);
-  for (bool firstWipe = true;; firstWipe = false) {
-    FrameDrawing frame = DrawFrame(s.angle);
+  for (;;) {
+    FrameDrawing frame = DrawFrame(state.angle);
     FrameTick(kFramePause);
     HoldFrame(frame);
     TraceChord(frame.ends);
-    WipeFrame(frame, firstWipe);
+    WipeFrame(frame);
     AdvanceAngle();
     if (AnimationStops()) break;
   }

@@ -62,8 +62,6 @@ struct FrameDrawing {
 };
 FrameDrawing DrawFrame(StoredReal t);
 
-// The director, circle or line, in white.
-void DrawDirector();
 // After the wipe: the figures drawn again where it crossed them, each in its
 // colour; then the angle stepped, back to exactly 0 after ten turns.
 void RedrawFigures();

@@ -60,13 +60,12 @@ const char* ConicName() {
 // The picture for a new F2, or without its trace; a held frame drawn again
 // whole, since that is what its wipe takes away.
 void Restart() {
-  ProgramState& s = state;
-  StoredReal angle = s.angle;
+  const StoredReal angle = state.angle;
   DrawStaticScene();
-  s.angle = angle;
+  state.angle = angle;
   if (!heldFrame) return;
   RedrawFigures();
-  *heldFrame = DrawFrame(s.angle);
+  *heldFrame = DrawFrame(angle);
 }
 
 // F2 on any pixel of the screen; off it, F2 stays.
@@ -101,35 +100,6 @@ bool AtDirectorCircle(int x, int y) {
   return std::fabs(r - 230) <= kAtCircle;
 }
 
-void ToggleTrace() {
-  UseTrace(!Tracing());
-  if (!Tracing()) Restart();  // the picture without the grey lines
-}
-
-// The trace starts again empty; the figures stay, the angle goes on.
-void ClearTrace() {
-  if (!Tracing()) return;
-  ClearUnderlay();
-  Restart();
-  if (!heldFrame) RedrawFigures();
-}
-
-// The held frame changed in place, so that the trace stays.
-void ToggleProof() {
-  modes.proof = !modes.proof;
-  if (!heldFrame) return;  // the next frame shows it, or not
-  FrameDrawing& frame = *heldFrame;
-  if (FigureLayerHeld()) {
-    if (frame.proof.shown) RestoreProof(frame.proof);
-    RestoreLabels(frame.labels);
-  } else {
-    if (frame.proof.shown) DrawProof(frame.proof, true);
-    DrawLabels(frame.labels, true);
-    RedrawFigures();
-  }
-  frame = DrawFrame(state.angle);  // its lines too, where the wipe crossed them
-}
-
 // The explorer's commands; each returns whether it took its key.
 StoredReal StepOf(const Event& key) { return key.shifted ? kShiftedStep : kStep; }
 bool Left(const Event& key) { MoveFocus(state.f2x - StepOf(key), state.f2y); return true; }
@@ -154,9 +124,34 @@ bool Slower(const Event&) {
   SetDelayLength(ms < 1 ? 1 : std::min(2 * ms, kLongestPauseMs));
   return true;
 }
-bool Trace(const Event&) { ToggleTrace(); return true; }
-bool Clear(const Event&) { ClearTrace(); return true; }
-bool Proof(const Event&) { ToggleProof(); return true; }
+bool Trace(const Event&) {
+  UseTrace(!Tracing());
+  if (!Tracing()) Restart();  // the picture without the grey lines
+  return true;
+}
+// The trace starts again empty, as on any new screen; the figures stay, the angle goes on.
+bool Clear(const Event&) {
+  if (!Tracing()) return true;
+  Restart();
+  if (!heldFrame) RedrawFigures();
+  return true;
+}
+// The held frame changed in place, so that the trace stays.
+bool Proof(const Event&) {
+  modes.proof = !modes.proof;
+  if (!heldFrame) return true;  // the next frame shows it, or not
+  FrameDrawing& frame = *heldFrame;
+  if (FigureLayerHeld()) {
+    if (frame.proof.shown) RestoreProof(frame.proof);
+    RestoreLabels(frame.labels);
+  } else {
+    if (frame.proof.shown) DrawProof(frame.proof, true);
+    DrawLabels(frame.labels, true);
+    RedrawFigures();
+  }
+  frame = DrawFrame(state.angle);  // its lines too, where the wipe crossed them
+  return true;
+}
 bool Caption(const Event&) { ToggleCaption(); return true; }
 bool Director(const Event&) {
   UseDirectorLine(!DirectorLine());
@@ -232,8 +227,7 @@ void ActOnInput() {
 }  // namespace
 
 bool RunCommand(const Event& key, Part part) {
-  constexpr uint8_t kWhere[] = {kDemo, kExplorer, kFinalPicture};  // in Part's order
-  uint8_t where = kWhere[static_cast<int>(part)];
+  uint8_t where = 1 << static_cast<int>(part);  // Parts' first bits are in Part's order
   if (where == kFinalPicture && modes.exploring) where = kExplorerFinal;
   for (const Command& command : kCommands) {
     if (!(command.parts & where)) continue;

@@ -13,16 +13,6 @@ namespace {
 
 std::optional<std::pair<Extended, Extended>> givenFocus;  // (x, y)
 
-// |c| >= 1: F2 on or outside the director circle, no ellipse; refused before anything is drawn.
-void RefuseBrokenGeometry() {
-  if (Abs(state.f2x) < 1.0L) return;
-  RestoreTextScreen(false);
-  std::fprintf(stderr,
-               "ellipse-envelope: the focus must lie strictly between -1 and +1 "
-               "(inside the director circle)\n");
-  EndProcess(kRefusedEntryStatus);
-}
-
 // A window gives the text screen back set anew (colours reset, cleared).
 void CloseSurface() {
   bool hidden = SurfaceHidesTextScreen();
@@ -30,33 +20,7 @@ void CloseSurface() {
   if (hidden) RestoreTextScreen(true);
 }
 
-void ExportFinalPicture() {
-  std::string error;
-  if (RecordFinalPicture(error)) return;
-  CloseSurface();
-  RestoreTextScreen(false);
-  std::fprintf(stderr, "ellipse-envelope: %s\n", error.c_str());
-  EndProcess(kExportFailedStatus);
-}
-
 }  // namespace
-
-void DrawStaticScene() {
-  ProgramState& s = state;
-  SetBkColor(kBlue);
-  ClearDevice();
-  MapToScreen(s.f1x, s.f1y, s.f1sx, s.f1sy);
-  MapToScreen(s.f2x, s.f2y, s.f2sx, s.f2sy);
-  DrawDirector();
-  if (!DirectorLine()) PutPixel(s.f1sx, s.f1sy, kRed);  // F1 has no part in the parabola
-  PutPixel(s.f2sx, s.f2sy, kYellow);
-
-  s.angleStep = 0.01L;
-  s.angle = 0.0L;
-  s.centreX = static_cast<int16_t>(static_cast<int16_t>(s.f1sx + s.f2sx) / 2);
-  s.centreY = static_cast<int16_t>(static_cast<int16_t>(s.f1sy + s.f2sy) / 2);
-  ShowFocusStatus();
-}
 
 void UsePaper(bool on) { UsePaperPalette(on); }
 
@@ -75,7 +39,14 @@ int RunProgram() {
     ClrScr();
     WriteLine("Enter the abscissa of the focus (from -0.999 to +0.999)");
     s.f2x = ReadReal();
-    RefuseBrokenGeometry();
+    // |c| >= 1: F2 on or outside the director circle, no ellipse; refused before anything is drawn.
+    if (Abs(s.f2x) >= 1.0L) {
+      RestoreTextScreen(false);
+      std::fprintf(stderr,
+                   "ellipse-envelope: the focus must lie strictly between -1 and +1 "
+                   "(inside the director circle)\n");
+      EndProcess(kRefusedEntryStatus);
+    }
   }
 
   int16_t graphDriver = 0, graphMode = 0;
@@ -84,7 +55,12 @@ int RunProgram() {
   DrawStaticScene();
   Animate();
 
-  ExportFinalPicture();
+  if (std::string error; !RecordFinalPicture(error)) {
+    CloseSurface();
+    RestoreTextScreen(false);
+    std::fprintf(stderr, "ellipse-envelope: %s\n", error.c_str());
+    EndProcess(kExportFailedStatus);
+  }
   // The key that ended the animation is still waiting and is read first: it
   // only counts as Esc. After it the final picture's commands (S, F1, and I
   // while exploring) are given, until Esc.

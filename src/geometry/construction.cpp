@@ -31,22 +31,21 @@ bool ClipAxis(Extended p, Extended d, Extended from, Extended to, Extended& low,
   return low <= high;
 }
 
-// The part of p + s * d, s in [low, high], on the screen (Liang and Barsky).
-bool ClipToScreen(Extended px, Extended py, Extended dx, Extended dy, Extended& low,
-                  Extended& high) {
-  return ClipAxis(px, dx, kScreenLeft, kScreenRight, low, high) &&
-         ClipAxis(py, dy, kScreenBottom, kScreenTop, low, high);
+// The part of p + s d, s in [low, high], on the screen (Liang and Barsky).
+ScreenSegment ClipToScreen(Extended px, Extended py, Extended dx, Extended dy, Extended low,
+                           Extended high) {
+  ScreenSegment segment;
+  if (!ClipAxis(px, dx, kScreenLeft, kScreenRight, low, high) ||
+      !ClipAxis(py, dy, kScreenBottom, kScreenTop, low, high))
+    return segment;
+  segment.shown = true;
+  MapToScreen(px + low * dx, py + low * dy, segment.x1, segment.y1);
+  MapToScreen(px + high * dx, py + high * dy, segment.x2, segment.y2);
+  return segment;
 }
 
 ScreenSegment PlaceSegment(Extended x1, Extended y1, Extended x2, Extended y2) {
-  ScreenSegment segment;
-  Extended low = 0.0L, high = 1.0L;
-  const Extended dx = x2 - x1, dy = y2 - y1;
-  if (!ClipToScreen(x1, y1, dx, dy, low, high)) return segment;
-  segment.shown = true;
-  MapToScreen(x1 + low * dx, y1 + low * dy, segment.x1, segment.y1);
-  MapToScreen(x1 + high * dx, y1 + high * dy, segment.x2, segment.y2);
-  return segment;
+  return ClipToScreen(x1, y1, x2 - x1, y2 - y1, 0.0L, 1.0L);
 }
 
 double Distance(Extended x1, Extended y1, Extended x2, Extended y2) {
@@ -84,18 +83,12 @@ ConstructionEnds PlaceChordConstruction() {
 
 // On or outside the circle: the bisector across the screen through M.
 ConstructionEnds PlaceBisectorAcross() {
-  ProgramState& s = state;
+  const ProgramState& s = state;
   if (s.dirX == 0.0L && s.dirY == 0.0L) return {.lines = 0};
-  const Extended alongX = -s.dirY, alongY = s.dirX;
-  Extended low = -kUnbounded, high = kUnbounded;
-  if (!ClipToScreen(s.midX, s.midY, alongX, alongY, low, high)) return {.lines = 0};
-  s.ptX[1] = s.midX + low * alongX;
-  s.ptY[1] = s.midY + low * alongY;
-  s.ptX[2] = s.midX + high * alongX;
-  s.ptY[2] = s.midY + high * alongY;
-  MapToScreen(s.ptX[1], s.ptY[1], s.sx[1], s.sy[1]);
-  MapToScreen(s.ptX[2], s.ptY[2], s.sx[2], s.sy[2]);
-  return {{s.sx[1], s.sx[2]}, {s.sy[1], s.sy[2]}, 1};
+  const ScreenSegment across =
+      ClipToScreen(s.midX, s.midY, -s.dirY, s.dirX, -kUnbounded, kUnbounded);
+  if (!across.shown) return {.lines = 0};
+  return {{across.x1, across.x2}, {across.y1, across.y2}, 1};
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ void PlotChords(Extended f2x, Extended f2y, int frames, Raster& chords) {
   OpenScene(f2x, f2y);
   for (int i = 0; i < frames; ++i) {
     DrawConstruction(state.angle, kWhite);
-    PlotLine(chords, state.sx[1], state.sy[1], state.sx[2], state.sy[2], 1);
+    const ConstructionEnds ends = PlaceConstruction(state.angle);
+    PlotLine(chords, ends.x[0], ends.y[0], ends.x[1], ends.y[1], 1);
     AdvanceAngle();
   }
 }
