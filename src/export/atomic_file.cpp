@@ -84,7 +84,7 @@ bool AtomicFile::Close(const std::string& name, std::string& error) {
     return false;
   }
   bool written = std::fflush(stream_) == 0 && SyncToDisk(stream_);
-  int failure = errno;
+  const int failure = written ? 0 : errno;  // the flush's or the sync's reason, if either failed
   written = std::fclose(stream_) == 0 && written;
   stream_ = nullptr;
   if (written) return true;
