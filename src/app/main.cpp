@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   reserve = std::malloc(64 * 1024);
   std::set_new_handler(GiveBackReserve);
   InstallSignalHandlers();
-  argv = Utf8Arguments(argc, argv);
   try {
+    argv = Utf8Arguments(argc, argv);
     options = ParseOptions(argc, argv);
     if (options.endStatus >= 0) return options.endStatus;
     SetUpRun(options);

@@ -29,7 +29,7 @@ void SetUpRun(const Options& options) {
   UseDirectorLine(options.directorLine);
   UseExplore(options.explore);
   UseTrace(options.trace);
-  UsePaper(options.paper);
+  UsePaperPalette(options.paper);
   UsePictureSaver(WriteNewPng);
   const int scale = options.exportScale > 0 ? options.exportScale : 1;
   const std::string path(options.exportPath);

@@ -57,8 +57,8 @@ void UseQueryDirector() {
 
 // What the picture shows, asked for by the page whenever it names it anew.
 extern "C" EMSCRIPTEN_KEEPALIVE void ellipse_picture_state() {
-  PageShowPicture(state.f2x.Value(), state.f2y.Value(), static_cast<int>(FocusConic()), Exploring(),
-                  Tracing(), ProofShown(), DirectorLine());
+  PageShowPicture(state.f2x.Value(), state.f2y.Value(), static_cast<int>(FocusConic()),
+                  modes.exploring, modes.tracing, modes.proof, DirectorLine());
 }
 
 int main() {
@@ -75,7 +75,7 @@ int main() {
   UseQueryDirector();
   UseExplore(PageQueryInt("explore", 0) == 1);
   UseTrace(PageQueryInt("trace", 0) == 1);
-  UsePaper(PageQueryInt("paper", 0) == 1);
+  UsePaperPalette(PageQueryInt("paper", 0) == 1);
   UsePictureSaver(SaveOnPage);
   // ?recordframes (for the browser test) can only lower the bound.
   const int mostFrames = PageQueryInt("recordframes", kPageMostRecordedFrames);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/process.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // set by the linker: the image's start
@@ -49,7 +50,7 @@ constexpr std::pair<DWORD, int> kErrnos[] = {
     {ERROR_WRITE_PROTECT, EACCES},     {ERROR_FILE_EXISTS, EEXIST},
     {ERROR_ALREADY_EXISTS, EEXIST},    {ERROR_DISK_FULL, ENOSPC},
     {ERROR_HANDLE_DISK_FULL, ENOSPC},  {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-    {ERROR_NOT_SAME_DEVICE, EXDEV},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},    {ERROR_INVALID_NAME, EINVAL},
 };
 
 // Sets errno from the system's last error: false, for the caller to return.
@@ -257,14 +258,14 @@ void InstallSignalHandlers() {
 void DieOfSignal(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
 void HoldMessage(int status) {
-  if (status == 0 || !DoubleClicked()) return;
+  if (status == kNormalEndStatus || !DoubleClicked()) return;
   HANDLE in = OpenConsole(L"CONIN$");
   HANDLE out = OpenConsole(L"CONOUT$");
   if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
     std::wstring text = L"Press Enter to close. ";
-    if (status == 106)
+    if (status == kInvalidNumberError)
       text = L"Type the abscissa as a number with a decimal point, for example 0.6.\n" + text;
-    else if (status == 205)
+    else if (status == kOverflowError)
       text = L"The abscissa lies between -0.999 and +0.999.\n" + text;
     DWORD count;
     WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &count, nullptr);
@@ -306,16 +307,20 @@ bool SetTerminalModes(TerminalModes modes) {
   return SetConsoleMode(in, mode) != 0;
 }
 
-size_t TerminalColumns() {
+// The console's screen, opened once for the program's life.
+static HANDLE ConsoleOut() {
   static HANDLE console = OpenConsole(L"CONOUT$");
+  return console;
+}
+
+size_t TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(console, &info)) return 0;
+  if (!GetConsoleScreenBufferInfo(ConsoleOut(), &info)) return 0;
   return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
 void EchoToTerminal(const std::string& text) {
-  static HANDLE console = OpenConsole(L"CONOUT$");
-  if (console != INVALID_HANDLE_VALUE) WriteConsoleText(console, text.data(), text.size());
+  if (ConsoleOut() != INVALID_HANDLE_VALUE) WriteConsoleText(ConsoleOut(), text.data(), text.size());
 }
 
 // No job control on Windows.

@@ -88,9 +88,9 @@ void DrawFinalPicture() {
   DrawConstruction(s.angle - kFinalOffset, kLightBlue);
   DrawAuxiliary();
   DrawConic();
-  if (ShownPalette() != kPaperPalette) OutTextXY(0, 0, "esc");
+  if (ShownPalette() != kPaperPalette) OutTextXY(0, 0, "esc");  // a print has no keys
   DrawLabels();
-  if (ProofShown()) {  // for the red construction, the one the animation stopped at
+  if (modes.proof) {  // for the red construction, the one the animation stopped at
     PlaceConstruction(s.angle);
     DrawProof(PlaceProof(), false);
   }
@@ -141,11 +141,11 @@ FrameDrawing DrawFrame(StoredReal t) {
   FrameDrawing frame;
   frame.ends = PlaceConstruction(t);
   DrawConstructionLines(frame.ends, kWhite);
-  if (ProofShown()) {
+  if (modes.proof) {
     frame.proof = PlaceProof();
     DrawProof(frame.proof, false);
   }
-  if (Exploring()) {
+  if (modes.exploring) {
     frame.labels = PlaceLabels(frame.proof);
     DrawLabels(frame.labels, false);
   }

@@ -36,7 +36,6 @@ struct ProofMarks {
 ProofMarks PlaceProof();
 void DrawProof(const ProofMarks& proof, bool erase);
 void RestoreProof(const ProofMarks& proof);
-bool ProofShown();
 constexpr int16_t kProofTextLeft = 0, kProofTextTop = 472;
 constexpr int kCrossArm = 2;  // Q's cross: each arm's reach, small beside the lines
 
@@ -69,10 +68,7 @@ void AdvanceAngle();
 // Tracing leaves each wiped chord in dark grey, so the envelope emerges;
 // exploring hands the run to the keys and the pointer (explore.cpp).
 void UseTrace(bool on);
-bool Tracing();
 void UseExplore(bool on);
-// On paper: the same picture in the paper palette, less the "esc" in its corner.
-void UsePaper(bool on);
 // The save key writes the picture shown as a new file and says where; the
 // run goes on either way. A saver never replaces a file: it takes the first
 // free name `nameFor` gives (attempts count from 1). Without one S is any key.
@@ -81,7 +77,6 @@ using PictureSaver = bool (*)(const Raster& raster, const std::string& stem, Nam
                               std::string& saved, std::string& error);
 void UsePictureSaver(PictureSaver save);
 bool SavePicture(const Event& key);  // false when there is no saver
-bool Exploring();
 // Exploring: F2 and its curve in the title and the caption.
 void ShowFocusStatus();
 

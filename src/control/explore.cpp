@@ -125,13 +125,13 @@ bool Slower(const Event&) {
   return true;
 }
 bool Trace(const Event&) {
-  UseTrace(!Tracing());
-  if (!Tracing()) Restart();  // the picture without the grey lines
+  UseTrace(!modes.tracing);
+  if (!modes.tracing) Restart();  // the picture without the grey lines
   return true;
 }
 // The trace starts again empty, as on any new screen; the figures stay, the angle goes on.
 bool Clear(const Event&) {
-  if (!Tracing()) return true;
+  if (!modes.tracing) return true;
   Restart();
   if (!heldFrame) RedrawFigures();
   return true;
@@ -249,7 +249,6 @@ void UseExplore(bool on) {
   ShowCaption("");
 }
 
-bool Exploring() { return modes.exploring; }
 
 void ShowFocusStatus() {
   if (!modes.exploring) return;

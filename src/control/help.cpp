@@ -29,7 +29,7 @@ Overlay overlay;
 
 // A notice goes once; the rest stays until changed.
 void SendOverlay() {
-  overlay.help = modes.help ? KeysShown(Exploring(), finalShown) : std::vector<std::string>();
+  overlay.help = modes.help ? KeysShown(modes.exploring, finalShown) : std::vector<std::string>();
   overlay.captionAsked = modes.captionAsked;
   SurfaceShowOverlay(overlay);
   overlay.notice.clear();

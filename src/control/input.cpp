@@ -16,7 +16,7 @@ RunModes modes;
 
 namespace {
 
-// The keyboard buffer holds 15 keys; a key without a character takes two bytes.
+// The keyboard buffer holds 32 bytes; a key without a character takes two.
 constexpr size_t kKeyBufferBytes = 32;
 
 struct Scripted {

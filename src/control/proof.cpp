@@ -35,7 +35,6 @@ std::string ProofText(const ContactPoint& q) {
 
 }  // namespace
 
-bool ProofShown() { return modes.proof; }
 
 ProofMarks PlaceProof() {
   const ContactPoint q = PlaceContactPoint();

@@ -22,8 +22,6 @@ void CloseSurface() {
 
 }  // namespace
 
-void UsePaper(bool on) { UsePaperPalette(on); }
-
 void UseFocus(Extended x, Extended y) { givenFocus = std::pair(x, y); }
 
 int RunProgram() {

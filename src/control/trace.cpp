@@ -4,12 +4,7 @@
 #include "display/graphics.h"
 #include "geometry/geometry.h"
 
-void UseTrace(bool on) {
-  modes.tracing = on;
-  if (!on) ClearUnderlay();
-}
-
-bool Tracing() { return modes.tracing; }
+void UseTrace(bool on) { modes.tracing = on; }  // a new screen clears what was laid
 
 void TraceChord(const ConstructionEnds& ends) {
   if (!modes.tracing || ends.lines == 0) return;

@@ -184,8 +184,8 @@ void Parabola(double x, double y, int16_t directrixY);
 
 // The underlay lies beneath the picture and survives the wipes: colour 0
 // puts back its pixels, which are the background until something is laid.
+// A new screen (InitGraph, ClearDevice) clears it.
 void UnderlayLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int colour);
-void ClearUnderlay();
 
 // The figure layer copies the figures drawn between Begin and End, so that
 // wiping a moving line (RestoreLine, RestoreText) puts back what it crossed

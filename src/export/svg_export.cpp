@@ -132,8 +132,9 @@ std::string ParabolaElement(const Figure& f, const std::string& colour) {
   const double vertex = (fy + directrix) / 2;
   const double edge = fy < directrix ? -2.0 : kScreenHeight + 2.0;
   const double reach = std::sqrt(2 * (fy - directrix) * (edge - vertex));
-  std::string d = "M" + Number(fx - reach) + " " + Number(edge) + "Q" + Number(fx) + " " +
-                  Number(2 * vertex - edge) + " " + Number(fx + reach) + " " + Number(edge);
+  std::string d = "M";  // appended to, not "M" + ...: GCC 12's -O3 wrongly warns of an overlap there
+  d += Number(fx - reach) + " " + Number(edge) + "Q" + Number(fx) + " " + Number(2 * vertex - edge) +
+       " " + Number(fx + reach) + " " + Number(edge);
   return "<path stroke=\"" + colour + "\" d=\"" + d + "\"/>\n";
 }
 

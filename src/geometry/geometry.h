@@ -71,7 +71,8 @@ struct ConstructionEnds {
   int lines = 3;                 // 3, 1 or 0
 };
 
-// The construction for angle t, each value stored in the state as worked out.
+// The construction for angle t: inside the circle each value is stored in the
+// state as worked out; across it only the ends are returned.
 ConstructionEnds PlaceConstruction(StoredReal t);
 
 // A segment of the plane as much of it as lies on the screen.

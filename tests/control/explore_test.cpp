@@ -162,14 +162,14 @@ TEST_F(Explore, TTurnsTheTraceOnAndOff) {
   ScriptKey(1, 't');
   ScriptKey(30, 'x');
   Animate();
-  EXPECT_TRUE(Tracing());
+  EXPECT_TRUE(modes.tracing);
   EXPECT_GT(CountColour(CurrentRaster(), kDarkGray), 1000);
 
   OpenScene(0.5L);
   ScriptKey(30, 'T');
   ScriptKey(31, 'x');
   Animate();
-  EXPECT_FALSE(Tracing());
+  EXPECT_FALSE(modes.tracing);
   EXPECT_EQ(CountColour(CurrentRaster(), kDarkGray), 0) << "the picture starts again without it";
 }
 
@@ -258,7 +258,7 @@ TEST_F(Explore, CClearsTheTraceAndQTogglesTheProof) {
   Animate();
   ClearSurfaceRecorders();
   ASSERT_EQ(frames.size(), 32u);
-  EXPECT_TRUE(Tracing());
+  EXPECT_TRUE(modes.tracing);
   EXPECT_GT(CountColour(*frames[29], kDarkGray), 1000);
   EXPECT_LT(CountColour(*frames[31], kDarkGray), 700) << "one chord since";
   EXPECT_GT(CountColour(*frames[30], kYellow), 300) << "the conic stays";

@@ -91,7 +91,7 @@ TEST(Input, TheKeyboardBufferTakesWholeKeysUpTo32Bytes) {
   struct Case {
     const char* name;
     std::deque<Event> typed;
-    std::string read;  // the bytes read, scan codes as '0' and 'U'
+    std::string read;  // the keys read, each key without a character as ".."
   };
   auto characters = [](int count) {
     std::deque<Event> keys;

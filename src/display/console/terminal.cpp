@@ -53,7 +53,7 @@ void ResumeHere() {
   if (coloursUsed && OutputIsTerminal()) SendColours();
 }
 
-// Reads as ReadInput does, acting on signals while it waits; a stop and
+// Reads standard input, acting on signals while it waits; a stop and
 // continue meanwhile gives kInputResumed with `resumable`, else the read.
 long ReadActing(unsigned char* buffer, size_t size, bool resumable) {
   for (;;) {

@@ -165,6 +165,12 @@ using Kind = Figure::Kind;
 
 uint8_t ColourIndex(int colour) { return static_cast<uint8_t>(colour & 15); }
 
+void ClearUnderlay() {
+  if (!surface.underlayUsed) return;
+  FillRaster(surface.underlay, kBlack);
+  surface.underlayUsed = false;
+}
+
 }  // namespace
 
 const Rgb* ShownPalette() { return shownPalette; }
@@ -335,12 +341,6 @@ void RestoreText(int16_t x, int16_t y, const std::string& text) {
   surface.raster.touched.Add(x, y, x + 8 * static_cast<int>(text.size()) - 1, y + 7);
   if (Recording())
     TellRecorders({.kind = Kind::kText, .x1 = x, .y1 = y, .colour = kBlack, .text = text});
-}
-
-void ClearUnderlay() {
-  if (!surface.underlayUsed) return;
-  FillRaster(surface.underlay, kBlack);
-  surface.underlayUsed = false;
 }
 
 void CloseGraph() {
