@@ -32,7 +32,6 @@ struct KeyEvents {
 void UseKeyEvents(KeyEvents events);
 
 // `SetDelayLength`: the milliseconds 5000 units last (0: no wait at all).
-void Delay(int units);
 void SetDelayLength(double millisecondsPer5000);
 double DelayMilliseconds(int units);
 

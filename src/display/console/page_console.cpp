@@ -67,8 +67,6 @@ Event ReadKeyEvent() {
 
 bool KeyPressed() { return KeyEventWaiting(); }
 
-void Delay(int units) { emscripten_sleep(static_cast<unsigned>(DelayMilliseconds(units))); }
-
 void RestoreTextScreen(bool clear) {
   if (clear) PageConsoleClear(kBlack, kLightGray);
 }

@@ -1,8 +1,6 @@
 // The console at a terminal, or on piped and redirected input.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
 
 #include "common/platform.h"
 #include "common/process.h"
@@ -158,15 +156,6 @@ bool KeyPressed() {
   bool waiting = KeyEventWaiting();
   CheckEndingSignal();
   return waiting;
-}
-
-void Delay(int units) {
-  CheckEndingSignal();
-  double ms = DelayMilliseconds(units);
-  if (ms <= 0) return;
-  timespec wait = {static_cast<time_t>(ms / 1000),
-                   static_cast<long>((ms - 1000.0 * static_cast<long>(ms / 1000)) * 1e6)};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) CheckEndingSignal();
 }
 
 void RestoreTextScreen(bool clear) { RestoreTerminal(clear); }

@@ -37,7 +37,7 @@ constexpr int16_t kDetectedMode = 2;
 const Rgb* shownPalette = kPalette;
 
 // Everything the surface holds while it is open, in one object: InitGraph
-// empties it, so nothing survives from one opening to the next. Static
+// clears the picture and the underlay and marks it all touched. Static
 // storage, so that nothing can fail before main; its layers start as zero
 // pages and only the ones drawn into are ever touched.
 struct Surface {
